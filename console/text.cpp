@@ -1,0 +1,74 @@
+#include "console/text.h"
+
+#include <cmath>
+
+namespace qlx::console {
+
+std::string middle(std::string_view source, long start, long count) {
+  long len = static_cast<long>(source.size());
+  if (start < 1 || count < 0 || start > len) return {};
+  long avail = len - start + 1;
+  if (count > avail) count = avail;
+  return std::string(source.substr(static_cast<std::size_t>(start - 1),
+                                   static_cast<std::size_t>(count)));
+}
+
+std::string left(std::string_view source, long count) { return middle(source, 1, count); }
+
+std::string right(std::string_view source, long count) {
+  return middle(source, static_cast<long>(source.size()) - count + 1, count);
+}
+
+std::string from(std::string_view source, long start) { return middle(source, start, 32767); }
+
+std::string trim_leading(std::string_view source) {
+  std::size_t i = 0;
+  while (i < source.size() && source[i] == ' ') ++i;
+  return std::string(source.substr(i));
+}
+
+std::string trim_trailing(std::string_view source) {
+  std::size_t n = source.size();
+  while (n > 0 && source[n - 1] == ' ') --n;
+  return std::string(source.substr(0, n));
+}
+
+std::string trim(std::string_view source) { return trim_leading(trim_trailing(source)); }
+
+long position(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return 1;
+  std::size_t at = text.find(pattern);
+  return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+std::string cut_at_dot(std::string_view text) {
+  return std::string(text.substr(0, text.find('.')));
+}
+
+double round_down(double value) { return std::floor(value); }
+
+std::string to_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+short parse_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  unsigned value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = (value * 10u + static_cast<unsigned>(text[i] - '0')) & 0xFFFFu;
+  }
+  if (negative) value = (0x10000u - value) & 0xFFFFu;
+  return static_cast<short>(static_cast<unsigned short>(value));
+}
+
+}  // namespace qlx::console

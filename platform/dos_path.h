@@ -1,0 +1,50 @@
+// DOS-style paths on Linux: drive prefixes, both separators and case-insensitive
+// lookup of every component, so files from a DOS installation open as named.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlx::platform {
+
+// True for '\' and '/', the two separators a DOS path may use here.
+bool is_separator(char c);
+
+// The host path for a DOS path, without looking at the disk: a drive prefix "X:"
+// becomes the directory in QLX_DRIVE_X (or "/" without it) and every '\' becomes '/'.
+std::string host_path(std::string_view dos_path);
+
+// The existing file or directory a DOS path names: each component as it is when that
+// name exists, else the entry of its directory equal ignoring ASCII case (the first in
+// byte order). Empty when some component cannot be found.
+std::optional<std::filesystem::path> resolve_existing(std::string_view dos_path);
+
+// The host path under which a file of this DOS path is created: the directory is
+// resolved as for opening; an existing file equal ignoring case is replaced; otherwise
+// the last component is taken as built. Empty when the directory does not exist.
+std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_path);
+
+// A name read out of a file that is turned into a path must be plain: no separator,
+// no drive, not "." or "..".
+bool is_plain_name(std::string_view name);
+
+// The directory text with a separator appended: '\' when it already holds a '\' or
+// ends in ':', '/' otherwise. An empty text or one already ending in a separator or
+// ':' is returned unchanged.
+std::string with_separator(std::string_view dir);
+
+// Position (0-based) where the last path component starts: after the last separator
+// or drive colon.
+std::size_t last_component_start(std::string_view path);
+
+// The path with its last component cut at the component's first '.', keeping a '.'
+// that starts the component ("../work/amp.cir" gives "../work/amp", "./out" stays).
+std::string cut_extension(std::string_view path);
+
+// ASCII upper and lower case of a text.
+std::string upper(std::string_view text);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace qlx::platform

@@ -1,0 +1,54 @@
+// Whole-file reading and writing under DOS path rules (see dos_path.h).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx::platform {
+
+// The bytes of an existing file, or empty when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_path);
+
+// Creates or replaces the file with exactly these bytes; false when it cannot be
+// created or written completely.
+bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> bytes);
+
+// The text of a file with its line ends made uniform: CR LF, a lone LF and a lone CR
+// each become one '\n'; a Ctrl-Z byte (0x1A) ends the text. Empty when the file
+// cannot be opened or read.
+std::optional<std::string> read_text_file(std::string_view dos_path);
+
+// The line-end rule of read_text_file applied to bytes already in memory.
+std::string normalize_text(std::string_view raw);
+
+// A text file being written: every line goes out with CR LF. All writes are checked;
+// ok() stays false once anything failed, and close() reports the final outcome.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates or truncates the file; false when it cannot be created.
+  bool open(std::string_view dos_path);
+  bool is_open() const { return file_ != nullptr; }
+  // Writes the text followed by CR LF.
+  bool write_line(std::string_view text);
+  // Writes the text as it is (no line end added).
+  bool write_raw(std::string_view text);
+  // Flushes and closes; true when every write and the close succeeded.
+  bool close();
+  bool ok() const { return ok_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool ok_ = true;
+};
+
+}  // namespace qlx::platform

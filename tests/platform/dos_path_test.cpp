@@ -1,0 +1,111 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dir_search.h"
+#include "platform/files.h"
+
+namespace qlx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("qlx_path_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Work" / "Sub");
+    touch(root_ / "Work" / "Amp.cir", "x");
+    touch(root_ / "Work" / "AMP.CIR", "y");
+    touch(root_ / "Work" / "Sub" / "lib.als", "z");
+    touch(root_ / "Work" / ".hidden.net", "h");
+    touch(root_ / "Work" / "b.net", "b");
+    touch(root_ / "Work" / "a.NET", "a");
+    fs::create_directories(root_ / "Work" / "dir.net");
+    setenv("QLX_DRIVE_Q", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("QLX_DRIVE_Q");
+    fs::remove_all(root_);
+  }
+  static void touch(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+  fs::path root_;
+};
+
+TEST_F(TempTree, ResolvesDriveAndMixedCase) {
+  auto p = resolve_existing("Q:\\WORK\\SUB\\LIB.ALS");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, root_ / "Work" / "Sub" / "lib.als");
+  // An exact name wins; otherwise the first equal-ignoring-case name in byte order.
+  EXPECT_EQ(*resolve_existing("Q:/work/AMP.CIR"), root_ / "Work" / "AMP.CIR");
+  EXPECT_EQ(*resolve_existing("Q:/work/amp.cir"), root_ / "Work" / "AMP.CIR");
+  EXPECT_EQ(*resolve_existing("Q:/work/Amp.cir"), root_ / "Work" / "Amp.cir");
+  EXPECT_FALSE(resolve_existing("Q:\\WORK\\NONE.CIR"));
+  EXPECT_FALSE(resolve_existing("Q:\\NOPE\\AMP.CIR"));
+}
+
+TEST_F(TempTree, CreateReplacesCaseEqualFileOrUsesBuiltName) {
+  EXPECT_EQ(*resolve_for_create("Q:\\WORK\\SUB\\LIB.ALS"), root_ / "Work" / "Sub" / "lib.als");
+  EXPECT_EQ(*resolve_for_create("Q:\\WORK\\AMP.TDA"), root_ / "Work" / "AMP.TDA");
+  EXPECT_FALSE(resolve_for_create("Q:\\MISSING\\AMP.TDA"));
+  const std::uint8_t bytes[] = {1, 2, 3};
+  ASSERT_TRUE(write_binary_file("Q:\\WORK\\NEW.BIN", bytes));
+  auto back = read_binary_file("q:/work/new.bin");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), 3u);
+}
+
+TEST_F(TempTree, DirectorySearchListsRegularFilesUpperCaseSorted) {
+  auto names = search_directory("Q:\\WORK", "*.net");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{"A.NET", "B.NET"}));
+  auto one = search_directory("Q:\\WORK", "?.NET");
+  EXPECT_EQ(one->size(), 2u);
+  EXPECT_FALSE(search_directory("Q:\\NOWHERE", "*"));
+}
+
+TEST_F(TempTree, TextFilesReadEveryLineEndAndStopAtCtrlZ) {
+  touch(root_ / "t.txt", std::string("a\r\nb\nc\rd\x1a" "ignored"));
+  EXPECT_EQ(*read_text_file("Q:\\T.TXT"), "a\nb\nc\nd");
+  TextWriter w;
+  ASSERT_TRUE(w.open("Q:\\OUT.TXT"));
+  w.write_line("one");
+  w.write_line("");
+  ASSERT_TRUE(w.close());
+  auto raw = read_binary_file("Q:\\OUT.TXT");
+  EXPECT_EQ(std::string(raw->begin(), raw->end()), "one\r\n\r\n");
+}
+
+TEST(DosPath, PureTextRules) {
+  unsetenv("QLX_DRIVE_Z");
+  EXPECT_EQ(host_path("Z:\\A\\B"), "/A/B");
+  EXPECT_EQ(host_path("work\\amp.cir"), "work/amp.cir");
+  EXPECT_EQ(with_separator("D:\\NEW"), "D:\\NEW\\");
+  EXPECT_EQ(with_separator("out"), "out/");
+  EXPECT_EQ(with_separator("D:"), "D:");
+  EXPECT_EQ(with_separator(""), "");
+  EXPECT_EQ(cut_extension("../work/amp.cir"), "../work/amp");
+  EXPECT_EQ(cut_extension("./out"), "./out");
+  EXPECT_EQ(cut_extension("C:\\WORK\\AMP.NET"), "C:\\WORK\\AMP");
+  EXPECT_EQ(cut_extension(".hidden"), ".hidden");
+  struct Row {
+    const char* name;
+    bool plain;
+  };
+  const Row rows[] = {{"STD", true}, {"A.CIR", true}, {"", false}, {"..", false},
+                      {"a/b", false}, {"a\\b", false}, {"C:X", false}};
+  for (const auto& r : rows) EXPECT_EQ(is_plain_name(r.name), r.plain) << r.name;
+  EXPECT_TRUE(wildcard_match("*", ""));
+  EXPECT_TRUE(wildcard_match("A*B?", "axxbc"));
+  EXPECT_FALSE(wildcard_match("A*B?", "axxb"));
+}
+
+}  // namespace
+}  // namespace qlx::platform

@@ -170,10 +170,10 @@ TEST(ElementWalk, RlcSubstitution) {
   RunContext ctx;
   ctx.spice_dialect = 2;
   set_kinds(ctx, kKinds);
-  ctx.library.rlc[0] = {"    ", "99              "};   // blank name: matches nothing
-  ctx.library.rlc[1] = {"RL  ", "4.7K            "};
-  ctx.library.rlc[2] = {"LX", "10U"};
-  ctx.library.rlc[3] = {"SW1", "IOFF"};
+  formats::set_rlc_entry(ctx.library.rlc, 0, "", "99");  // blank name: matches nothing
+  formats::set_rlc_entry(ctx.library.rlc, 1, "RL", "4.7K");
+  formats::set_rlc_entry(ctx.library.rlc, 2, "LX", "10U");
+  formats::set_rlc_entry(ctx.library.rlc, 3, "SW1", "IOFF");
   load(ctx, 0,
        {{"CAPACITOR", kNodes, "RL"}, {"RESISTOR", kNodes, ""}, {"INDUCTOR", kNodes, "LX"},
         {"SWITCH", kNodes, "SW1"}, {"RESISTOR", kNodes, "RL "}, {"CAPACITOR", kNodes, "CX"}});
@@ -185,12 +185,12 @@ TEST(ElementWalk, RlcSubstitution) {
   EXPECT_EQ(ctx.circuit.component(2).attribute_text, "");
   EXPECT_EQ(ctx.circuit.component(2).element_name, "R");
   // The inductor list keeps the text as it was before the replacement.
-  EXPECT_EQ(ctx.circuit.component(3).attribute_text, "10U");
+  EXPECT_EQ(ctx.circuit.component(3).attribute_text, "10U             ");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "L1");
   ASSERT_EQ(ctx.inductors.size(), 1u);
   EXPECT_EQ(ctx.inductors[0].name, "LX");
   // The switch letter follows the replaced text: IOFF gives W.
-  EXPECT_EQ(ctx.circuit.component(4).attribute_text, "IOFF");
+  EXPECT_EQ(ctx.circuit.component(4).attribute_text, "IOFF            ");
   EXPECT_EQ(ctx.circuit.component(4).element_name, "W1");
   // The attribute text is compared as it is: "RL " is not "RL".
   EXPECT_EQ(ctx.circuit.component(5).attribute_text, "RL ");

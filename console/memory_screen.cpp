@@ -82,8 +82,8 @@ void MemoryScreen::move_cursor(int row, int col) {
   cursor_col_ = col;
 }
 
-void MemoryScreen::write(std::string_view text, bool inverted) {
-  writes_.push_back({cursor_row_, cursor_col_, std::string(text), inverted});
+void MemoryScreen::write(std::string_view text, bool inverted, MessageKind kind) {
+  writes_.push_back({cursor_row_, cursor_col_, std::string(text), inverted, kind});
   for (char32_t ch : utf8_decode(text)) {
     if (ch == U'\r') {
       cursor_col_ = 1;
@@ -114,9 +114,9 @@ void MemoryScreen::put_value(int row, int col, std::string_view text) {
   write(text, true);
 }
 
-void MemoryScreen::show_at_cursor(std::string_view text, MessageKind) {
+void MemoryScreen::show_at_cursor(std::string_view text, MessageKind kind) {
   if (is_big_string(text)) put_text(kBigStringRow, kBigStringColumn, kBigString);
-  write(text, false);
+  write(text, false, kind);
 }
 
 Input MemoryScreen::read_key() {

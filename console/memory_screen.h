@@ -24,6 +24,8 @@ class MemoryScreen : public Screen {
     int row, col;
     std::string text;
     bool inverted;
+    // What show_at_cursor was told the text is (put_text and put_value: kProgress).
+    MessageKind kind = MessageKind::kProgress;
   };
 
   MemoryScreen();
@@ -75,7 +77,8 @@ class MemoryScreen : public Screen {
     std::string text;
   };
   // Writes at the cursor, clipping at the screen edge; the cursor follows.
-  void write(std::string_view text, bool inverted);
+  void write(std::string_view text, bool inverted,
+             MessageKind kind = MessageKind::kProgress);
   Cell* at(int row, int col);
 
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};

@@ -52,7 +52,8 @@ TEST(MemoryScreen, ShowAtCursorAnnouncesTextsOverOneHundredCharacters) {
   for (const Row r : {Row{100, false}, Row{101, true}, Row{0, false}}) {
     MemoryScreen s;
     s.put_text(5, 1, "");
-    s.show_at_cursor(std::string(r.length, 'e'));
+    s.show_at_cursor(std::string(r.length, 'e'), MessageKind::kFailure);
+    EXPECT_EQ(s.writes().back().kind, MessageKind::kFailure);
     EXPECT_EQ(s.text_at(20, 2, 10) == "Big String", r.announced) << r.length;
     if (r.announced) {
       // The text follows at the cursor, after the notice, cut at the right edge.

@@ -140,6 +140,16 @@ TEST(TerminalScreen, ShowAtCursorAndLineInput) {
                             "\x1b[21;40H \x1b[21;40H ");
 }
 
+TEST(Screen, FactoryWritesPlainLinesWhenOutputIsNotATerminal) {
+  auto screen = make_screen();
+  ASSERT_NE(screen, nullptr);
+  if (platform::stdout_is_terminal()) {
+    EXPECT_NE(dynamic_cast<TerminalScreen*>(screen.get()), nullptr);
+  } else {
+    EXPECT_NE(dynamic_cast<PlainScreen*>(screen.get()), nullptr);
+  }
+}
+
 TEST(TerminalScreen, CursorSequence) {
   EXPECT_EQ(cursor_to(1, 1), "\x1b[1;1H");
   EXPECT_EQ(cursor_to(25, 80), "\x1b[25;80H");

@@ -82,7 +82,10 @@ void write_temperature_card(RunContext& ctx, std::string_view temperature_text) 
     while (t <= high) {
       ctx.line_buffer += fmt::format("{:.0f} ", t);
       // A long list is folded as it grows, exactly where the whole card would fold.
-      if (ctx.line_buffer.size() > kDeckLineWidth) write_line(ctx);
+      if (ctx.line_buffer.size() > kDeckLineWidth) {
+        write_line(ctx);
+        if (ctx.io_error == kIoError) break;  // the deck cannot be written: stop listing
+      }
       const float next = std::trunc(t + step) + 0.0f;
       if (!(next > t)) break;  // a step that does not raise the temperature ends the list
       t = next;

@@ -65,14 +65,8 @@ void load_library_tables(RunContext& ctx, std::string_view library_name) {
   lib.library_name = std::string(library_name);
 }
 
-int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
-  if (kind < 0 || kind >= kModelKindCount) return -1;
-  if (name.empty()) {
-    ctx.line_buffer = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
-    write_whole_line(ctx);
-    return -1;
-  }
-
+bool cache_parameter_file(RunContext& ctx, int kind) {
+  if (kind < 0 || kind >= kModelKindCount) return false;
   LibraryTables& lib = ctx.library;
   // The cache holds the parameter file of one model kind of one library.
   if (kind != lib.cached_kind || lib.cached_library != lib.library_name) {
@@ -86,13 +80,27 @@ int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
     if (!load_block(ctx, lib.library_name, path, block)) {
       ctx.report_file_name = path;
       ctx.io_error = kIoError;
-      return -1;
+      return false;
     }
     for (std::size_t i = 0; i < lib.parameters.size(); ++i) lib.parameters[i] = formats::get_f32(block, 4 * i);
     lib.cached_kind = kind;
     lib.cached_library = lib.library_name;
   }
 
+  return true;
+}
+
+int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
+  if (kind < 0 || kind >= kModelKindCount) return -1;
+  if (name.empty()) {
+    ctx.line_buffer = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
+    write_whole_line(ctx);
+    return -1;
+  }
+
+  if (!cache_parameter_file(ctx, kind)) return -1;
+
+  const LibraryTables& lib = ctx.library;
   int start = partition_start(kind);
   for (int e = start; e < start + kRecordsPerKind; ++e) {
     std::string stored = console::trim_trailing(lib.alias_names[static_cast<std::size_t>(e)]);

@@ -138,11 +138,11 @@ struct SemiconductorModel {
 
 SemiconductorModel semiconductor_model(int element_class) {
   switch (element_class) {
-    case 5: return {kModelDio, "D"};
-    case 6: return {kModelBjt, "NPN"};
-    case 7: return {kModelBjt, "PNP"};
-    case 24: return {kModelJft, "PJF"};
-    default: return {kModelJft, "NJF"};
+    case 5: return {formats::kDio, "D"};
+    case 6: return {formats::kBjt, "NPN"};
+    case 7: return {formats::kBjt, "PNP"};
+    case 24: return {formats::kJft, "PJF"};
+    default: return {formats::kJft, "NJF"};
   }
 }
 
@@ -164,7 +164,7 @@ bool semiconductor_line(RunContext& ctx, int component, int element_class) {
 
 bool mos_line(RunContext& ctx, int component, int element_class) {
   Component& c = ctx.circuit.component(component);
-  const int record = lookup_alias(ctx, kModelMos, c.attribute_text);
+  const int record = lookup_alias(ctx, formats::kMos, c.attribute_text);
   if (record < 0) return ctx.io_error != kIoError;
   c.attribute_text = model_name_rule(c.attribute_text);
   register_model(ctx, kModelCodeMos, static_cast<std::int16_t>(record),

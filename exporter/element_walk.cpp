@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "console/text.h"
 #include "exporter/data/library.h"
@@ -15,22 +16,13 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The RLC entry whose name equals the text; a blank entry name matches nothing.
-const RlcEntry* find_rlc(const RunContext& ctx, const std::string& text) {
-  for (const RlcEntry& entry : ctx.library.rlc) {
-    std::string name = console::trim_trailing(entry.name);
-    if (!name.empty() && name == text) return &entry;
-  }
-  return nullptr;
-}
-
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name.
 void rlc_check(RunContext& ctx, int i, int letter, int element_class) {
   Component& c = ctx.circuit.component(i);
   std::string before = console::trim_trailing(c.attribute_text);
-  const RlcEntry* entry = find_rlc(ctx, c.attribute_text);
-  if (entry) c.attribute_text = entry->value;
+  std::optional<std::string> entry = lookup_rlc_value(ctx, c.attribute_text);
+  if (entry) c.attribute_text = *entry;
   if (element_class == 12) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;
@@ -47,7 +39,7 @@ void rlc_check(RunContext& ctx, int i, int letter, int element_class) {
 // the library lookup failed hard.
 bool alias_rule(RunContext& ctx, int i) {
   Component& c = ctx.circuit.component(i);
-  int record = lookup_alias(ctx, kModelPol, c.attribute_text);
+  int record = lookup_alias(ctx, formats::kPol, c.attribute_text);
   if (ctx.io_error == kIoError) return false;
   if (record < 0) return true;
   double value = console::round_down(parameter(ctx, 0, 8, record));

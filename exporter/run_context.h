@@ -15,6 +15,7 @@
 #include "console/file_slots.h"
 #include "exporter/data/circuit_model.h"
 #include "formats/definitions.h"
+#include "formats/library.h"
 #include "formats/settings.h"
 
 namespace qlx::exporter {
@@ -46,24 +47,14 @@ struct KindTable {
 };
 
 // The library tables of the circuit read last, and the one cached parameter file.
-inline constexpr int kAliasEntries = 421;
-inline constexpr int kRlcEntries = 40;
-
-struct RlcEntry {
-  std::string name;   // as stored (up to its zero byte)
-  std::string value;  // as stored
-};
-
 struct LibraryTables {
-  std::string library_name;                                   // of the loaded tables
-  std::vector<std::string> alias_names = std::vector<std::string>(kAliasEntries);
-  std::array<RlcEntry, kRlcEntries> rlc{};
-  // Parameter cache: the file of one (library, model kind), 2 planes x parameters x
-  // 50 records of floats; value (p, j, r) at index 50 * (p * parameters + j) + r.
+  std::string library_name;        // of the loaded alias index and RLC table
+  formats::AliasIndex alias_index;
+  formats::RlcTable rlc;
+  // The parameter file of one (library, model kind); kNoCachedKind before the first.
   int cached_kind = kNoCachedKind;
   std::string cached_library;
-  int parameter_count = 0;
-  std::vector<float> parameters;
+  formats::ParameterFile parameters;
 };
 
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes.

@@ -64,7 +64,7 @@ int source_record(RunContext& ctx, int component, int kind) {
 }  // namespace
 
 bool pulse_source_line(RunContext& ctx, int component) {
-  const int record = source_record(ctx, component, kModelPul);
+  const int record = source_record(ctx, component, formats::kPul);
   if (record < 0) return ctx.io_error != kIoError;
   std::array<float, 7> times{};
   for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx, 0, p, record);
@@ -78,7 +78,7 @@ bool pulse_source_line(RunContext& ctx, int component) {
 }
 
 bool sine_source_line(RunContext& ctx, int component) {
-  const int record = source_record(ctx, component, kModelSin);
+  const int record = source_record(ctx, component, formats::kSin);
   if (record < 0) return ctx.io_error != kIoError;
   const float frequency = parameter(ctx, 0, 0, record);
   const float amplitude = parameter(ctx, 0, 1, record);
@@ -101,7 +101,7 @@ bool sine_source_line(RunContext& ctx, int component) {
 }
 
 bool polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const int record = source_record(ctx, component, kModelPol);
+  const int record = source_record(ctx, component, formats::kPol);
   if (record < 0) return ctx.io_error != kIoError;
   std::array<float, 9> p{};
   for (int j = 0; j < 9; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx, 0, j, record);

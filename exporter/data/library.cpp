@@ -2,87 +2,55 @@
 
 #include <fmt/format.h>
 
-#include <vector>
-
-#include "console/text.h"
 #include "exporter/deck_line.h"
-#include "formats/array_image.h"
-#include "formats/bytes.h"
 #include "platform/dos_path.h"
 
 namespace qlx::exporter {
 
-namespace {
-
-constexpr std::size_t kAliasEntryBytes = 12;
-constexpr std::size_t kAliasNameBytes = 9;  // bytes 0..8, a zero byte ends the name early
-constexpr std::size_t kRlcEntryBytes = 22;
-constexpr std::size_t kRlcNameOffset = 0;
-constexpr std::size_t kRlcNameBytes = 5;
-constexpr std::size_t kRlcValueOffset = 5;
-constexpr std::size_t kRlcValueBytes = 17;
-
-// Loads one library file into a zero-filled block; a library name that is not a plain
-// file name cannot name a file of the data directory.
-bool load_block(RunContext& ctx, std::string_view library_name, const std::string& path,
-                std::vector<std::uint8_t>& block) {
-  if (!platform::is_plain_name(library_name)) {
-    ctx.io_error = kIoError;
-    return false;
-  }
-  formats::load_array_image(path, block, ctx.io_error);
-  return ctx.io_error == 0;
-}
-
-}  // namespace
-
 void load_library_tables(RunContext& ctx, std::string_view library_name) {
   ctx.io_error = 0;
   LibraryTables& lib = ctx.library;
+  std::string name(library_name);
+  // A library name read out of a circuit file must name a file of the data directory.
+  bool plain = platform::is_plain_name(name);
 
-  std::string als_path = ctx.settings.data_directory + std::string(library_name) + ".ALS";
-  std::vector<std::uint8_t> als(kAliasEntries * kAliasEntryBytes, 0);
-  if (!load_block(ctx, library_name, als_path, als)) {
+  std::string als_path = ctx.settings.data_directory + name + ".ALS";
+  lib.alias_index = formats::AliasIndex{};
+  if (!plain || !formats::load_alias_index(als_path, lib.alias_index, ctx.io_error)) {
+    ctx.io_error = kIoError;
     ctx.report_file_name = als_path;
     return;
   }
-  for (int e = 0; e < kAliasEntries; ++e) {
-    lib.alias_names[static_cast<std::size_t>(e)] =
-        formats::get_text(als, static_cast<std::size_t>(e) * kAliasEntryBytes, kAliasNameBytes);
-  }
-
-  std::string rlc_path = ctx.settings.data_directory + std::string(library_name) + ".RLC";
-  std::vector<std::uint8_t> rlc(kRlcEntries * kRlcEntryBytes, 0);
-  if (!load_block(ctx, library_name, rlc_path, rlc)) {
+  std::string rlc_path = ctx.settings.data_directory + name + ".RLC";
+  lib.rlc = formats::RlcTable{};
+  if (!formats::load_rlc_table(rlc_path, lib.rlc, ctx.io_error)) {
+    ctx.io_error = kIoError;
     ctx.report_file_name = rlc_path;
     return;
   }
-  for (int e = 0; e < kRlcEntries; ++e) {
-    std::size_t off = static_cast<std::size_t>(e) * kRlcEntryBytes;
-    lib.rlc[static_cast<std::size_t>(e)].name = formats::get_text(rlc, off + kRlcNameOffset, kRlcNameBytes);
-    lib.rlc[static_cast<std::size_t>(e)].value = formats::get_text(rlc, off + kRlcValueOffset, kRlcValueBytes);
-  }
-  lib.library_name = std::string(library_name);
+  lib.library_name = name;
+}
+
+std::optional<std::string> lookup_rlc_value(const RunContext& ctx, std::string_view text) {
+  return formats::lookup_rlc(ctx.library.rlc, text);
 }
 
 bool cache_parameter_file(RunContext& ctx, int kind) {
-  if (kind < 0 || kind >= kModelKindCount) return false;
+  if (!formats::is_model_kind(kind)) return false;
   LibraryTables& lib = ctx.library;
-  // The cache holds the parameter file of one model kind of one library.
+  // One parameter file is cached, keyed by library and model kind.
   if (kind != lib.cached_kind || lib.cached_library != lib.library_name) {
-    const ModelKindInfo& info = kModelKinds[static_cast<std::size_t>(kind)];
-    std::string path = fmt::format("{}{}.{}", ctx.settings.data_directory, lib.library_name, info.extension);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(2 * info.parameters * kRecordsPerKind) * 4, 0);
+    std::string path = fmt::format("{}{}.{}", ctx.settings.data_directory, lib.library_name,
+                                   formats::kModelKindExtensions[static_cast<std::size_t>(kind)]);
     lib.cached_kind = kNoCachedKind;
     lib.cached_library.clear();
-    lib.parameters.assign(block.size() / 4, 0.0f);
-    lib.parameter_count = info.parameters;
-    if (!load_block(ctx, lib.library_name, path, block)) {
+    lib.parameters = formats::ParameterFile(kind);
+    if (!platform::is_plain_name(lib.library_name) ||
+        !formats::load_parameter_file(path, lib.parameters, ctx.io_error)) {
       ctx.report_file_name = path;
       ctx.io_error = kIoError;
       return false;
     }
-    for (std::size_t i = 0; i < lib.parameters.size(); ++i) lib.parameters[i] = formats::get_f32(block, 4 * i);
     lib.cached_kind = kind;
     lib.cached_library = lib.library_name;
   }
@@ -91,7 +59,7 @@ bool cache_parameter_file(RunContext& ctx, int kind) {
 }
 
 int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
-  if (kind < 0 || kind >= kModelKindCount) return -1;
+  if (!formats::is_model_kind(kind)) return -1;
   if (name.empty()) {
     ctx.line_buffer = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
     write_whole_line(ctx);
@@ -100,25 +68,14 @@ int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
 
   if (!cache_parameter_file(ctx, kind)) return -1;
 
-  const LibraryTables& lib = ctx.library;
-  int start = partition_start(kind);
-  for (int e = start; e < start + kRecordsPerKind; ++e) {
-    std::string stored = console::trim_trailing(lib.alias_names[static_cast<std::size_t>(e)]);
-    // A blank alias field names no record.
-    if (!stored.empty() && stored == name) return e - start;
-  }
-  ctx.line_buffer = fmt::format("* {} not found in current library.", name);
-  return -1;
+  int record = formats::lookup_alias(ctx.library.alias_index, kind, name);
+  if (record < 0) ctx.line_buffer = fmt::format("* {} not found in current library.", name);
+  return record;
 }
 
 float parameter(const RunContext& ctx, int plane, int parameter_number, int record) {
-  const LibraryTables& lib = ctx.library;
-  if (plane < 0 || plane > 1 || parameter_number < 0 || parameter_number >= lib.parameter_count ||
-      record < 0 || record >= kRecordsPerKind) {
-    return 0.0f;
-  }
-  auto index = static_cast<std::size_t>(kRecordsPerKind * (plane * lib.parameter_count + parameter_number) + record);
-  return index < lib.parameters.size() ? lib.parameters[index] : 0.0f;
+  if (ctx.library.cached_kind == kNoCachedKind) return 0.0f;
+  return ctx.library.parameters.get(plane, parameter_number, record);
 }
 
 }  // namespace qlx::exporter

@@ -17,7 +17,7 @@
 #include "exporter/model_cards.h"
 #include "exporter/run_context.h"
 #include "formats/array_image.h"
-#include "formats/bytes.h"
+#include "formats/library.h"
 #include "platform/files.h"
 
 namespace qlx::exporter::testing {
@@ -63,7 +63,7 @@ class ElementFixture {
     return i;
   }
   void alias(int kind, int record, const std::string& name) {
-    ctx.library.alias_names[static_cast<std::size_t>(partition_start(kind) + record)] = name;
+    formats::set_alias(ctx.library.alias_index, kind, record, name);
     files_[kind];  // the kind's parameter file exists, all zero unless set
   }
   void param(int kind, int record, int p, float value) { files_[kind][{record, p}] = value; }
@@ -88,12 +88,11 @@ class ElementFixture {
  private:
   void write_files() {
     for (const auto& [kind, values] : files_) {
-      const int parameters = kModelKinds[static_cast<std::size_t>(kind)].parameters;
-      std::vector<std::uint8_t> payload(static_cast<std::size_t>(400 * parameters), 0);
-      for (const auto& [key, value] : values)
-        formats::put_f32(payload, static_cast<std::size_t>(4 * (key.first + 50 * key.second)), value);
-      std::string path = (dir_ / ("TLIB." + std::string(kModelKinds[static_cast<std::size_t>(kind)].extension))).string();
-      ASSERT_TRUE(formats::write_array_image(path, payload));
+      formats::ParameterFile file(kind);
+      for (const auto& [key, value] : values) file.set(0, key.second, key.first, value);
+      std::string path =
+          (dir_ / ("TLIB." + std::string(formats::kModelKindExtensions[static_cast<std::size_t>(kind)]))).string();
+      ASSERT_TRUE(formats::write_array_image(path, file.data()));
     }
   }
 

@@ -83,6 +83,20 @@ class ElementFixture {
     return text ? *text : std::string("<no deck>");
   }
 
+  // Writes the model cards alone into a fresh deck (after run(false)).
+  std::string cards_only() {
+    std::string deck = (dir_ / "CARDS.TR").string();
+    ctx.deck_path = deck;
+    EXPECT_EQ(ctx.slots.open_for_writing(deck, console::kDeckSlot), 0);
+    write_model_cards(ctx);
+    ctx.slots.close(console::kDeckSlot);
+    auto text = platform::read_text_file(deck);
+    return text ? *text : std::string("<no deck>");
+  }
+  void remove_file(int kind) {
+    std::filesystem::remove(dir_ / ("TLIB." + std::string(formats::kModelKindExtensions[static_cast<std::size_t>(kind)])));
+  }
+
   RunContext ctx;
 
  private:

@@ -38,4 +38,18 @@ TextFormResult build_text_form(std::string_view text);
 TextFormResult build_compedit(std::string_view text);
 bool dump_compedit(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
 
+// Library files (library_text.cpp): ALS, RLC, one keyword per parameter file extension
+// (OPA ... POL, the dump told the kind by number), UTX and the old library OLDLIB.
+TextFormResult build_alias_index(std::string_view text);
+bool dump_alias_index(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
+TextFormResult build_rlc_table(std::string_view text);
+bool dump_rlc_table(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
+TextFormResult build_parameter_file(std::string_view text);
+bool dump_parameter_file(int kind, const std::vector<std::uint8_t>& bytes, std::string& text,
+                         std::string& error);
+TextFormResult build_user_functions(std::string_view text);
+bool dump_user_functions(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
+TextFormResult build_old_library(std::string_view text);
+bool dump_old_library(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
+
 }  // namespace qlx::tools

@@ -1,0 +1,124 @@
+#include "exporter/run_flow.h"
+
+#include <fmt/format.h>
+
+#include "console/text.h"
+#include "exporter/analysis_selection.h"
+#include "exporter/data/circuit_reader.h"
+#include "exporter/deck_writer.h"
+#include "formats/definitions.h"
+#include "formats/settings.h"
+#include "platform/dos_path.h"
+
+namespace qlx::exporter {
+
+namespace {
+
+constexpr std::string_view kIoErrorMessage = "I/O Error...... {} not found/opened.";
+constexpr std::string_view kQuitMessage = "Exiting program VELDRIX .......";
+constexpr std::string_view kNoDialogMessage =
+    "The interactive form of VELDRIX is not built yet; give a dialect of 1 or 2 to run in batch mode.";
+
+void load_settings(RunContext& ctx) {
+  formats::SettingsLoad load = formats::load_settings(ctx.slots);
+  if (load.status != formats::SettingsStatus::kOk) {
+    ctx.io_error = kIoError;
+    ctx.report_file_name = std::string(formats::kSettingsFileName);
+    return;
+  }
+  ctx.settings = std::move(load.settings);
+}
+
+void load_definitions(RunContext& ctx) {
+  formats::DefinitionsLoad load = formats::load_definitions(ctx.settings.definitions_directory, ctx.io_error);
+  if (load.status != formats::DefinitionsStatus::kOk) {
+    ctx.io_error = kIoError;
+    ctx.report_file_name = load.path;
+    return;
+  }
+  ctx.kinds.definitions = std::move(load.definitions);
+}
+
+// Marks the exported kinds, zeroes the name counters and empties the run-wide tables
+// of the translation phases.
+void reset_run(RunContext& ctx) {
+  ctx.kinds.exported.assign(formats::kMaxKinds + 1, false);
+  for (int k = 1; k <= formats::kMaxKinds; ++k) {
+    int c = ctx.kinds.element_class(k);
+    ctx.kinds.exported[static_cast<std::size_t>(k)] = !(c == 14 || c == 18 || c == 20 || c == 23);
+  }
+  ctx.name_counters.fill(0);
+  ctx.subcircuits.clear();
+  ctx.opamp_models.clear();
+  ctx.generated_models.clear();
+}
+
+RunEnd report_io_error(RunContext& ctx) {
+  ctx.slots.close_all();
+  if (ctx.console.err) ctx.console.err(fmt::format(kIoErrorMessage, ctx.report_file_name));
+  return RunEnd::kIoError;
+}
+
+RunEnd quit(RunContext& ctx) {
+  if (ctx.console.out) ctx.console.out(kQuitMessage);
+  return RunEnd::kQuit;
+}
+
+}  // namespace
+
+void take_arguments(RunContext& ctx, const std::vector<std::string>& args) {
+  ctx.circuit_name = args.size() > 0 ? platform::upper(platform::cut_extension(args[0])) : std::string();
+  ctx.analysis_letters = args.size() > 1 ? platform::upper(args[1]) : std::string();
+  ctx.spice_dialect = args.size() > 2 ? console::parse_number(args[2]) : 0;
+  ctx.batch_mode = ctx.spice_dialect == 1 || ctx.spice_dialect == 2;
+}
+
+void split_path(RunContext& ctx) {
+  const std::string& name = ctx.circuit_name;
+  for (std::size_t p = name.size(); p > 0; --p) {
+    char c = name[p - 1];
+    if (c == ':' || platform::is_separator(c)) {
+      ctx.circuit_path = name.substr(0, p);
+      ctx.circuit_name = name.substr(p);
+      return;
+    }
+  }
+  ctx.circuit_path = ctx.settings.data_directory;
+}
+
+RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
+  ctx.library.cached_kind = kNoCachedKind;
+  ctx.spice_dialect = 0;
+
+  load_settings(ctx);
+  if (ctx.io_error == kIoError) return report_io_error(ctx);
+
+  ctx.quit_request = false;
+  if (!args.empty()) take_arguments(ctx, args);
+  if (ctx.circuit_name.empty() || !ctx.batch_mode) {
+    // The name prompt and the dialog belong to the interactive form.
+    if (ctx.console.out) ctx.console.out(kNoDialogMessage);
+    ctx.quit_request = true;
+    return quit(ctx);
+  }
+  split_path(ctx);
+  select_analysis_silently(ctx);
+
+  load_definitions(ctx);
+  if (ctx.io_error == kIoError) return report_io_error(ctx);
+
+  reset_run(ctx);
+
+  ctx.main_circuit = true;
+  ctx.noise_request = false;
+  if (read_circuit_file(ctx, ctx.circuit_name, 0, 0) == 0) {
+    if (!ctx.circuit.labels(0).empty()) ctx.circuit.main_labels = ctx.circuit.labels(0);
+    write_deck(ctx);
+  }
+  if (ctx.io_error == kIoError) return report_io_error(ctx);
+  return RunEnd::kDeckWritten;
+}
+
+int exit_status(RunEnd end) { return end == RunEnd::kIoError ? 1 : 0; }
+
+}  // namespace qlx::exporter

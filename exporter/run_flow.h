@@ -1,0 +1,28 @@
+// The veldrix run: settings, command line, analysis choice, definitions, library
+// partition, the main circuit and the deck, ending with one closing message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exporter/run_context.h"
+
+namespace qlx::exporter {
+
+enum class RunEnd { kDeckWritten, kQuit, kIoError };
+
+// Takes the positional arguments: name, analysis letters, dialect.
+void take_arguments(RunContext& ctx, const std::vector<std::string>& args);
+
+// Splits the circuit name at its last ':' or separator into path and name; without
+// one the path is the data directory.
+void split_path(RunContext& ctx);
+
+// The whole run with the given positional arguments; QLX.DAT is read from the current
+// directory. Prints the closing message through ctx.console.
+RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args);
+
+// Exit status of a run end: 0 deck written or quit, 1 I/O error.
+int exit_status(RunEnd end);
+
+}  // namespace qlx::exporter

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace qlx::console {
@@ -15,16 +16,27 @@ namespace qlx::console {
 // Prints the allocation message of a shape (1, 2 or 3) and ends the run.
 [[noreturn]] void allocation_failed(int shape);
 
+// Fills the vector with count zero elements; a count too large to hold (the
+// element count of a shape overflowing, or beyond what the heap gives) is an
+// allocation failure of that shape, never a crash or a smaller array.
+template <typename T>
+void assign_zeroed(std::vector<T>& data, std::size_t count, bool count_overflowed, int shape) {
+  if (count_overflowed) allocation_failed(shape);
+  try {
+    data.assign(count, T{});
+  } catch (const std::bad_alloc&) {
+    allocation_failed(shape);
+  } catch (const std::length_error&) {
+    allocation_failed(shape);
+  }
+}
+
 template <typename T>
 class Array1D {
  public:
   void create(std::size_t n) {
     free();
-    try {
-      data_.assign(n, T{});
-    } catch (const std::bad_alloc&) {
-      allocation_failed(1);
-    }
+    assign_zeroed(data_, n, false, 1);
   }
   void free() { std::vector<T>().swap(data_); }
   bool empty() const { return data_.empty(); }
@@ -46,11 +58,9 @@ class Array2D {
  public:
   void create(std::size_t rows, std::size_t columns) {
     free();
-    try {
-      data_.assign(rows * columns, T{});
-    } catch (const std::bad_alloc&) {
-      allocation_failed(2);
-    }
+    std::size_t count = 0;
+    bool overflowed = __builtin_mul_overflow(rows, columns, &count);
+    assign_zeroed(data_, count, overflowed, 2);
     rows_ = rows;
     columns_ = columns;
   }
@@ -84,11 +94,10 @@ class Array3D {
  public:
   void create(std::size_t d1, std::size_t d2, std::size_t d3) {
     free();
-    try {
-      data_.assign(d1 * d2 * d3, T{});
-    } catch (const std::bad_alloc&) {
-      allocation_failed(3);
-    }
+    std::size_t plane = 0, count = 0;
+    bool overflowed = __builtin_mul_overflow(d1, d2, &plane) ||
+                      __builtin_mul_overflow(plane, d3, &count);
+    assign_zeroed(data_, count, overflowed, 3);
     d1_ = d1;
     d2_ = d2;
     d3_ = d3;

@@ -1,0 +1,63 @@
+#include "console/screen_terminal.h"
+
+#include <fmt/format.h>
+
+namespace qlx::console {
+
+std::string cursor_to(int row, int col) { return fmt::format("\x1b[{};{}H", row, col); }
+
+Input input_from_key(const platform::Key& key) {
+  switch (key.kind) {
+    case platform::Key::Kind::kCode:
+      return std::string(1, static_cast<char>(key.code));
+    case platform::Key::Kind::kZero:
+      return std::string();
+    case platform::Key::Kind::kEnd:
+    case platform::Key::Kind::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+TerminalScreen::TerminalScreen(std::FILE* out, int input_fd) : out_(out), input_fd_(input_fd) {}
+
+TerminalScreen::~TerminalScreen() { emit("\x1b[0m"); }
+
+void TerminalScreen::emit(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), out_);
+  std::fflush(out_);
+}
+
+void TerminalScreen::clear_screen() {
+  emit(std::string(kNormalColours) + std::string(kClearScreen) + cursor_to(1, 1));
+}
+
+void TerminalScreen::move_cursor(int row, int col) { emit(cursor_to(row, col)); }
+
+void TerminalScreen::put_text(int row, int col, std::string_view text) {
+  emit(cursor_to(row, col) + std::string(text));
+}
+
+void TerminalScreen::put_value(int row, int col, std::string_view text) {
+  emit(std::string(kValueColours) + cursor_to(row, col) + std::string(text) +
+       std::string(kNormalColours));
+}
+
+void TerminalScreen::show_at_cursor(std::string_view text, MessageKind) {
+  if (is_big_string(text)) {
+    // The long text still follows at the cursor, which is now after the notice.
+    put_text(kBigStringRow, kBigStringColumn, kBigString);
+  }
+  emit(text);
+}
+
+Input TerminalScreen::read_key() { return input_from_key(platform::read_key(input_fd_)); }
+
+Input TerminalScreen::read_line_at(int row, int col) {
+  put_text(row, col, " ");
+  return platform::read_line(input_fd_);
+}
+
+bool TerminalScreen::keys_are_typed() const { return platform::is_terminal(input_fd_); }
+
+}  // namespace qlx::console

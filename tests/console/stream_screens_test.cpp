@@ -1,0 +1,159 @@
+// The two screens that write to a stream: PlainScreen (lines only) and
+// TerminalScreen (ANSI sequences), with their output captured in memory and their
+// input fed through a pipe.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/plain_screen.h"
+#include "console/screen_terminal.h"
+
+namespace qlx::console {
+namespace {
+
+using namespace std::string_literals;
+
+// A FILE* whose bytes can be read back.
+class Capture {
+ public:
+  Capture() : file_(open_memstream(&buffer_, &size_)) {}
+  ~Capture() {
+    std::fclose(file_);
+    std::free(buffer_);
+  }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// The read end of a pipe that holds the given bytes and then ends.
+class Feed {
+ public:
+  explicit Feed(const std::string& bytes) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::abort();
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Feed() { close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+TEST(PlainScreen, EachShownTextIsALineInTheOrderShown) {
+  Capture out, err;
+  Feed in("");
+  PlainScreen s(out.file(), err.file(), in.fd());
+  s.clear_screen();
+  s.put_text(8, 8, "Circuit Path:");
+  s.put_value(9, 8, " C:\\WORK\\ ");
+  s.show_message(21, 3, "Would you like to Edit any of the fields? ( N,Y or Q ): ");
+  s.put_value(13, 8, std::string(12, ' '));  // blanking a field shows nothing
+  s.clear_field(21, 3);
+  s.put_text(2, 6, cp437_box_utf8(0xC9) + cp437_box_utf8(0xBB));
+  EXPECT_EQ(out.text(),
+            "Circuit Path:\n"
+            " C:\\WORK\\ \n"
+            "Would you like to Edit any of the fields? ( N,Y or Q ): \n"
+            "╔╗\n");
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(PlainScreen, ShowAtCursorStreamsBigStringAndCarriageReturn) {
+  Capture out, err;
+  Feed in("");
+  PlainScreen s(out.file(), err.file(), in.fd());
+  const std::string long_text = "I/O Error...... " + std::string(85, 'P') + " not found/opened.";
+  ASSERT_GT(long_text.size(), 100u);
+  s.show_at_cursor("File: AMP.TDA has been created.");
+  s.show_at_cursor(long_text, MessageKind::kFailure);
+  s.show_at_cursor("* Component XYZ undefined in AMP.CIR [Enter] to continue.\r",
+                   MessageKind::kFailure);
+  s.show_at_cursor(std::string(100, 'x'));
+  EXPECT_EQ(out.text(), "File: AMP.TDA has been created.\n" + std::string(100, 'x') + "\n");
+  EXPECT_EQ(err.text(), "Big String\n" + long_text +
+                            "\n* Component XYZ undefined in AMP.CIR [Enter] to continue.\n");
+}
+
+TEST(PlainScreen, KeysAndLinesFromBytesThenEndOfInput) {
+  Capture out, err;
+  // Keys are single bytes; the line ends between keys are skipped, so a script may
+  // put one answer on each line. A line read takes the rest of a line.
+  Feed in("y\r\n\nn\\NEW\\\r\n\n3\x00" "amp"s);
+  PlainScreen s(out.file(), err.file(), in.fd());
+  EXPECT_EQ(s.read_key_at(21, 61), "y");
+  EXPECT_EQ(s.read_key(), "n");
+  EXPECT_EQ(s.read_line_at(21, 30), "\\NEW\\");
+  EXPECT_EQ(s.read_line_at(21, 3), "");
+  EXPECT_EQ(s.read_key(), "3");
+  EXPECT_EQ(s.read_key(), "");  // a zero byte is a zero-code key
+  EXPECT_EQ(s.read_line_at(21, 3), "amp");  // last line without a line end
+  EXPECT_EQ(s.read_line_at(21, 3), std::nullopt);
+  EXPECT_EQ(s.read_key(), std::nullopt);
+  EXPECT_FALSE(s.keys_are_typed());
+  EXPECT_EQ(out.text(), "");  // input is not echoed
+}
+
+TEST(TerminalScreen, WritesPositionsAndColours) {
+  Capture out;
+  {
+    Feed in("q");
+    TerminalScreen s(out.file(), in.fd());
+    s.clear_screen();
+    s.put_text(8, 8, "Circuit Path:");
+    s.put_value(11, 56, " 7 ");
+    s.clear_field(21, 3);
+    EXPECT_EQ(s.read_key_at(21, 61), "q");
+  }
+  EXPECT_EQ(out.text(),
+            "\x1b[0;37;40m\x1b[2J\x1b[1;1H"
+            "\x1b[8;8HCircuit Path:"
+            "\x1b[0;30;47m\x1b[11;56H 7 \x1b[0;37;40m"
+            "\x1b[21;3H" + std::string(61, ' ') +
+            "\x1b[21;61H"
+            "\x1b[0m");  // the screen stays; only the colours are given back
+}
+
+TEST(TerminalScreen, ShowAtCursorAndLineInput) {
+  Capture out;
+  Feed in("AMP\n");
+  TerminalScreen s(out.file(), in.fd());
+  s.show_at_cursor("short");
+  s.show_at_cursor(std::string(101, 'e'));
+  EXPECT_EQ(s.read_line_at(21, 40), "AMP");
+  EXPECT_EQ(s.read_line_at(21, 40), std::nullopt);
+  EXPECT_EQ(out.text(), "short\x1b[20;2HBig String" + std::string(101, 'e') +
+                            "\x1b[21;40H \x1b[21;40H ");
+}
+
+TEST(Screen, FactoryWritesPlainLinesWhenOutputIsNotATerminal) {
+  auto screen = make_screen();
+  ASSERT_NE(screen, nullptr);
+  if (platform::stdout_is_terminal()) {
+    EXPECT_NE(dynamic_cast<TerminalScreen*>(screen.get()), nullptr);
+  } else {
+    EXPECT_NE(dynamic_cast<PlainScreen*>(screen.get()), nullptr);
+  }
+}
+
+TEST(TerminalScreen, CursorSequence) {
+  EXPECT_EQ(cursor_to(1, 1), "\x1b[1;1H");
+  EXPECT_EQ(cursor_to(25, 80), "\x1b[25;80H");
+}
+
+}  // namespace
+}  // namespace qlx::console

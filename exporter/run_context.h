@@ -142,6 +142,11 @@ struct RunContext {
   console::FileSlots slots{io_error};  // slot 1 input files, slot 2 the deck
   std::string deck_path;            // circuit path + NAME.EXT while the deck is open
   bool deck_write_failed = false;   // a deck write failed; the run reports the deck
+  // The first library file that failed to load while the deck was written. The deck
+  // goes on past such a failure inside a subcircuit or a model card (with a comment or
+  // an unfinished definition), but a deck that lacks what it refers to is not reported
+  // as created: the run ends with the I/O error message naming this file.
+  std::string failed_library_file;
   std::string line_buffer;          // every deck line is built here
 
   // --- element walk ---

@@ -1,0 +1,107 @@
+// veldrix's interactive form when standard output is not a terminal: every text the
+// screen shows on a line of its own, in the order shown, answers read from standard
+// input (one per line), end of input taken as Q.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace qlx::e2e {
+namespace {
+
+// The first screen for AMP TDA 3 in the example installation (data directory DATA\).
+std::string first_screen(const std::string& type = " 7 ") {
+  return "╔══════════════════════╗\n"
+         "║   VELDRIX    - V2.1  ║\n"
+         "║ Circuit to SPICE deck║\n"
+         "║  Berkeley and PSpice ║\n"
+         "╚══════════════════════╝\n"
+         "Circuit Path:\n"
+         " DATA\\ \n"
+         "Analyzing Circuit:\n"
+         " AMP.CIR \n"
+         "1. Transient Analysis\n"
+         "2. AC and DC Analysis\n"
+         "3. AC Analysis\n"
+         "4. Transient and AC Analysis\n"
+         "5. DC Analysis\n"
+         "6. Transient and DC Analysis\n"
+         "7. All three Analysis\n"
+         "   Analysis Type:\n" +
+         type + "\n"
+         "1. Berkeley Spice\n"
+         "2. PSpice\n"
+         "   SPICE Format:\n"
+         " 1 \n";
+}
+
+const std::string kQuestion = "Would you like to Edit any of the fields? ( N,Y or Q ): \n";
+const std::string kQuit = "Exiting program VELDRIX .......\n";
+const std::string kTypePrompt = "Select Analysis Type (1 through 7):\n";
+const std::string kDialectPrompt = "Please, select SPICE format to be used (1 or 2):\n";
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  int status;
+};
+
+class PlainDialog : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlainDialog, ScreenLinesAndExitStatus) {
+  const Case& c = GetParam();
+  TempInstall install;
+  RunResult r = run_program(install.path, QLX_VELDRIX, c.args, c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, c.status);
+  // No deck is written: the data directory holds no circuit.
+  EXPECT_TRUE(std::filesystem::is_empty(install.path / "DATA"));
+}
+
+const Case kCases[] = {
+    {"N", {"AMP", "TDA", "3"}, "N\n",
+     first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
+         "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
+     1},
+    {"Q", {"AMP", "TDA", "3"}, "q\n", first_screen() + kQuestion + kQuit, 0},
+    {"OtherKeysThenQ", {"AMP", "TDA", "3"}, "x\n5\nQ\n", first_screen() + kQuestion + kQuestion + kQuestion + kQuit,
+     0},
+    {"EndOfInputAtTheQuestion", {"AMP", "TDA", "3"}, "", first_screen() + kQuestion + kQuit, 0},
+    {"YWithEnterAtPathAndName", {"AMP", "TDA", "3"}, "Y\n\n\n9\n3\nx\n2\n",
+     first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + "Name of circuit: \n[Default: AMP ] \n" +
+         kTypePrompt + kTypePrompt + " 3 \n" + kDialectPrompt + kDialectPrompt + " 2 \n" +
+         "Creating New Circuit:\n AMP.AC \n" + "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
+     1},
+    {"YWithANewPathAndName", {"AMP", "TDA", "3"}, "y\nsub/\nfilt.cir\n1\n1\n",
+     first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + " SUB/ \n" +
+         "Name of circuit: \n[Default: AMP ] \n" + " FILT.CIR \n" + kTypePrompt + " 1 \n" + kDialectPrompt +
+         " 1 \n" + "Creating New Circuit:\n FILT.TR \n" + "I/O Error...... SUB/FILT.CIR not found/opened.\n",
+     1},
+    {"EndOfInputAtTheNamePrompt", {"AMP", "TDA", "3"}, "Y\n\n",
+     first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + "Name of circuit: \n[Default: AMP ] \n" + kQuit,
+     0},
+    {"NoArgumentsAsksForTheNameFirst", {}, "amp\nN\n",
+     "Name of circuit: \n AMP.CIR \n" + first_screen(" 1 ") + kQuestion + "Creating New Circuit:\n AMP.TR \n" +
+         "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
+     1},
+    {"NoArgumentsAndNoInput", {}, "", "Name of circuit: \n" + kQuit, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Veldrix, PlainDialog, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlainBatch, ADialectOfOneOrTwoShowsNoForm) {
+  TempInstall install;
+  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "TDA", "2"}, "Q\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace qlx::e2e

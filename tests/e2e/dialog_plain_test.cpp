@@ -3,6 +3,7 @@
 // input (one per line), end of input taken as Q.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Case {
   std::string out;
   int status;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PlainDialog : public ::testing::TestWithParam<Case> {};
 

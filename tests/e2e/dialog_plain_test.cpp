@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "tools/text_forms.h"
 
 namespace qlx::e2e {
 namespace {
@@ -97,6 +98,51 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Veldrix, PlainDialog, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The library STD and a circuit AMP of a battery and a resistor in DATA/.
+void add_circuit(const std::filesystem::path& dir, const std::string& records, int count) {
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\n"},
+                                   {"STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"}}) {
+    auto built = qlx::tools::build_text_form(text);
+    ASSERT_TRUE(built.ok) << built.error;
+    spit(dir / "DATA" / name, std::string(built.bytes.begin(), built.bytes.end()));
+  }
+  spit(dir / "DATA" / "AMP.CIR", "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n " + std::to_string(count) +
+                                     " \r\n" + records + " 0 \r\n 0 \r\n");
+}
+
+const std::string kAmpRecords = "BATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n";
+
+TEST(PlainDialogDeck, SuccessMessageAfterTheFormAndTheSameDeckAsInBatchMode) {
+  TempInstall install;
+  add_circuit(install.path, kAmpRecords, 2);
+  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, "N\n");
+  EXPECT_EQ(r.out, first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
+                       "File: AMP.TDA has been created.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  std::string deck = slurp(install.path / "DATA" / "AMP.TDA");
+  ASSERT_FALSE(deck.empty());
+
+  // The form kept type 7 and dialect 1: the deck of the batch run AMP TDA 1.
+  TempInstall batch;
+  add_circuit(batch.path, kAmpRecords, 2);
+  RunResult b = run_program(batch.path, QLX_VELDRIX, {"AMP", "TDA", "1"}, "");
+  EXPECT_EQ(b.out, "File: AMP.TDA has been created.\n");
+  EXPECT_EQ(deck, slurp(batch.path / "DATA" / "AMP.TDA"));
+}
+
+TEST(PlainDialogDeck, UndefinedComponentIsShownOnThePromptLineWithoutWaiting) {
+  TempInstall install;
+  add_circuit(install.path, "NOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);
+  // The key after N is not taken by the pause: nobody is at a terminal to press it.
+  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "T", "0"}, "N\nx\n");
+  EXPECT_EQ(r.out, first_screen(" 1 ") + kQuestion + "Creating New Circuit:\n AMP.TR \n" +
+                       "* Component NOSUCH undefined in AMP.CIR [Enter] to continue.\n" +
+                       "File: AMP.TR has been created.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
 
 TEST(PlainBatch, ADialectOfOneOrTwoShowsNoForm) {
   TempInstall install;

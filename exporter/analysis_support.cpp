@@ -1,0 +1,60 @@
+#include "exporter/analysis_support.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "console/text.h"
+#include "exporter/deck_line.h"
+#include "exporter/leading_number.h"
+
+namespace qlx::exporter::analysis {
+
+namespace {
+
+const NodeLabel* find_label(const NodeLabelList& labels, std::string_view text) {
+  const std::string trimmed = console::trim_trailing(text);
+  for (const auto& label : labels.entries)
+    if (label.text == trimmed) return &label;
+  return nullptr;
+}
+
+}  // namespace
+
+void append_output_variable(RunContext& ctx, std::string& node_text, std::string_view quantity) {
+  if (const NodeLabel* label = find_label(ctx.circuit.main_labels, node_text))
+    node_text = fmt::format("{}", label->node);
+  const SlashParts parts = slash_split(node_text);
+  if (leading_integer(parts.part2) != 0)
+    ctx.line_buffer += fmt::format(" {}({},{}) ", quantity, parts.part1, parts.part2);
+  else
+    ctx.line_buffer += fmt::format(" {}({}) ", quantity, parts.part1);
+}
+
+void write_temperature_card(RunContext& ctx, std::string_view temperature_text) {
+  ctx.line_buffer = ".TEMP ";
+  const SlashParts parts = slash_split(temperature_text);
+  if (!parts.part2.empty() && !parts.part3.empty()) {
+    const float high = static_cast<float>(leading_double(parts.part1));
+    const float low = static_cast<float>(leading_double(parts.part2));
+    const float step = static_cast<float>(leading_double(parts.part3));
+    // Adding 0 turns a truncated -0 into 0, which is written "0".
+    float t = std::trunc(low) + 0.0f;
+    while (t <= high) {
+      ctx.line_buffer += fmt::format("{:.0f} ", t);
+      // A long list is folded as it grows, exactly where the whole card would fold.
+      if (ctx.line_buffer.size() > kDeckLineWidth) {
+        write_line(ctx);
+        if (ctx.io_error == kIoError) break;  // the deck cannot be written: stop listing
+      }
+      const float next = std::trunc(t + step) + 0.0f;
+      if (!(next > t)) break;  // a step that does not raise the temperature ends the list
+      t = next;
+    }
+  } else {
+    ctx.line_buffer += parts.part1;
+  }
+  write_whole_line(ctx);
+}
+
+}  // namespace qlx::exporter::analysis

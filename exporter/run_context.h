@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/file_slots.h"
+#include "console/screen.h"
 #include "exporter/data/circuit_model.h"
 #include "formats/definitions.h"
 #include "formats/library.h"
@@ -167,6 +169,12 @@ struct RunContext {
 
   // --- screen ---
   ConsoleOut console;
+  // The screen of the interactive form and the name prompt. It is made by make_screen
+  // when the run first needs it, so a batch run never writes a control sequence;
+  // tests set `screen` to a screen of their own.
+  console::Screen* screen = nullptr;
+  std::function<std::unique_ptr<console::Screen>()> make_screen;
+  std::unique_ptr<console::Screen> owned_screen;
 
   // The branch table that the circuit being processed fills and searches.
   BranchTable& branch_table() { return main_circuit ? main_branches : subcircuit_branches; }

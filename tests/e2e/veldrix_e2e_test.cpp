@@ -170,15 +170,16 @@ TEST(VeldrixBatch, UndefinedComponentDoesNotWaitWithoutATerminal) {
   EXPECT_EQ(r.out, "File: AMP.TR has been created.\n");
 }
 
-TEST(VeldrixBatch, WithoutBatchDialectTheRunEndsAsAQuit) {
+TEST(VeldrixBatch, WithoutBatchDialectEndOfInputEndsTheFormAsAQuit) {
+  // The form itself is tested in dialog_plain_test.cpp; here only its end.
   for (const char* args : {"AMP TDA 3", "AMP", ""}) {
     Installation inst;
     RunResult r = inst.run(args);
     EXPECT_EQ(r.status, 0) << args;
-    EXPECT_EQ(r.out,
-              "The interactive form of VELDRIX is not built yet; give a dialect of 1 or 2 to run in batch mode.\n"
-              "Exiting program VELDRIX .......\n")
-        << args;
+    const std::string quit = "Exiting program VELDRIX .......\n";
+    ASSERT_GE(r.out.size(), quit.size()) << args;
+    EXPECT_EQ(r.out.substr(r.out.size() - quit.size()), quit) << args;
+    EXPECT_EQ(r.err, "") << args;
     EXPECT_FALSE(fs::exists(inst.dir / "DATA/AMP.TDA"));
   }
 }

@@ -6,7 +6,8 @@
 #
 # Environment: BUILD_DIR (default build-bench in the source tree), PROGRAMS_DIR (time
 # the programs of another build; default BUILD_DIR/bin), RUNS_LOMBARIX,
-# RUNS_NUVOTREX, RUNS_VELDRIX (repetitions, defaults 51, 11, 21), KEEP=1 keeps the
+# RUNS_NUVOTREX, RUNS_VELDRIX (repetitions, defaults 51, 11, 21), NO_HYPERFINE=1 times
+# with the loop even when hyperfine is there, KEEP=1 keeps the
 # generated inputs (their directory is printed). Uses hyperfine when it is installed
 # (and installs the Debian package when it is missing and we are root); otherwise a
 # loop timed with `date +%s%N`.
@@ -48,11 +49,12 @@ for p in "$PROGS/lombarix" "$PROGS/nuvotrex" "$PROGS/veldrix" "$BIN/gen_inputs";
 done
 
 # ---- Timer -----------------------------------------------------------------------------
-if ! command -v hyperfine >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+if [ "${NO_HYPERFINE:-0}" != 1 ] && ! command -v hyperfine >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   say "== Installing hyperfine"
   apt-get install -y hyperfine >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y hyperfine >/dev/null 2>&1; } || true
 fi
-if command -v hyperfine >/dev/null 2>&1; then
+have_hyperfine() { [ "${NO_HYPERFINE:-0}" != 1 ] && command -v hyperfine >/dev/null 2>&1; }
+if have_hyperfine; then
   TIMER="hyperfine ($(hyperfine --version))"
 else
   TIMER="date +%s%N loop"
@@ -71,14 +73,17 @@ for d in nuvotrex veldrix; do cp "$INSTALL/QLX.DAT" "$INSTALL/COMPEDIT.QLX" "$WO
 mkdir -p "$WORK/lombarix/OUT"
 
 # ---- Timing ----------------------------------------------------------------------------
-# median_ns RUNS COMMAND: the median wall time of COMMAND (run by sh in the current
-# directory, output discarded) in nanoseconds.
+# median_ns RUNS COMMAND: the median wall time of COMMAND in the current directory,
+# output discarded, in nanoseconds. hyperfine runs it without a shell (-N: the words
+# are split as a shell would, quotes included, but nothing is expanded), so a floor
+# of a few milliseconds is not lost in the shell start-up correction; the loop runs
+# it through sh, whose start-up then lies in both the program's and the floor's time.
 median_ns() {
   runs=$1
   shift
-  if command -v hyperfine >/dev/null 2>&1; then
+  if have_hyperfine; then
     csv=$(mktemp)
-    hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$csv" "$1" >/dev/null 2>&1
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$csv" "$1" >/dev/null 2>&1
     # command,mean,stddev,median,... in seconds; the command is quoted, so take the
     # fourth field from the end of the line's numbers.
     awk -F, 'NR == 2 { n = NF; printf "%.0f\n", $(n - 4) * 1e9 }' "$csv"
@@ -104,7 +109,8 @@ RESULTS=""
 bench() {
   name=$1 dir=$2 runs=$3 cmd=$4 files=$5
   cd "$dir"
-  bytes=$(eval "cat $files" | wc -c)
+  files=$(eval "echo $files")
+  bytes=$(cat $files | wc -c)
   rc=0
   sh -c "$cmd" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
   if [ "$rc" != 0 ]; then
@@ -119,7 +125,7 @@ bench() {
     head -n 20 "$WORK/$name.err"
   fi
   prog=$(median_ns "$runs" "$cmd")
-  floor=$(median_ns "$runs" "cat $files >/dev/null")
+  floor=$(median_ns "$runs" "cat $files")
   ratio=$(awk -v a="$prog" -v b="$floor" 'BEGIN { printf "%.1f", a / b }')
   RESULTS="$RESULTS$(printf '%-9s %6s runs %12s bytes %10s ms %10s ms %8sx' "$name" "$runs" "$bytes" "$(ms "$prog")" "$(ms "$floor")" "$ratio")
 "

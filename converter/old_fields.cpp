@@ -18,8 +18,10 @@ void OldFieldReader::skip_to_separator() {
   }
 }
 
-std::size_t OldFieldReader::line() const {
-  std::size_t end = std::min(pos_, text_.size());
+std::size_t OldFieldReader::line() const { return line_at(pos_); }
+
+std::size_t OldFieldReader::line_at(std::size_t position) const {
+  std::size_t end = std::min(position, text_.size());
   return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
 }
 
@@ -58,7 +60,9 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  std::size_t at_line = line();
+  // The line is counted only for a message: counting it for every number would make
+  // reading a circuit quadratic in its size.
+  const std::size_t field_start = pos_;
   std::string field;
   bool ended_at_blank = false;
   while (pos_ < text_.size()) {
@@ -98,7 +102,7 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     if (negative) value = -value;
   }
   if (!all_digits || value < -32768 || value > 32767) {
-    error_ = fmt::format("malformed number \"{}\" at line {}", field, at_line);
+    error_ = fmt::format("malformed number \"{}\" at line {}", field, line_at(field_start));
     return FieldStatus::kMalformed;
   }
   destination = static_cast<std::int16_t>(value);

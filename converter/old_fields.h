@@ -34,6 +34,7 @@ class OldFieldReader {
   void skip_blanks();
   void skip_to_separator();
   std::size_t line() const;
+  std::size_t line_at(std::size_t position) const;
 
   std::string text_;
   std::size_t pos_ = 0;

@@ -1,0 +1,235 @@
+#include "converter/circuit_writer.h"
+
+#include <fmt/format.h>
+
+#include "console/text.h"
+#include "converter/conversion.h"
+#include "converter/net_numbering.h"
+
+namespace qlx::converter {
+
+namespace {
+
+// t + "/" split at each "/", the first three parts (missing ones empty).
+std::array<std::string, 3> three_parts(std::string_view t, std::size_t* count = nullptr) {
+  std::array<std::string, 3> parts;
+  std::string s(t);
+  s += '/';
+  std::size_t start = 0;
+  std::size_t n = 0;
+  while (n < 3) {
+    std::size_t slash = s.find('/', start);
+    if (slash == std::string::npos) break;
+    parts[n++] = s.substr(start, slash - start);
+    start = slash + 1;
+  }
+  if (count) *count = n;
+  return parts;
+}
+
+}  // namespace
+
+std::string join_texts(std::string_view a, std::string_view u) {
+  if (!a.empty() && !u.empty()) return fmt::format("{}/{}", a, u);
+  return fmt::format("{}{}", a, u);
+}
+
+std::string reorder(std::string_view t) {
+  std::array<std::string, 3> p = three_parts(t);
+  for (std::string& part : p) part = console::trim(part);
+  if (!p[1].empty()) std::swap(p[0], p[1]);
+  std::string out = p[0] + "/" + p[1] + "/" + p[2] + "/";
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::pair<std::string, std::string> split_letter(std::string_view t) {
+  if (!t.empty()) {
+    char last = t.back();
+    if (last == 'P' || last == 'I' || last == 'V' || last == 'E') {
+      std::string expression = t.size() < 2 ? std::string() : std::string(t.substr(0, t.size() - 2));
+      return {expression, std::string(1, last)};
+    }
+  }
+  return {std::string(t), "V"};
+}
+
+std::pair<std::string, std::string> split_range(std::string_view t) {
+  std::size_t first = t.find('/');
+  std::size_t second = first == std::string_view::npos ? first : t.find('/', first + 1);
+  if (second == std::string_view::npos) return {std::string(t), std::string(t)};
+  return {std::string(t.substr(0, second)), std::string(t.substr(second + 1))};
+}
+
+std::string renumber_expression(const Circuit& circuit, std::string_view t) {
+  std::size_t count = 0;
+  std::array<std::string, 3> p = three_parts(t, &count);
+  // The appended "/" only ends the last part the text has: "4/0" has two parts.
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += '/';
+    out += renumber_node_text(circuit, p[i]);
+  }
+  return out;
+}
+
+OutputSettings fill_settings(const OldSettings& old) {
+  const auto& F = old.first;
+  const auto& S = old.second;
+  const auto& T = old.third;
+  const auto& O = old.optional;
+  OutputSettings out;
+
+  out.transient = {T[0], T[1], T[2], T[21], reorder(T[13]), "", O[3], O[4]};
+
+  out.transient_letters = "BXY";
+  if (T[9] == "Z") {
+    out.transient_letters += "E";
+  } else if (T[9] == "R") {
+    out.transient_letters += "F";
+  } else if (T[9] == "L") {
+    out.transient_letters += "G";
+  } else {
+    out.transient_letters += "E";
+  }
+  if (T[12] == "Y") out.transient_letters += "J";
+  if (leading_number(O[2]) != 0.0) out.transient_letters += "I";
+
+  auto curve = [](const std::string& letter_item, const std::string& range) {
+    auto [expression, letter] = split_letter(letter_item);
+    return std::array<std::string, 4>{letter, expression, range, ""};
+  };
+  auto same = [](const std::array<std::string, 4>& a, const std::array<std::string, 4>& b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+  };
+  auto [r1, r2] = split_range(T[5]);
+  out.curves[0] = curve(T[3], r1);
+  out.curves[1] = curve(T[4], r2);
+  std::size_t q = same(out.curves[1], out.curves[0]) ? 1 : 2;
+  auto [r3, r4] = split_range(T[8]);
+  out.curves[q] = curve(T[6], r3);
+  out.curves[q + 1] = curve(T[7], r4);
+  if (same(out.curves[q + 1], out.curves[q])) {
+    out.curves[q + 1][0].clear();
+    out.curves[q + 1][1].clear();
+    out.curves[q + 1][2].clear();
+    q += 1;
+  } else {
+    q += 2;
+  }
+  out.curve_masks = {0, (1 << q) - 1, 0, 0};
+
+  out.analysis_rows[0] = {"D", T[14], "", "", "", ""};
+
+  out.ac_letters = "BEHXYZ";
+  if (F[19] == "Y") out.ac_letters += "O";
+  if (F[20] == "Y") out.ac_letters += "Q";
+  if (F[21] == "Y") out.ac_letters += "T";
+  out.ac_letters += F[11] == "A" ? "U" : "V";
+
+  out.ac = {join_texts(F[1], F[0]), join_texts(F[3], F[2]), "", "", "",
+            join_texts(F[5], F[4]), join_texts(F[7], F[6]), F[8], F[9], F[10], reorder(F[12])};
+  out.analysis_rows[1] = {"D", F[13], "", "", "", ""};
+
+  out.dc_letters = "BXY";
+  out.dc = {"NONE", "NONE", "NONE", S[0], S[2], S[3], S[1], S[4], "", reorder(S[8])};
+  out.analysis_rows[2] = {"D", S[9], "", "", "", ""};
+  return out;
+}
+
+void renumber_settings(const Circuit& circuit, OutputSettings& settings) {
+  for (std::size_t c = 0; c < 4; ++c) {
+    std::string& expression = settings.curves[c][1];
+    if (!expression.empty()) expression = renumber_expression(circuit, expression);
+  }
+  settings.ac[7] = renumber_node_text(circuit, settings.ac[7]);
+  settings.ac[8] = renumber_node_text(circuit, settings.ac[8]);
+  settings.dc[5] = renumber_node_text(circuit, settings.dc[5]);
+  settings.dc[7] = renumber_node_text(circuit, settings.dc[7]);
+}
+
+namespace {
+
+class Lines {
+ public:
+  void text(std::string_view t) {
+    out_ += t;
+    out_ += "\r\n";
+  }
+  void number(int n) { text(number_form(n)); }
+  static std::string number_form(int n) { return n < 0 ? fmt::format("{} ", n) : fmt::format(" {} ", n); }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+bool without_pins(int cls) { return cls == 14 || cls == 18 || cls == 20 || cls == 23; }
+
+}  // namespace
+
+std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
+                              const OutputSettings& s) {
+  Lines out;
+  out.text("1");
+  out.text("Quoralinx III");
+  out.text("Vextorine Devices");
+  out.text(circuit.settings.library_name);
+
+  out.number(static_cast<int>(circuit.components.size()));
+  for (std::size_t i = 0; i < circuit.components.size(); ++i) {
+    const Component& c = circuit.components[i];
+    out.text(kinds.kind_name(c.kind));
+    int cls = kinds.element_class(c.kind);
+    int p = without_pins(cls) ? -1 : kinds.kind_pins(c.kind).count - 1;
+    std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, p);
+    const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
+    for (int k = 0; k <= p; ++k) {
+      int net = nets && static_cast<std::size_t>(k) < nets->size() ? (*nets)[static_cast<std::size_t>(k)] : 0;
+      line += fmt::format("{},", net);
+    }
+    line += c.text;
+    out.text(line);
+  }
+
+  out.number(0);
+  out.number(static_cast<int>(circuit.labels.size()));
+  for (const NodeLabel& label : circuit.labels) {
+    out.text(fmt::format("{},{},{},{}", Lines::number_form(label.x), Lines::number_form(label.y),
+                         Lines::number_form(label.net), label.text));
+  }
+
+  out.number(7);
+  for (const std::string& t : s.transient) out.text(t);
+  out.number(10);
+  for (const std::string& t : s.ac) out.text(t);
+  out.number(9);
+  for (const std::string& t : s.dc) out.text(t);
+
+  out.text(s.transient_letters);
+  out.text(s.ac_letters);
+  out.text(s.dc_letters);
+
+  out.number(3);
+  out.number(9);
+  for (std::size_t f = 0; f < 4; ++f) {
+    for (std::size_t c = 0; c < 10; ++c) out.text(s.curves[c][f]);
+  }
+
+  out.number(3);
+  for (int m : s.curve_masks) out.number(m);
+
+  out.number(5);
+  for (const auto& row : s.analysis_rows) {
+    for (const std::string& t : row) out.text(t);
+  }
+
+  out.number(3);
+  for (int i = 0; i < 4; ++i) out.text("");
+
+  out.text("0,0,0,0");
+  out.text("");
+  return out.take();
+}
+
+}  // namespace qlx::converter

@@ -1,0 +1,386 @@
+#include "converter/conversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "converter/library_values.h"
+#include "converter/messages.h"
+
+namespace qlx::converter {
+
+namespace {
+
+int floor_div(int a, int b) {
+  int q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+bool add_entry(Circuit& circuit, Component entry) {
+  if (circuit.components.size() >= kMaxComponents) return false;
+  circuit.components.push_back(std::move(entry));
+  return true;
+}
+
+Component short_wire(int kind, Point p, int orientation) {
+  Component c;
+  c.kind = kind;
+  c.x = p.x;
+  c.y = p.y;
+  c.orientation = orientation;
+  return c;
+}
+
+struct Move {
+  int dx, dy, first_orientation;
+};
+
+// Transistors: moved by half a grid step, a short wire at each end of the move.
+constexpr std::array<Move, 8> kTransistorMoves = {{
+    {3, 3, 3}, {-3, 3, 0}, {-3, -3, 1}, {3, -3, 2},
+    {3, -3, 1}, {-3, -3, 0}, {-3, 3, 3}, {3, 3, 2},
+}};
+
+struct OpAmpWires {
+  Move first, second;
+};
+
+// Op-amps: two short wires that bring the new symbol's output back onto the grid.
+constexpr std::array<OpAmpWires, 8> kOpAmpWires = {{
+    {{9, 3, 3}, {9, 0, 2}},
+    {{-3, 9, 0}, {0, 9, 3}},
+    {{-9, -3, 1}, {-9, 0, 0}},
+    {{3, -9, 2}, {0, -9, 1}},
+    {{9, -3, 1}, {9, 0, 2}},
+    {{-3, -9, 0}, {0, -9, 1}},
+    {{-9, 3, 3}, {-9, 0, 0}},
+    {{3, 9, 2}, {0, 9, 3}},
+}};
+
+void put_old_node(Component& c, const std::array<int, 8>& map, int k, int node) {
+  int slot = map[static_cast<std::size_t>(k)];
+  if (slot >= 0 && slot < 8) c.old_nodes[static_cast<std::size_t>(slot)] = node;
+}
+
+void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedRecord& d) {
+  switch (d.element_class) {
+    case 1: case 2: case 3: case 4: case 5: case 13: case 16: case 17:
+      put_old_node(c, map, 0, d.b2);
+      put_old_node(c, map, 1, d.a2);
+      break;
+    case 6: case 8:
+      put_old_node(c, map, 0, d.a2);
+      put_old_node(c, map, 1, d.b1);
+      put_old_node(c, map, 2, d.b2);
+      break;
+    case 7: case 9:
+      put_old_node(c, map, 0, d.a2);
+      put_old_node(c, map, 1, d.b2);
+      put_old_node(c, map, 2, d.b1);
+      break;
+    case 10: case 11: case 12: case 15:
+      put_old_node(c, map, 0, d.a2);
+      put_old_node(c, map, 1, d.a1);
+      put_old_node(c, map, 2, d.b2);
+      put_old_node(c, map, 3, d.b1);
+      break;
+    case 19:
+      put_old_node(c, map, 0, d.a2);
+      put_old_node(c, map, 1, d.a1);
+      put_old_node(c, map, 2, d.b2);
+      break;
+    case 22:
+      put_old_node(c, map, 0, d.a1);
+      put_old_node(c, map, 1, d.a2);
+      put_old_node(c, map, 2, d.b1);
+      put_old_node(c, map, 3, d.b2);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string label_text(const std::string& text) {
+  if (text == "A" || text == "B" || text == "C" || text == "D") {
+    return fmt::format("PIN{:X}", text[0] - 64);
+  }
+  return text;
+}
+
+}  // namespace
+
+DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
+                            std::int16_t position) {
+  DecodedRecord d;
+  d.element_class = code / 100;
+  int rest = code % 100;
+  d.rotation = rest / 10;
+  d.mirror = rest % 10;
+  d.a1 = nodes_a / 150;
+  d.a2 = nodes_a % 150;
+  d.b1 = nodes_b / 150;
+  d.b2 = nodes_b % 150;
+  d.row = floor_div(position, 100);
+  d.column = position - 100 * d.row;
+  return d;
+}
+
+Point cell_point(int row, int column) { return {6 * column + 6, 6 * row + 6}; }
+
+Point tie_cell_point(int cell) {
+  int row = cell / 26;
+  return cell_point(row, cell - 26 * row);
+}
+
+Orientation convert_orientation(int r, int m) {
+  if (m == 1) {
+    static constexpr int kSwap[4] = {1, 0, 3, 2};
+    r = kSwap[r];
+  } else if (m == 2) {
+    m = 1;
+  }
+  if (r == 0) {
+    r = 3;
+  } else if (r == 3) {
+    r = 0;
+  }
+  return {r, m == 1};
+}
+
+std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind) {
+  std::array<int, 8> map;
+  map.fill(-1);
+  std::string_view order = kinds.pin_order(kind);
+  int pins = kinds.kind_pins(kind).count;
+  for (int k = 0; k < pins && k < 8; ++k) {
+    if (static_cast<std::size_t>(k) >= order.size()) break;
+    char c = order[static_cast<std::size_t>(k)];
+    if (c >= '1' && c <= '8') map[static_cast<std::size_t>(k)] = c - '1';
+  }
+  return map;
+}
+
+Point moved_point(Point p, int orientation, int distance) {
+  switch (orientation) {
+    case 0: case 4: p.x += distance; break;
+    case 1: case 7: p.y += distance; break;
+    case 2: case 6: p.x -= distance; break;
+    case 3: case 5: p.y -= distance; break;
+    default: break;
+  }
+  return p;
+}
+
+ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
+  Component& entry = circuit.components.back();
+  DecodedRecord d = decode_record(entry.code, entry.nodes_a, entry.nodes_b, entry.position);
+  const int e = d.element_class;
+
+  // A record the converter cannot place is left out with a warning.
+  std::optional<int> kind;
+  if (e == 14) {
+    kind = run.short6;
+  } else if (e == 20) {
+    kind = run.tie;
+  } else if (e == 21) {
+    kind = 0;
+  } else {
+    kind = run.kinds.find_kind_by_class(e);
+  }
+  if (!kind || d.rotation < 0 || d.rotation > 3) {
+    run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), entry.code, circuit.input_name));
+    circuit.components.pop_back();
+    return ConvertStatus::kOk;
+  }
+
+  Point at = cell_point(d.row, d.column);
+  entry.x = at.x;
+  entry.y = at.y;
+  Orientation o = convert_orientation(d.rotation, d.mirror);
+  entry.kind = *kind;
+  std::array<int, 8> map = pin_map(run.kinds, entry.kind);
+  place_old_nodes(entry, map, d);
+
+  if (e == 14) {
+    entry.kind = run.short6;
+    entry.text.clear();
+    if (o.mirrored) {
+      o.mirrored = false;
+      if (o.rotation == 1) {
+        o.rotation = 3;
+      } else if (o.rotation == 3) {
+        o.rotation = 1;
+      }
+    }
+  }
+  entry.orientation = o.code();
+
+  if (e == 20) {
+    entry.kind = run.tie;
+    entry.orientation = 0;
+    entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);
+    Point first = tie_cell_point(entry.nodes_a);
+    Point second = tie_cell_point(entry.nodes_b);
+    entry.x = first.x;
+    entry.y = first.y;
+    Component other;
+    other.kind = run.tie;
+    other.text = entry.text;
+    other.x = second.x;
+    other.y = second.y;
+    ++circuit.tie_counter;
+    if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
+    return ConvertStatus::kOk;
+  }
+
+  if (e >= 6 && e <= 9) {
+    const Move& mv = kTransistorMoves[static_cast<std::size_t>(entry.orientation)];
+    Point old_at{entry.x, entry.y};
+    entry.x += mv.dx;
+    entry.y += mv.dy;
+    int orientation = entry.orientation;
+    Point new_at{entry.x, entry.y};
+    if (!add_entry(circuit, short_wire(run.short3, new_at, mv.first_orientation))) {
+      return ConvertStatus::kTooMany;
+    }
+    if (!add_entry(circuit, short_wire(run.short3, old_at, orientation))) {
+      return ConvertStatus::kTooMany;
+    }
+    return ConvertStatus::kOk;
+  }
+
+  if (e == 19) {
+    const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
+    Point at0{entry.x, entry.y};
+    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
+                                       w.first.first_orientation))) {
+      return ConvertStatus::kTooMany;
+    }
+    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
+                                       w.second.first_orientation))) {
+      return ConvertStatus::kTooMany;
+    }
+    return ConvertStatus::kOk;
+  }
+
+  if (e == 21) {
+    circuit.labels.push_back({entry.x, entry.y, label_text(entry.text), -1});
+    circuit.components.pop_back();
+  }
+  return ConvertStatus::kOk;
+}
+
+double leading_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  std::size_t mantissa_end = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t exp_digits = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exp_digits;
+    if (exp_digits > 0) mantissa_end = j;
+  }
+  std::string_view number = text.substr(start, mantissa_end - start);
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec == std::errc::result_out_of_range) return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+  (void)ptr;
+  return ec == std::errc() ? value : 0.0;
+}
+
+double battery_value(std::string_view value_text) {
+  double multiplier = 1.0;
+  bool found = false;
+  if (value_text.find("MEG") != std::string_view::npos) {
+    multiplier = 1E6;
+    found = true;
+  } else {
+    static constexpr std::string_view kLetters = "FPNUM*K*GT";
+    for (char c : value_text) {
+      std::size_t p = kLetters.find(c);
+      if (p != std::string_view::npos) {
+        multiplier = std::pow(10.0, 3.0 * static_cast<double>(p) - 15.0);
+        found = true;
+        break;
+      }
+    }
+  }
+  double value = leading_number(value_text);
+  return found ? value * multiplier : value;
+}
+
+FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
+  const std::size_t n = circuit.components.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Component c = circuit.components[i];
+    std::array<int, 8> map = pin_map(run.kinds, c.kind);
+    int cls = run.kinds.element_class(c.kind);
+    auto old_node = [&](int k) -> std::optional<int> {
+      int slot = map[static_cast<std::size_t>(k)];
+      if (slot < 0) return std::nullopt;
+      return c.old_nodes[static_cast<std::size_t>(slot)];
+    };
+    if (cls == 1 && (old_node(0) == 0 || old_node(1) == 0)) {
+      std::optional<std::string> value_text = value_alias(run, circuit, c.text);
+      if (!value_text) return FinishStatus::kRunEnds;
+      double value = battery_value(*value_text);
+      if (old_node(1).value_or(0) != 0) value = -value;
+      if (value > circuit.highest_battery) {
+        circuit.highest_battery = value;
+        circuit.positive_tie = moved_point({c.x, c.y}, c.orientation, 6);
+      }
+      if (value < circuit.lowest_battery) {
+        circuit.lowest_battery = value;
+        circuit.negative_tie = Point{c.x, c.y};
+      }
+    }
+    if (cls == 8 || cls == 9) {
+      Component tie;
+      tie.kind = run.tie;
+      tie.orientation = c.orientation;
+      Point at = moved_point({c.x, c.y}, c.orientation, 3);
+      tie.x = at.x;
+      tie.y = at.y;
+      tie.text = cls == 8 ? "%PB" : "%NB";
+      if (!add_entry(circuit, std::move(tie))) return FinishStatus::kTooMany;
+      circuit.mos_present = true;
+    }
+  }
+  if (circuit.mos_present) {
+    if (!circuit.positive_tie) {
+      run.console.failure(msg::kNeedBattery);
+    } else {
+      Component pb;
+      pb.kind = run.tie;
+      pb.x = circuit.positive_tie->x;
+      pb.y = circuit.positive_tie->y;
+      pb.text = "%PB";
+      Component nb = pb;
+      nb.text = "%NB";
+      if (!add_entry(circuit, std::move(pb))) return FinishStatus::kTooMany;
+      // A battery value beyond the start extremes can leave the lowest unset.
+      if (circuit.negative_tie) {
+        nb.x = circuit.negative_tie->x;
+        nb.y = circuit.negative_tie->y;
+        if (!add_entry(circuit, std::move(nb))) return FinishStatus::kTooMany;
+      }
+    }
+  }
+  return FinishStatus::kOk;
+}
+
+}  // namespace qlx::converter

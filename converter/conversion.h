@@ -1,0 +1,67 @@
+// Old component records to entries of the converted component list: kinds by element
+// class, positions in drawing units, orientation codes, old nodes on the new pins,
+// short wires and ties, node labels, and the battery and MOS bulk ties.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "converter/circuit.h"
+#include "converter/run_context.h"
+
+namespace qlx::converter {
+
+struct DecodedRecord {
+  int element_class = 0;
+  int rotation = 0;  // rotation digit
+  int mirror = 0;    // mirror digit
+  int a1 = 0, a2 = 0, b1 = 0, b2 = 0;  // old node numbers
+  int row = 0, column = 0;             // grid cell of the position
+};
+
+DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
+                            std::int16_t position);
+
+// Grid cell to drawing units.
+Point cell_point(int row, int column);
+// A tie pair end, stored as row * 26 + column.
+Point tie_cell_point(int cell);
+
+struct Orientation {
+  int rotation = 0;
+  bool mirrored = false;
+  int code() const { return rotation + (mirrored ? 4 : 0); }
+};
+
+// The old rotation digit (0..3) and mirror digit as the new drawing's orientation.
+Orientation convert_orientation(int rotation_digit, int mirror_digit);
+
+// Pin slot k of the kind's shape to the pin its pin order character names (0-based),
+// -1 when the character is not a digit 1..8 or missing.
+std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind);
+
+// The point moved by `distance` drawing units in the direction of the orientation code
+// (0 or 4: +x, 1 or 7: +y, 2 or 6: -x, 3 or 5: -y).
+Point moved_point(Point p, int orientation, int distance);
+
+enum class ConvertStatus { kOk, kTooMany };
+
+// Converts the last entry of the component list, just read. May add entries after it
+// or remove it again (labels, unknown codes).
+ConvertStatus convert_record(RunContext& run, Circuit& circuit);
+
+enum class FinishStatus { kOk, kTooMany, kRunEnds };
+
+// After the settings groups and the library name: battery values and MOS bulk ties.
+// kRunEnds when the old library file is needed and cannot be loaded.
+FinishStatus finish_circuit(RunContext& run, Circuit& circuit);
+
+// The value of a battery's value text: the leading number times the multiplier of
+// "MEG" or of the first letter of "FPNUM*K*GT" found.
+double battery_value(std::string_view value_text);
+
+// The leading decimal number of a text (blanks skipped, sign, digits, point, exponent),
+// 0 when there is none.
+double leading_number(std::string_view text);
+
+}  // namespace qlx::converter

@@ -1,0 +1,190 @@
+#include "converter/net_numbering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "converter/conversion.h"
+
+namespace qlx::converter {
+
+int PointTable::lookup(Point p) const {
+  for (const Entry& e : entries_) {
+    if (e.point == p) return e.label;
+  }
+  return kNotInTable;
+}
+
+void PointTable::add(Point p, int label) { entries_.push_back({p, label}); }
+
+void PointTable::relabel(int old_label, int new_label) {
+  for (Entry& e : entries_) {
+    if (e.label == old_label) e.label = new_label;
+  }
+}
+
+void PointTable::join(Point a, Point b) {
+  int la = lookup(a);
+  int lb = lookup(b);
+  if (la == kNotInTable && lb == kNotInTable) {
+    int l = next_provisional();
+    add(a, l);
+    add(b, l);
+  } else if (la != kNotInTable && lb != kNotInTable) {
+    if (la == 0) std::swap(la, lb);
+    relabel(la, lb);
+  } else if (la == kNotInTable) {
+    add(a, lb);
+  } else {
+    add(b, la);
+  }
+}
+
+Point placed_offset(int dx, int dy, int orientation) {
+  int q = orientation > 3 ? orientation - 4 : orientation;
+  Point p;
+  switch (q) {
+    case 0: p = {dx, dy}; break;
+    case 1: p = {-dy, dx}; break;
+    case 2: p = {-dx, -dy}; break;
+    default: p = {dy, -dx}; break;
+  }
+  if (orientation > 3) p.y = -p.y;
+  return p;
+}
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+Point pin_point(const ComponentDefinitions& kinds, const Component& c, int pin) {
+  formats::PinRange pins = kinds.kind_pins(c.kind);
+  formats::PinOffset off = kinds.pin_offset(pins.first + pin);
+  Point d = placed_offset(off.dx, off.dy, c.orientation);
+  return {c.x + d.x, c.y + d.y};
+}
+
+// The vector from a wire's first pin to its second, placed.
+Point wire_vector(const ComponentDefinitions& kinds, const Component& c) {
+  formats::PinRange pins = kinds.kind_pins(c.kind);
+  if (pins.count < 2) return {0, 0};
+  formats::PinOffset a = kinds.pin_offset(pins.first);
+  formats::PinOffset b = kinds.pin_offset(pins.first + 1);
+  return placed_offset(b.dx - a.dx, b.dy - a.dy, c.orientation);
+}
+
+bool has_pin_nets(int cls) {
+  return cls != 0 && cls != 14 && cls != 18 && cls != 20 && cls != 23;
+}
+
+bool carries_old_nodes(int cls) {
+  switch (cls) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 11:
+    case 12: case 13: case 15: case 16: case 17: case 19: case 22:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
+  PointTable table;
+  const auto& list = circuit.components;
+  circuit.pin_nets.assign(list.size(), {});
+
+  // Wires and grounds.
+  for (const Component& c : list) {
+    int cls = kinds.element_class(c.kind);
+    Point at{c.x, c.y};
+    if (cls == 18) {
+      int l = table.lookup(at);
+      if (l == kNotInTable) {
+        table.add(at, 0);
+      } else {
+        table.relabel(l, 0);
+      }
+    } else if (cls == 20) {
+      Point v = wire_vector(kinds, c);
+      table.join(at, {at.x + v.x, at.y + v.y});
+    } else if (cls == 14) {
+      Point v = wire_vector(kinds, c);
+      int steps = std::max(std::abs(v.x), std::abs(v.y));
+      Point step{sign(v.x), sign(v.y)};
+      Point p = at;
+      for (int i = 0; i < steps; ++i) {
+        Point next{p.x + step.x, p.y + step.y};
+        table.join(p, next);
+        p = next;
+      }
+    }
+  }
+
+  // Ties of equal text.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (kinds.element_class(list[i].kind) != 23) continue;
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      if (j == i || kinds.element_class(list[j].kind) != 23) continue;
+      if (list[j].text == list[i].text) {
+        table.join({list[i].x, list[i].y}, {list[j].x, list[j].y});
+      }
+    }
+  }
+
+  // Pins, in component and pin order.
+  int net_counter = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Component& c = list[i];
+    if (!has_pin_nets(kinds.element_class(c.kind))) continue;
+    int pins = kinds.kind_pins(c.kind).count;
+    for (int k = 0; k < pins; ++k) {
+      Point p = pin_point(kinds, c, k);
+      int l = table.lookup(p);
+      if (l == kNotInTable) {
+        l = ++net_counter;
+        table.add(p, l);
+      } else if (l <= -2) {
+        ++net_counter;
+        table.relabel(l, net_counter);
+        l = net_counter;
+      }
+      circuit.pin_nets[i].push_back(l);
+    }
+  }
+
+  // Labels.
+  for (NodeLabel& label : circuit.labels) {
+    int l = table.lookup({label.x, label.y});
+    label.net = l >= 0 ? l : -1;
+  }
+}
+
+void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit) {
+  circuit.renumber_map.fill(-1);
+  for (std::size_t i = 0; i < circuit.components.size(); ++i) {
+    const Component& c = circuit.components[i];
+    if (!carries_old_nodes(kinds.element_class(c.kind))) continue;
+    const std::vector<int>& nets = circuit.pin_nets[i];
+    for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
+      int o = c.old_nodes[k];
+      if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];
+    }
+  }
+}
+
+std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
+  if (text.empty()) return {};
+  double v = leading_number(text);
+  long n = 0;
+  if (v > -1e9 && v < 1e9) n = std::lround(v);
+  else n = -1;  // far outside the old node numbers
+  if (n != 0) {
+    n = (n > 0 && n <= kMaxOldNode) ? circuit.renumber_map[static_cast<std::size_t>(n)] : -1;
+  }
+  return fmt::format("{}", n);
+}
+
+}  // namespace qlx::converter

@@ -1,0 +1,43 @@
+// The field syntax of the old circuit file: fields separated by commas or line ends,
+// leading blanks skipped; text fields may be quoted, number fields are decimal 16-bit
+// integers that also end at a blank.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qlx::converter {
+
+enum class FieldStatus { kOk, kEnd, kMalformed };
+
+class OldFieldReader {
+ public:
+  // The text already has uniform line ends ('\n', platform::normalize_text).
+  explicit OldFieldReader(std::string text) : text_(std::move(text)) {}
+
+  // A text field. Unquoted: up to the next comma or line end, inner and trailing
+  // blanks kept. Quoted: up to the closing quote (commas included; an unclosed quote
+  // ends at the line end); anything from the closing quote to the next separator is
+  // dropped. kEnd when the file had already ended.
+  FieldStatus read_text(std::string& destination);
+
+  // A number field: optional sign and decimal digits in -32768..32767, ending at a
+  // comma, a blank or a line end. Empty or anything else is kMalformed.
+  FieldStatus read_number(std::int16_t& destination);
+
+  // What the last failure was, with the line it happened on, for the console.
+  const std::string& error() const { return error_; }
+
+ private:
+  void skip_blanks();
+  void skip_to_separator();
+  std::size_t line() const;
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  std::string error_;
+};
+
+}  // namespace qlx::converter

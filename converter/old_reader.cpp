@@ -1,0 +1,70 @@
+#include "converter/old_reader.h"
+
+#include "converter/conversion.h"
+#include "converter/old_fields.h"
+
+namespace qlx::converter {
+
+namespace {
+
+ReadResult malformed(const OldFieldReader& reader) {
+  return {ReadOutcome::kMalformed, reader.error()};
+}
+
+template <std::size_t N>
+bool read_group(OldFieldReader& reader, std::array<std::string, N>& group) {
+  for (std::string& item : group) {
+    if (reader.read_text(item) != FieldStatus::kOk) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text) {
+  OldFieldReader reader(std::move(text));
+  std::int16_t count = 0;
+  if (reader.read_number(count) != FieldStatus::kOk) return malformed(reader);
+
+  for (int i = 0; i < count; ++i) {
+    if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
+    Component entry;
+    if (reader.read_text(entry.text) != FieldStatus::kOk ||
+        reader.read_number(entry.code) != FieldStatus::kOk ||
+        reader.read_number(entry.nodes_a) != FieldStatus::kOk ||
+        reader.read_number(entry.nodes_b) != FieldStatus::kOk ||
+        reader.read_number(entry.position) != FieldStatus::kOk) {
+      return malformed(reader);
+    }
+    circuit.components.push_back(std::move(entry));
+    if (convert_record(run, circuit) == ConvertStatus::kTooMany) {
+      return {ReadOutcome::kTooMany, {}};
+    }
+  }
+
+  OldSettings& s = circuit.settings;
+  std::string library;
+  if (!read_group(reader, s.first) || !read_group(reader, s.second) ||
+      !read_group(reader, s.third) || reader.read_text(library) != FieldStatus::kOk) {
+    return malformed(reader);
+  }
+  s.library_name = library.substr(0, 3);
+
+  switch (finish_circuit(run, circuit)) {
+    case FinishStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
+    case FinishStatus::kRunEnds: return {ReadOutcome::kRunEnds, {}};
+    case FinishStatus::kOk: break;
+  }
+
+  // Older files end before the optional group: what is there is kept, the rest stays
+  // empty.
+  for (std::string& item : s.optional) {
+    if (reader.read_text(item) != FieldStatus::kOk) {
+      item.clear();
+      break;
+    }
+  }
+  return {};
+}
+
+}  // namespace qlx::converter

@@ -1,0 +1,169 @@
+#include "converter/run_flow.h"
+
+#include <fmt/format.h>
+
+#include "console/text.h"
+#include "converter/circuit_writer.h"
+#include "converter/library_values.h"
+#include "converter/messages.h"
+#include "converter/net_numbering.h"
+#include "converter/old_reader.h"
+#include "formats/definitions.h"
+#include "formats/settings.h"
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/files.h"
+#include "platform/key_poll.h"
+
+namespace qlx::converter {
+
+namespace {
+
+void print_usage(const Console& console) {
+  console.failure(msg::kCommandLine);
+  console.failure(msg::kUsage);
+}
+
+void print_no_files(const Console& console) {
+  console.failure(msg::kNoFiles);
+  print_usage(console);
+}
+
+void print_help(const Console& console) {
+  console.progress("nuvotrex converts old circuit files (NAME.NET) into circuit files (NAME.CIR).");
+  console.progress(msg::kCommandLine);
+  console.progress(msg::kUsage);
+  console.progress("The name may hold the wildcards * and ?; quote it so that the shell passes it on.");
+}
+
+// The command tail with its leading blanks skipped and a..z in upper case.
+std::string command_text(const std::vector<std::string>& args) {
+  std::string tail;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
+  }
+  return platform::upper(console::trim_leading(tail));
+}
+
+}  // namespace
+
+CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
+  Circuit circuit;
+  circuit.input_name = run.source_dir + base_name + ".NET";
+  const std::string output_name = run.destination_dir + base_name + ".CIR";
+
+  std::optional<std::string> text = platform::read_text_file(circuit.input_name);
+  if (!text) {
+    run.console.failure(std::string(msg::kCantRead) + circuit.input_name);
+    return CircuitOutcome::kSkipped;
+  }
+  run.console.progress(circuit.input_name + " -> " + output_name);
+
+  ReadResult read = read_old_circuit(run, circuit, std::move(*text));
+  switch (read.outcome) {
+    case ReadOutcome::kMalformed:
+      run.console.failure(fmt::format("{}{}: {}", msg::kCantRead, circuit.input_name, read.error));
+      return CircuitOutcome::kSkipped;
+    case ReadOutcome::kTooMany:
+      run.console.failure(msg::kTooMany);
+      return CircuitOutcome::kSkipped;
+    case ReadOutcome::kRunEnds:
+      return CircuitOutcome::kRunEnds;
+    case ReadOutcome::kOk:
+      break;
+  }
+
+  OutputSettings settings = fill_settings(circuit.settings);
+  resolve_model_names(run, circuit);
+  if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
+  number_nets(run.kinds, circuit);
+  build_renumber_map(run.kinds, circuit);
+  renumber_settings(circuit, settings);
+
+  std::string file = circuit_file_text(run.kinds, circuit, settings);
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  if (!platform::write_binary_file(output_name, bytes)) {
+    run.console.failure(std::string(msg::kCantWrite) + output_name);
+    return CircuitOutcome::kSkipped;
+  }
+  return CircuitOutcome::kWritten;
+}
+
+int run_converter(const std::vector<std::string>& args, const Console& console,
+                  const std::function<int()>& poll_key) {
+  if (args.size() > 2) {
+    console.failure(msg::kQuotePattern);
+    print_usage(console);
+    return kExitUsage;
+  }
+  if (args.size() == 1 && args[0] == "--help") {
+    print_help(console);
+    return kExitOk;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    console.progress(msg::kVersion);
+    return kExitOk;
+  }
+
+  RunContext run;
+  run.console = console;
+
+  formats::ConverterSettingsLoad settings = formats::load_converter_settings();
+  if (settings.status != formats::SettingsStatus::kOk) {
+    console.failure(fmt::format("{}{}", msg::kCantRead, formats::kSettingsFileName));
+    return kExitFailed;
+  }
+  run.definitions_dir = settings.settings.definitions_directory;
+
+  std::string tail = command_text(args);
+  if (tail.empty()) {
+    print_no_files(console);
+    return kExitFailed;
+  }
+
+  std::size_t blank = tail.find(' ');
+  std::string circuit_arg = tail.substr(0, blank);
+  std::string destination_arg = blank == std::string::npos ? std::string() : tail.substr(blank + 1);
+  std::string pattern = platform::cut_extension(circuit_arg) + ".NET";
+  run.destination_dir = platform::with_separator(platform::cut_extension(destination_arg));
+  run.source_dir = pattern.substr(0, platform::last_component_start(pattern));
+
+  if (auto names = platform::search_directory(run.source_dir, pattern.substr(run.source_dir.size()))) {
+    for (const std::string& name : *names) run.circuit_list.push_back(console::cut_at_dot(name));
+  }
+
+  std::int16_t io_error = 0;
+  formats::DefinitionsLoad definitions = formats::load_definitions(run.definitions_dir, io_error);
+  if (definitions.status != formats::DefinitionsStatus::kOk) {
+    console.failure(std::string(msg::kCantRead) + definitions.path);
+    return kExitFailed;
+  }
+  run.kinds = std::move(definitions.definitions);
+  auto short6 = run.kinds.find_kind_by_name("SHORT6");
+  auto short3 = run.kinds.find_kind_by_name("SHORT3");
+  auto tie = run.kinds.find_kind_by_name("TIE");
+  if (!short6 || !short3 || !tie) {
+    console.failure(fmt::format("{}{}", msg::kBadData, formats::definitions_path(run.definitions_dir)));
+    return kExitFailed;
+  }
+  run.short6 = *short6;
+  run.short3 = *short3;
+  run.tie = *tie;
+
+  if (run.circuit_list.empty()) {
+    print_no_files(console);
+    return kExitFailed;
+  }
+
+  bool skipped = false;
+  for (const std::string& base_name : run.circuit_list) {
+    CircuitOutcome outcome = convert_circuit(run, base_name);
+    if (outcome == CircuitOutcome::kRunEnds) return kExitFailed;
+    if (outcome == CircuitOutcome::kSkipped) skipped = true;
+    if (poll_key() == platform::kEscapeKey) break;
+  }
+  return skipped ? kExitFailed : kExitOk;
+}
+
+}  // namespace qlx::converter

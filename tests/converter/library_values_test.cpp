@@ -1,0 +1,132 @@
+#include "converter/library_values.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "formats/library.h"
+#include "formats/old_library.h"
+#include "temp_dir.h"
+#include "test_kinds.h"
+
+namespace qlx::converter {
+namespace {
+
+using namespace testing;
+
+struct LibraryFixture {
+  TempDir dir;
+  std::ostringstream out, err;
+  RunContext run = test_run(out, err);
+  Circuit circuit;
+  LibraryFixture() {
+    run.destination_dir = dir.prefix();
+    run.source_dir = dir.prefix();
+    circuit.settings.library_name = "STD";
+    formats::AliasIndex index = formats::blank_alias_index();
+    formats::write_alias_header(index);
+    formats::set_alias(index, formats::kDio, 0, "D1N914");
+    formats::set_alias(index, formats::kDio, 1, "D1N4148");
+    formats::set_alias(index, formats::kDio, 2, "D1N4001");
+    formats::set_alias(index, formats::kOpa, 0, "LM741");
+    EXPECT_TRUE(formats::write_alias_index(dir.prefix() + "STD.ALS", index));
+  }
+  void add(int kind, const std::string& text) {
+    Component c;
+    c.kind = kind;
+    c.text = text;
+    circuit.components.push_back(c);
+  }
+};
+
+TEST(ModelNames, ByNameOrRecordNumber) {
+  struct Case {
+    int kind;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {kDiode, "2", "D1N4001"},       {kDiode, "D1N4148", "D1N4148"}, {kDiode, "d1n4148", "D1N914"},
+      {kDiode, "57", "D1N914"},       {kDiode, "-1", "D1N914"},       {kDiode, "1.6", "D1N4001"},
+      {kDiode, "LM741", "D1N914"},    {kOpamp, "LM741", "LM741"},     {kDiode, "5", ""},
+      {kRes, "2", "2"},
+  };
+  LibraryFixture f;
+  for (const Case& c : cases) f.add(c.kind, c.text);
+  resolve_model_names(f.run, f.circuit);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(f.circuit.components[i].text, cases[i].expected) << cases[i].text;
+  }
+  EXPECT_EQ(f.err.str(), "");
+}
+
+TEST(ModelNames, MissingAliasIndexAndEmptyLibraryName) {
+  LibraryFixture f;
+  f.circuit.settings.library_name = "NEW";
+  f.add(kDiode, "2");
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "2");
+  EXPECT_EQ(f.err.str(), "Can't Find Library " + f.dir.prefix() + "NEW.ALS\nTry running LOMBARIX first\n");
+
+  // An empty library name keeps the previous circuit's state: still missing.
+  f.err.str("");
+  f.circuit.settings.library_name = "";
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.err.str(), "Can't Find Library " + f.dir.prefix() + ".ALS\nTry running LOMBARIX first\n");
+
+  // A loaded index stays for a following circuit without a library name.
+  f.err.str("");
+  f.circuit.settings.library_name = "STD";
+  resolve_model_names(f.run, f.circuit);
+  f.circuit.settings.library_name = "";
+  f.circuit.components[0].text = "1";
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "D1N4148");
+  EXPECT_EQ(f.err.str(), "");
+}
+
+TEST(LibraryValues, TransformerTextsAndOneLoadPerLibrary) {
+  LibraryFixture f;
+  formats::OldLibrary lib;
+  formats::set_old_record_name(lib, formats::kTransformerSection, 0, "FIRST");
+  formats::set_old_parameter(lib, formats::kTransformerSection, 0, 0, {2.0f, 0});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 0, 1, {1.0f, 0});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 0, 2, {0.5f, 0});
+  formats::set_old_record_name(lib, formats::kTransformerSection, 3, "T1");
+  formats::set_old_parameter(lib, formats::kTransformerSection, 3, 0, {0.001f, 7});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 3, 1, {2.0f, 7});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 3, 2, {0.99f, 7});
+  auto image = formats::build_old_library_image(lib);
+  f.dir.write("LIBRARY.STD", std::string(image.begin(), image.end()));
+  f.add(kXfmr, "T1");
+  f.add(kXfmr, "T9");
+  f.add(kXfmr, "");
+  ASSERT_TRUE(transformer_values(f.run, f.circuit));
+  EXPECT_EQ(f.circuit.components[0].text, "0.001/0.00025/0.99");
+  EXPECT_EQ(f.circuit.components[1].text, "2/2/0.5");
+  EXPECT_EQ(f.circuit.components[2].text, "2/2/0.5");
+  EXPECT_EQ(f.err.str(),
+            "Error...Can't find transformer type T9\nError...Can't find transformer type \n");
+
+  // The buffer is not reloaded for the same name: removing the file changes nothing.
+  std::filesystem::remove(f.dir.path() / "LIBRARY.STD");
+  f.circuit.components[0].text = "T1";
+  EXPECT_TRUE(transformer_values(f.run, f.circuit));
+  EXPECT_EQ(f.circuit.components[0].text, "0.001/0.00025/0.99");
+  // Another library name needs its own file.
+  f.err.str("");
+  f.circuit.settings.library_name = "OTH";
+  EXPECT_FALSE(transformer_values(f.run, f.circuit));
+  EXPECT_EQ(f.err.str(), "Can't find library " + f.dir.prefix() + "LIBRARY.OTH\n");
+}
+
+TEST(LibraryValues, FloatText) {
+  struct Case {
+    float v;
+    const char* text;
+  } cases[] = {{0.001f, "0.001"}, {0.00025f, "0.00025"}, {0.99f, "0.99"}, {2.0f, "2"},
+               {1e-9f, "1e-09"},  {123456.7f, "123456.7"}, {-0.5f, "-0.5"}};
+  for (const Case& c : cases) EXPECT_EQ(float_text(c.v), c.text);
+}
+
+}  // namespace
+}  // namespace qlx::converter

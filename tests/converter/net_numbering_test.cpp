@@ -1,0 +1,173 @@
+#include "converter/net_numbering.h"
+
+#include <gtest/gtest.h>
+
+#include "converter/circuit_writer.h"
+#include "test_kinds.h"
+
+namespace qlx::converter {
+namespace {
+
+using namespace testing;
+
+TEST(PointTable, Operations) {
+  PointTable t;
+  EXPECT_EQ(t.lookup({1, 2}), -1);
+  t.join({1, 2}, {3, 4});                       // both new: provisional -2
+  EXPECT_EQ(t.lookup({1, 2}), -2);
+  EXPECT_EQ(t.lookup({3, 4}), -2);
+  t.join({3, 4}, {5, 6});                       // one present: the new point takes -2
+  EXPECT_EQ(t.lookup({5, 6}), -2);
+  t.join({7, 8}, {9, 9});                       // -3
+  t.add({0, 0}, 0);
+  t.join({0, 0}, {7, 8});                       // ground survives though it is first
+  EXPECT_EQ(t.lookup({9, 9}), 0);
+  t.join({1, 2}, {7, 8});                       // first point's net takes the second's label
+  EXPECT_EQ(t.lookup({5, 6}), 0);
+  t.relabel(0, 4);
+  EXPECT_EQ(t.lookup({3, 4}), 4);
+  // Points are compared by (x, y): keys that would coincide under 151 * y + x stay apart.
+  PointTable far;
+  far.add({160, 10}, 7);
+  EXPECT_EQ(far.lookup({9, 11}), -1);
+}
+
+TEST(PlacedOffset, QuarterTurnsAndMirror) {
+  struct Case {
+    int o;
+    Point p;
+  } cases[] = {{0, {2, 1}}, {1, {-1, 2}}, {2, {-2, -1}}, {3, {1, -2}},
+               {4, {2, -1}}, {5, {-1, -2}}, {6, {-2, 1}}, {7, {1, 2}}};
+  for (const Case& c : cases) EXPECT_EQ(placed_offset(2, 1, c.o), c.p) << c.o;
+}
+
+struct Drawing {
+  Circuit circuit;
+  ComponentDefinitions kinds = test_kinds();
+  std::size_t add(int kind, int x, int y, int orientation = 0, std::string text = "") {
+    Component c;
+    c.kind = kind;
+    c.x = x;
+    c.y = y;
+    c.orientation = orientation;
+    c.text = std::move(text);
+    circuit.components.push_back(c);
+    return circuit.components.size() - 1;
+  }
+  std::vector<int> nets(std::size_t i) const { return circuit.pin_nets[i]; }
+  void number() { number_nets(kinds, circuit); }
+};
+
+TEST(NetNumbering, TouchingResistorsShareANet) {
+  Drawing d;
+  d.add(kRes, 0, 0);
+  d.add(kRes, 12, 0);
+  d.number();
+  EXPECT_EQ(d.nets(0), (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.nets(1), (std::vector<int>{2, 3}));
+}
+
+TEST(NetNumbering, WireJoinsEveryGridPoint) {
+  Drawing d;
+  d.add(kShort6, 12, 12);  // vector (6, 0)
+  // A resistor whose second pin lands on each of the seven points in turn.
+  for (int x = 12; x <= 18; ++x) d.add(kRes, x - 12, 12);
+  d.add(kRes, 19, 12);  // one step past the end: apart
+  d.number();
+  for (std::size_t i = 1; i <= 7; ++i) EXPECT_EQ(d.nets(i)[1], 2) << i;
+  EXPECT_EQ(d.nets(8)[0], 9);  // nets 1, 3..8 went to the pins left of the wire
+}
+
+TEST(NetNumbering, GroundTurnsAWireIntoNetZero) {
+  Drawing d;
+  d.add(kShort6, 0, 0);
+  d.add(kShort6, 6, 0);
+  d.add(kGnd, 3, 0);          // on the first wire, after it has a provisional label
+  d.add(kShort6, 12, 0, 1);   // joined later, vertical
+  d.add(kRes, 12, 6);         // pin 0 on the end of the last wire
+  d.number();
+  EXPECT_EQ(d.nets(4), (std::vector<int>{0, 1}));
+  EXPECT_EQ(d.circuit.pin_nets[2], std::vector<int>{});  // ground has no pin nets
+}
+
+TEST(NetNumbering, TiesOfEqualTextJoinCaseDifferentStayApart) {
+  Drawing d;
+  d.add(kTie, 0, 0, 0, "%A");
+  d.add(kTie, 600, 600, 0, "%A");
+  d.add(kTie, 300, 0, 0, "%a");
+  d.add(kRes, 0, 0);
+  d.add(kRes, 600, 600);
+  d.add(kRes, 300, 0);
+  d.number();
+  EXPECT_EQ(d.nets(3)[0], 1);
+  EXPECT_EQ(d.nets(4)[0], 1);
+  EXPECT_EQ(d.nets(5)[0], 4);
+}
+
+TEST(NetNumbering, LonePinAndLabels) {
+  Drawing d;
+  d.add(kShort6, 100, 100);  // a wire no pin touches
+  d.add(kShort6, 200, 200);
+  d.add(kGnd, 206, 200);
+  d.add(kRes, 0, 0);
+  d.circuit.labels = {{103, 100, "FLOAT", 99}, {200, 200, "GND", 99}, {12, 0, "OUT", 99},
+                      {50, 50, "NOWHERE", 99}};
+  d.number();
+  EXPECT_EQ(d.nets(3), (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.circuit.labels[0].net, -1);
+  EXPECT_EQ(d.circuit.labels[1].net, 0);
+  EXPECT_EQ(d.circuit.labels[2].net, 2);
+  EXPECT_EQ(d.circuit.labels[3].net, -1);
+}
+
+TEST(NetNumbering, MirroredPinsArePlaced) {
+  Drawing d;
+  d.add(kNpn, 30, 30, 4);  // pins at (30,30), (36,36), (36,24)
+  d.add(kRes, 36, 24);
+  d.number();
+  EXPECT_EQ(d.nets(0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(d.nets(1)[0], 3);
+}
+
+TEST(Renumbering, MapAndNodeTexts) {
+  Drawing d;
+  std::size_t r = d.add(kRes, 0, 0);
+  d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t x = d.add(kXfmr, 100, 100);  // class 10 does not feed the map
+  d.circuit.components[x].old_nodes = {5, 6, 0, 0, 0, 0, 0, 0};
+  std::size_t big = d.add(kRes, 200, 200);
+  d.circuit.components[big].old_nodes = {151, 0, 0, 0, 0, 0, 0, 0};
+  d.add(kGnd, 12, 0);
+  d.number();
+  build_renumber_map(d.kinds, d.circuit);
+  EXPECT_EQ(d.circuit.renumber_map[4], 1);
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {{"4", "1"},   {"0", "0"},  {"5", "-1"}, {"", ""},   {"3.6", "1"},
+               {"X", "0"},   {"151", "-1"}, {"-2", "-1"}, {" 4", "1"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(renumber_node_text(d.circuit, c.text), c.expected) << c.text;
+  }
+  struct Expr {
+    const char* text;
+    const char* expected;
+  } exprs[] = {{"4/0", "1/0"}, {"4", "1"}, {"4/4/4/4", "1/1/1"}, {"4//0", "1//0"}, {"9/0", "-1/0"}};
+  for (const Expr& e : exprs) {
+    EXPECT_EQ(renumber_expression(d.circuit, e.text), e.expected) << e.text;
+  }
+}
+
+TEST(Renumbering, ExpressionOnNetTwo) {
+  Drawing d;
+  d.add(kRes, 0, 0);
+  std::size_t r = d.add(kRes, 12, 0);
+  d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};  // pin 0 on net 2
+  d.add(kGnd, 24, 0);
+  d.number();
+  build_renumber_map(d.kinds, d.circuit);
+  EXPECT_EQ(renumber_expression(d.circuit, "4/0"), "2/0");
+}
+
+}  // namespace
+}  // namespace qlx::converter

@@ -1,0 +1,84 @@
+#include "converter/old_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace qlx::converter {
+namespace {
+
+// One read: 'T' text, 'N' number; the expected field (text or number) or failure.
+struct Read {
+  char what;
+  std::string text;
+  int number = 0;
+  FieldStatus status = FieldStatus::kOk;
+};
+
+struct FieldCase {
+  const char* name;
+  std::string input;  // raw bytes, line ends as on disk
+  std::vector<Read> reads;
+};
+
+TEST(OldFields, FieldSyntaxTable) {
+  const std::vector<FieldCase> cases = {
+      {"unquoted text keeps inner and trailing blanks",
+       "  10K, 1 % ,x\r\n", {{'T', "10K"}, {'T', "1 % "}, {'T', "x"}}},
+      {"quoted text holds a comma", "\"10K, 1%\",5\r\n", {{'T', "10K, 1%"}, {'N', "", 5}}},
+      {"text after the closing quote is dropped", "\"AB\"CD,E\r\n", {{'T', "AB"}, {'T', "E"}}},
+      {"unclosed quote ends at the line end", "\"AB,C\r\nD\r\n", {{'T', "AB,C"}, {'T', "D"}}},
+      {"numbers end at comma, blank or line end", "1,2 3\r\n-4\r\n",
+       {{'N', "", 1}, {'N', "", 2}, {'N', "", 3}, {'N', "", -4}}},
+      {"blanks before the comma belong to the separator", " 7  ,8\r\n",
+       {{'N', "", 7}, {'N', "", 8}}},
+      {"one field per line or all on one line", "A\r\n1\r\nB,2\r\n",
+       {{'T', "A"}, {'N', "", 1}, {'T', "B"}, {'N', "", 2}}},
+      {"a lone CR ends a line, a lone LF too", "A\rB\nC", {{'T', "A"}, {'T', "B"}, {'T', "C"}}},
+      {"empty text between commas", ",,X", {{'T', ""}, {'T', ""}, {'T', "X"}}},
+      {"range ends", "-32768,32767,+5", {{'N', "", -32768}, {'N', "", 32767}, {'N', "", 5}}},
+      {"number out of range", "32768", {{'N', "", 0, FieldStatus::kMalformed}}},
+      {"number not decimal", "12AB,3", {{'N', "", 0, FieldStatus::kMalformed}}},
+      {"empty number", ",3", {{'N', "", 0, FieldStatus::kMalformed}}},
+      {"lone sign", "-,3", {{'N', "", 0, FieldStatus::kMalformed}}},
+      {"end of file", "5", {{'N', "", 5}, {'N', "", 0, FieldStatus::kEnd}}},
+      {"end of file for a text", "A\r\n", {{'T', "A"}, {'T', "", 0, FieldStatus::kEnd}}},
+      {"Ctrl-Z ends the file", "A\x1a,B", {{'T', "A"}, {'T', "", 0, FieldStatus::kEnd}}},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldFieldReader reader(platform::normalize_text(c.input));
+    for (const Read& r : c.reads) {
+      if (r.what == 'T') {
+        std::string t = "junk";
+        EXPECT_EQ(reader.read_text(t), r.status);
+        if (r.status == FieldStatus::kOk) {
+          EXPECT_EQ(t, r.text);
+        }
+      } else {
+        std::int16_t n = 99;
+        EXPECT_EQ(reader.read_number(n), r.status);
+        if (r.status == FieldStatus::kOk) {
+          EXPECT_EQ(n, r.number);
+        }
+      }
+    }
+  }
+}
+
+TEST(OldFields, ErrorsSayWhatAndWhere) {
+  OldFieldReader reader(platform::normalize_text("1\r\n2\r\nX7\r\n"));
+  std::int16_t n = 0;
+  ASSERT_EQ(reader.read_number(n), FieldStatus::kOk);
+  ASSERT_EQ(reader.read_number(n), FieldStatus::kOk);
+  ASSERT_EQ(reader.read_number(n), FieldStatus::kMalformed);
+  EXPECT_EQ(reader.error(), "malformed number \"X7\" at line 3");
+  ASSERT_EQ(reader.read_number(n), FieldStatus::kEnd);
+  EXPECT_EQ(reader.error(), "premature end of file at line 4");
+}
+
+}  // namespace
+}  // namespace qlx::converter

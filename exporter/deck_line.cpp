@@ -4,8 +4,10 @@
 
 namespace qlx::exporter {
 
-std::string format_g(float value) {
-  std::string text = fmt::format("{:.6G}", static_cast<double>(value));
+std::string format_g(float value) { return format_g(static_cast<double>(value)); }
+
+std::string format_g(double value) {
+  std::string text = fmt::format("{:.6G}", value);
   // The deck's exponent always has three digits: 1E-14 becomes 1E-014.
   std::size_t e = text.find('E');
   if (e == std::string::npos || e + 2 > text.size()) return text;

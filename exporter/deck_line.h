@@ -16,6 +16,8 @@ inline constexpr std::size_t kDeckLineWidth = 80;
 // fixed and exponent form, trailing zeros dropped, upper-case E and an exponent of a
 // sign and three digits (1E-014, 0.001, 2.2E+006).
 std::string format_g(float value);
+// The same notation for a value computed in double precision.
+std::string format_g(double value);
 
 // Takes one physical line off the front of the buffer and returns it (without line
 // end). A buffer of at most 80 characters is returned whole and the buffer emptied.

@@ -1,8 +1,134 @@
 #include "exporter/model_cards.h"
 
+#include <span>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "exporter/data/library.h"
+#include "exporter/deck_line.h"
+#include "exporter/element_rules.h"
+#include "exporter/model_table.h"
+
 namespace qlx::exporter {
 
-// Model cards are not written yet.
-void write_model_cards(RunContext&) {}
+namespace {
+
+// One labelled parameter of a card; a group ends where a new deck line may start.
+struct CardParameter {
+  std::string_view label;
+  int parameter;
+  bool end_of_group = false;
+};
+
+constexpr CardParameter kDiodeCard[] = {
+    {" IS=", 0}, {"  RS=", 1}, {"  N=", 2}, {"  TT=", 3}, {"  CJO=", 4}, {"  VJ=", 5, true},
+    {" M=", 6}, {"  EG=", 7}, {"  XTI=", 8}, {"  KF=", 9}, {"  AF=", 10}, {"  FC=", 11}, {"  BV=", 12},
+};
+
+constexpr CardParameter kBipolarShortCard[] = {
+    {" IS=", 3},   {"  BF=", 0},   {"  NF=", 18},  {"  NR=", 19},  {"  BR=", 1, true},
+    {" RB=", 7},   {"  RE=", 26},  {"  RC=", 8},   {"  CJE=", 6},  {"  MJE=", 14}, {"  VJE=", 15, true},
+    {" CJC=", 5},  {"  MJC=", 12}, {"  VJC=", 13}, {"  CJS=", 16}, {"  VJS=", 34}, {"  MJS=", 35, true},
+    {" TF=", 10},  {"  TR=", 11},  {"  XTB=", 2},  {"  XTI=", 36}, {"  EG=", 4},   {"  KF=", 37, true},
+    {" AF=", 38},  {"  FC=", 39},
+};
+
+// The extended list continues group 5 after FC.
+constexpr CardParameter kBipolarExtension[] = {
+    {"  VAF=", 9},  {"  VAR=", 17},   {"  IKR=", 23}, {"  NE=", 24},  {"  NC=", 25, true},
+    {" IRB=", 27},  {"  RBM=", 28},   {"  VTF=", 29}, {"  ITF=", 30}, {"  XTF=", 31, true},
+    {" PTF=", 32},  {"  XCJC=", 33},  {"  ISE=", 20}, {"  ISC=", 21}, {"  IKF=", 22},
+};
+
+constexpr CardParameter kMosOverlap[] = {{"  CGSO=", 3}, {"  CGBO=", 4}, {"  CGDO=", 2, true}};
+
+constexpr CardParameter kMosCard[] = {
+    {" VTO=", 1},   {"  KP=", 0},     {"  RD=", 5},    {"  RS=", 6},    {"  GAMMA=", 15}, {"  LAMBDA=", 16, true},
+    {" PHI=", 17},  {"  IS=", 18},    {"  PB=", 19},   {"  RSH=", 20},  {"  CJ=", 21},    {"  MJ=", 22},
+    {"  CJSW=", 23, true},
+    {" MJSW=", 24}, {"  JS=", 25},    {"  TOX=", 26},  {"  NSUB=", 27}, {"  NSS=", 28},   {"  NFS=", 29, true},
+    {" XJ=", 30},   {"  LD=", 31},    {"  UO=", 32},   {"  VMAX=", 33}, {"  DELTA=", 34, true},
+    {" THETA=", 35}, {"  ETA=", 36},  {"  KAPPA=", 37}, {"  KF=", 38},  {"  AF=", 39},    {"  FC=", 40, true},
+    {" TPG=", 41},  {"  XQC=", 42},
+};
+
+constexpr CardParameter kJfetCard[] = {
+    {" VTO=", 0}, {"  BETA=", 1}, {"  LAMBDA=", 2}, {"  RD=", 3}, {"  RS=", 4}, {"  CGS=", 5, true},
+    {" CGD=", 6}, {"  PB=", 7},   {"  IS=", 8},     {"  KF=", 9}, {"  AF=", 10}, {"  FC=", 11},
+};
+
+// Ends a group: the line is written, and a group that starts a new deck line starts it
+// as a "+ " continuation. A folded line leaves its own continuation, which the next
+// group extends.
+void end_group(RunContext& ctx) {
+  write_line(ctx);
+  if (ctx.line_buffer.empty()) ctx.line_buffer = "+ ";
+}
+
+void append_parameters(RunContext& ctx, std::span<const CardParameter> card, int record) {
+  for (const CardParameter& item : card) {
+    append_value(ctx, item.label, parameter(ctx, 0, item.parameter, record));
+    if (item.end_of_group) end_group(ctx);
+  }
+}
+
+void append_library_parameters(RunContext& ctx, const ModelTableEntry& entry) {
+  const int r = entry.record;
+  switch (entry.kind_code) {
+    case kModelCodeDiode: append_parameters(ctx, kDiodeCard, r); break;
+    case kModelCodeBipolar:
+      append_parameters(ctx, kBipolarShortCard, r);
+      if (ctx.settings.options.extended_bjt_parameters != 0) append_parameters(ctx, kBipolarExtension, r);
+      break;
+    case kModelCodeMos:
+      if (ctx.settings.options.mos_model_level == 0) {
+        // Level 0 writes the gate overlap capacitances as separate capacitors instead.
+        ctx.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
+        end_group(ctx);
+      } else {
+        ctx.line_buffer += ctx.settings.options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
+        append_parameters(ctx, kMosOverlap, r);
+      }
+      append_parameters(ctx, kMosCard, r);
+      break;
+    default: append_parameters(ctx, kJfetCard, r); break;
+  }
+}
+
+void append_generated_parameters(RunContext& ctx, const ModelTableEntry& entry) {
+  const auto index = static_cast<std::size_t>(entry.record);
+  const std::string text = index < ctx.generated_models.size() ? ctx.generated_models[index].text : "";
+  if (entry.kind_code == kModelCodeVSwitch || entry.kind_code == kModelCodeISwitch) {
+    const SwitchThresholds t = switch_thresholds(text.empty() ? text : text.substr(1));
+    const bool voltage = entry.kind_code == kModelCodeVSwitch;
+    ctx.line_buffer += fmt::format("{}ON= {} {}OFF= {}", voltage ? 'V' : 'I', format_g(t.on),
+                                   voltage ? 'V' : 'I', format_g(t.off));
+    return;
+  }
+  // Temperature models: R/, C/ or L/ followed by the coefficient in parts per million.
+  const SlashParts parts = slash_split(text);
+  append_value(ctx, "TC1=", static_cast<float>(text_number(parts.part2) / 1000000.0));
+}
+
+}  // namespace
+
+void write_model_cards(RunContext& ctx) {
+  const bool pspice = ctx.spice_dialect == 2;
+  for (const ModelTableEntry& entry : ctx.model_table) {
+    if (entry.kind_code > 0 && !cache_parameter_file(ctx, entry.kind_code)) {
+      write_text_line(ctx, "* Problems loading libraries!.");
+      continue;
+    }
+    ctx.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
+    if (pspice) ctx.line_buffer += "(";
+    if (entry.kind_code > 0)
+      append_library_parameters(ctx, entry);
+    else
+      append_generated_parameters(ctx, entry);
+    if (pspice) ctx.line_buffer += ")";
+    write_whole_line(ctx);
+  }
+}
 
 }  // namespace qlx::exporter

@@ -35,14 +35,8 @@ std::optional<std::string> lookup_rlc_value(const RunContext& ctx, std::string_v
   return formats::lookup_rlc(ctx.library.rlc, text);
 }
 
-int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
-  if (!formats::is_model_kind(kind)) return -1;
-  if (name.empty()) {
-    ctx.line_buffer = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
-    write_whole_line(ctx);
-    return -1;
-  }
-
+bool cache_parameter_file(RunContext& ctx, int kind) {
+  if (!formats::is_model_kind(kind)) return false;
   LibraryTables& lib = ctx.library;
   // One parameter file is cached, keyed by library and model kind.
   if (kind != lib.cached_kind || lib.cached_library != lib.library_name) {
@@ -55,13 +49,26 @@ int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
         !formats::load_parameter_file(path, lib.parameters, ctx.io_error)) {
       ctx.report_file_name = path;
       ctx.io_error = kIoError;
-      return -1;
+      return false;
     }
     lib.cached_kind = kind;
     lib.cached_library = lib.library_name;
   }
 
-  int record = formats::lookup_alias(lib.alias_index, kind, name);
+  return true;
+}
+
+int lookup_alias(RunContext& ctx, int kind, std::string_view name) {
+  if (!formats::is_model_kind(kind)) return -1;
+  if (name.empty()) {
+    ctx.line_buffer = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
+    write_whole_line(ctx);
+    return -1;
+  }
+
+  if (!cache_parameter_file(ctx, kind)) return -1;
+
+  int record = formats::lookup_alias(ctx.library.alias_index, kind, name);
   if (record < 0) ctx.line_buffer = fmt::format("* {} not found in current library.", name);
   return record;
 }

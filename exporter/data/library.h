@@ -23,6 +23,11 @@ void load_library_tables(RunContext& ctx, std::string_view library_name);
 // for a text no entry names (a blank entry names nothing).
 std::optional<std::string> lookup_rlc_value(const RunContext& ctx, std::string_view text);
 
+// Makes the model kind's parameter file of the current library the cached one, loading
+// it unless it already is. A failed load returns FALSE with the flag at 103 and the
+// report file name set (the cache is then empty).
+bool cache_parameter_file(RunContext& ctx, int kind);
+
 // Record 0..49 of the name among the model kind's aliases, or -1. An empty name writes
 // the no-alias warning into the deck; an unknown one leaves the not-found text in the
 // line buffer for the caller. Loads the kind's parameter file of the current library

@@ -94,7 +94,10 @@ TEST(ElementWalk, NamesAndNodeOrderOfEveryClass) {
   for (const Expect& e : table) parts.push_back(e.part);
   load(ctx, 0, parts);
   walk_elements(ctx, 0, 0);
-  ASSERT_EQ(ctx.io_error, 0);
+  // No library is loaded, so the element pass that follows the walk stops at its first
+  // lookup (the diode) with the flag at 103; names, rows and tables are complete by then
+  // and the inductor list is still there.
+  ASSERT_EQ(ctx.io_error, kIoError);
   for (std::size_t i = 0; i < std::size(table); ++i) {
     const Component& c = ctx.circuit.component(static_cast<int>(i) + 1);
     EXPECT_EQ(c.element_name, table[i].name) << "component " << i + 1 << " " << table[i].part.text;
@@ -177,6 +180,9 @@ TEST(ElementWalk, RlcSubstitution) {
   load(ctx, 0,
        {{"CAPACITOR", kNodes, "RL"}, {"RESISTOR", kNodes, ""}, {"INDUCTOR", kNodes, "LX"},
         {"SWITCH", kNodes, "SW1"}, {"RESISTOR", kNodes, "RL "}, {"CAPACITOR", kNodes, "CX"}});
+  // The element pass empties the inductor list after its mutual inductance lines; a
+  // MUTUAL label shows what the list held: it finds LX, so the pass draws a K name.
+  ctx.circuit.labels(0).entries = {{-1, "MUTUAL:LX/LX/1"}};
   walk_elements(ctx, 0, 0);
   // A matched text takes the entry's value, blanks included, and a generated name.
   EXPECT_EQ(ctx.circuit.component(1).attribute_text, "4.7K            ");
@@ -187,8 +193,7 @@ TEST(ElementWalk, RlcSubstitution) {
   // The inductor list keeps the text as it was before the replacement.
   EXPECT_EQ(ctx.circuit.component(3).attribute_text, "10U             ");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "L1");
-  ASSERT_EQ(ctx.inductors.size(), 1u);
-  EXPECT_EQ(ctx.inductors[0].name, "LX");
+  EXPECT_EQ(ctx.name_counters[kLetterK], 1);
   // The switch letter follows the replaced text: IOFF gives W.
   EXPECT_EQ(ctx.circuit.component(4).attribute_text, "IOFF            ");
   EXPECT_EQ(ctx.circuit.component(4).element_name, "W1");

@@ -1,0 +1,236 @@
+#include "exporter/element_lines.h"
+
+#include <fmt/format.h>
+
+#include "exporter/data/library.h"
+#include "exporter/deck_line.h"
+#include "exporter/element_rules.h"
+#include "exporter/element_walk.h"
+#include "exporter/model_table.h"
+#include "exporter/sources.h"
+
+namespace qlx::exporter {
+
+int spice_node(const RunContext& ctx, int component, int position) {
+  return ctx.circuit.component(component).pin_nodes[static_cast<std::size_t>(position)];
+}
+
+namespace {
+
+// Records which analysis inputs a source of the main circuit is, from the AC input
+// specification and the two DC sweep specifications. Returns TRUE for the AC input.
+bool record_analysis_inputs(RunContext& ctx, int component) {
+  if (!ctx.main_circuit) return false;
+  const int s0 = spice_node(ctx, component, 0);
+  const int s1 = spice_node(ctx, component, 1);
+  const std::string& name = ctx.circuit.component(component).element_name;
+  bool ac_input = false;
+  for (char letter : ctx.analysis_letters) {
+    if (letter == 'A') {
+      if (node_specification_match(ctx, ctx.circuit.ac_block[7], s0, s1)) {
+        ac_input = true;
+        ctx.ac_input_source = name;
+      }
+    } else if (letter == 'D') {
+      // Sweep 2 is specified by DC entries 0..2, sweep 1 by entries 3..5.
+      if (node_specification_match(ctx, ctx.circuit.dc_block[2], s0, s1)) ctx.dc_sweep_source2 = name;
+      if (node_specification_match(ctx, ctx.circuit.dc_block[5], s0, s1)) ctx.dc_sweep_source1 = name;
+    }
+  }
+  return ac_input;
+}
+
+// The output pair, then the voltage source whose current controls the element: the
+// element between the control nodes in the branch table. A controlling element that
+// is not a voltage source turns the line into a warning comment.
+void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
+  const BranchTable& table = ctx.branch_table();
+  const std::string control =
+      branch_lookup(ctx, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
+  if (control.empty() || control[0] != 'V')
+    ctx.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
+  const int s0 = spice_node(ctx, component, 0);
+  const int s1 = spice_node(ctx, component, 1);
+  if (linear_form)
+    ctx.line_buffer += fmt::format("  {}  {} {} ", s0, s1, control);
+  else
+    ctx.line_buffer += fmt::format("  {}  {}  POLY(1) {} ", s0, s1, control);
+}
+
+}  // namespace
+
+bool element_prefix(RunContext& ctx, int component, int prefix_code, bool linear_form) {
+  ctx.line_buffer = ctx.circuit.component(component).element_name;
+  auto s = [&](int position) { return spice_node(ctx, component, position); };
+  switch (prefix_code) {
+    case 2:
+    case 3:
+    case 4:
+    case 5: ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
+    case 6:
+    case 7:
+    case 19:
+    case 24:
+    case 25: ctx.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
+    case 8:
+    case 9:
+    case 15:
+    case 26:
+    case 28:
+    case kPrefixVSwitch:
+      if (linear_form)
+        ctx.line_buffer += fmt::format("  {}  {}  {}  {} ", s(0), s(1), s(2), s(3));
+      else
+        ctx.line_buffer += fmt::format("  {}  {}  POLY(1)  {}  {} ", s(0), s(1), s(2), s(3));
+      return false;
+    case 1:
+    case 13:
+    case 17:
+    case 21: {
+      ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1));
+      const bool ac_input = record_analysis_inputs(ctx, component);
+      // A pulse or sine input carries its AC marker before the waveform; batteries and
+      // current sources put it after their value.
+      if (ac_input && (prefix_code == 13 || prefix_code == 17)) ctx.line_buffer += " AC 1 ";
+      return ac_input;
+    }
+    case 27:
+    case 29:
+    case kPrefixISwitch: controlling_source_form(ctx, component, linear_form); return false;
+    default: return false;
+  }
+}
+
+void resistor_line(RunContext& ctx, int component) {
+  element_prefix(ctx, component, 2);
+  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  if (parts.part3.empty()) {
+    ctx.line_buffer += " " + parts.part1;
+  } else if (ctx.spice_dialect != 2) {
+    ctx.line_buffer += " " + parts.part1;
+    // The coefficient is written in parts per million per degree.
+    append_value(ctx, " TC=", static_cast<float>(text_number(parts.part3) / 1000000.0));
+  } else {
+    append_generated_model_reference(ctx, kLetterR, "R/" + parts.part3);
+    ctx.line_buffer += " " + parts.part1;
+  }
+}
+
+void inductor_or_capacitor_line(RunContext& ctx, int component, int element_class) {
+  element_prefix(ctx, component, element_class);
+  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  // Only PSpice has temperature models for inductors and capacitors.
+  if (ctx.spice_dialect == 2 && !parts.part3.empty()) {
+    if (element_class == 3)
+      append_generated_model_reference(ctx, kLetterL, "L/" + parts.part3);
+    else
+      append_generated_model_reference(ctx, kLetterC, "C/" + parts.part3);
+  }
+  ctx.line_buffer += " " + parts.part1;
+}
+
+namespace {
+
+struct SemiconductorModel {
+  int kind;
+  std::string_view type_text;
+};
+
+SemiconductorModel semiconductor_model(int element_class) {
+  switch (element_class) {
+    case 5: return {formats::kDio, "D"};
+    case 6: return {formats::kBjt, "NPN"};
+    case 7: return {formats::kBjt, "PNP"};
+    case 24: return {formats::kJft, "PJF"};
+    default: return {formats::kJft, "NJF"};
+  }
+}
+
+}  // namespace
+
+bool semiconductor_line(RunContext& ctx, int component, int element_class) {
+  const SemiconductorModel model = semiconductor_model(element_class);
+  Component& c = ctx.circuit.component(component);
+  const int record = lookup_alias(ctx, model.kind, c.attribute_text);
+  if (record < 0) return ctx.io_error != kIoError;
+  // The model name rule is applied once; the card of the model carries the same name.
+  c.attribute_text = model_name_rule(c.attribute_text);
+  element_prefix(ctx, component, element_class);
+  ctx.line_buffer += c.attribute_text;
+  register_model(ctx, static_cast<std::int16_t>(model.kind), static_cast<std::int16_t>(record),
+                 model.type_text, c.attribute_text);
+  return true;
+}
+
+bool mos_line(RunContext& ctx, int component, int element_class) {
+  Component& c = ctx.circuit.component(component);
+  const int record = lookup_alias(ctx, formats::kMos, c.attribute_text);
+  if (record < 0) return ctx.io_error != kIoError;
+  c.attribute_text = model_name_rule(c.attribute_text);
+  register_model(ctx, kModelCodeMos, static_cast<std::int16_t>(record),
+                 element_class == 8 ? "PMOS" : "NMOS", c.attribute_text);
+  element_prefix(ctx, component, element_class);
+  ctx.line_buffer += " " + c.attribute_text;
+
+  auto value = [&](int p) { return parameter(ctx, 0, p, record); };
+  static constexpr std::pair<std::string_view, int> kGeometry[] = {
+      {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
+  };
+  for (const auto& [label, p] : kGeometry)
+    if (value(p) != 0.0f) append_value(ctx, label, value(p));
+  // 1 is SPICE's own default number of squares, so it is left out like 0.
+  static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
+  for (const auto& [label, p] : kSquares)
+    if (value(p) != 0.0f && value(p) != 1.0f) append_value(ctx, label, value(p));
+
+  if (ctx.settings.options.mos_model_level == 0) {
+    // Level 0 models the gate and drain capacitances as separate capacitors.
+    write_whole_line(ctx);
+    const std::string& name = c.element_name;
+    const int s0 = spice_node(ctx, component, 0), s1 = spice_node(ctx, component, 1);
+    const int s2 = spice_node(ctx, component, 2), s3 = spice_node(ctx, component, 3);
+    write_text_line(ctx, fmt::format("CGD{}  {}  {} {}", name, s1, s0, format_g(value(43))));
+    write_text_line(ctx, fmt::format("CGS{}  {}  {} {}", name, s1, s2, format_g(value(44))));
+    write_text_line(ctx, fmt::format("CGB{}  {}  {} {}", name, s1, s3, format_g(value(45))));
+    write_text_line(ctx, fmt::format("CDB{}  {}  {} {}", name, s0, s3, format_g(value(46))));
+  }
+  return true;
+}
+
+void transformer_line(RunContext& ctx, int component) {
+  const Component& c = ctx.circuit.component(component);
+  const SlashParts parts = slash_split(c.attribute_text);
+  if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
+    ctx.line_buffer = "* Values for transformer not fully specified.";
+    return;
+  }
+  const std::string primary = generated_name(ctx, kLetterL);
+  const std::string secondary = generated_name(ctx, kLetterL);
+  write_text_line(ctx, fmt::format("{} {} {} {}", c.element_name, primary, secondary, parts.part3));
+  write_text_line(ctx, fmt::format("{}  {}  {}  {}", primary, spice_node(ctx, component, 0),
+                                   spice_node(ctx, component, 1), parts.part1));
+  ctx.line_buffer = fmt::format("{}  {}  {}  {}", secondary, spice_node(ctx, component, 2),
+                                spice_node(ctx, component, 3), parts.part2);
+}
+
+void write_mutual_inductance_lines(RunContext& ctx, int slot) {
+  const NodeLabelList& labels = ctx.circuit.labels(slot);
+  if (labels.empty() || ctx.inductors.empty()) return;
+  constexpr std::string_view kMutual = "MUTUAL:";
+  for (const NodeLabel& label : labels.entries) {
+    if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
+    const SlashParts parts = slash_split(std::string_view(label.text).substr(kMutual.size()));
+    const InductorEntry* m = nullptr;
+    const InductorEntry* n = nullptr;
+    for (const InductorEntry& inductor : ctx.inductors) {
+      if (!m && inductor.name == parts.part1) m = &inductor;
+      if (!n && inductor.name == parts.part2) n = &inductor;
+    }
+    if (!m || !n) continue;
+    const std::string k_name = generated_name(ctx, kLetterK);
+    write_text_line(ctx, fmt::format("{} {} {} {}", k_name, ctx.circuit.component(m->component).element_name,
+                                     ctx.circuit.component(n->component).element_name, parts.part3));
+  }
+}
+
+}  // namespace qlx::exporter

@@ -1,0 +1,117 @@
+#include "exporter/element_rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace qlx::exporter {
+
+SlashParts slash_split(std::string_view text) {
+  std::string rest(text);
+  rest += '/';
+  std::array<std::string, 3> parts;
+  for (auto& part : parts) {
+    auto slash = rest.find('/');
+    if (slash == std::string::npos) break;  // this part and all later ones stay empty
+    part = rest.substr(0, slash);
+    rest.erase(0, slash + 1);
+  }
+  return {parts[0], parts[1], parts[2]};
+}
+
+std::string model_name_rule(std::string_view text) {
+  std::string name(text);
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), 'M');
+  if (auto dot = name.find('.'); dot != std::string::npos) name.erase(dot, 1);
+  if (name.size() > 8) name.resize(8);
+  return name;
+}
+
+double text_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool digits = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    number += text[i++];
+    digits = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      number += text[i++];
+      digits = true;
+    }
+  }
+  if (!digits) return 0.0;
+  // An exponent counts only when digits follow it: 1E-3 reads 0.001, 1E reads 1.
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    bool exponent_digits = false;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+      exponent += text[j++];
+      exponent_digits = true;
+    }
+    if (exponent_digits) number += exponent;
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+std::array<float, 7> pulse_values(const std::array<float, 7>& p) {
+  return {p[0], p[1], p[2], p[3] - p[2], p[5] - p[4], p[4] - p[3], p[6]};
+}
+
+float sine_delay(float phase, float frequency) {
+  constexpr double kTwoPi = 6.28318530717959;
+  if (phase == 0.0f) return 0.0f;
+  double turn = static_cast<double>(phase) / (kTwoPi * static_cast<double>(frequency));
+  if (phase < 0.0f) return static_cast<float>(turn);
+  return static_cast<float>(turn - 1.0 / static_cast<double>(frequency));
+}
+
+namespace {
+
+// A whole exponent in the range the coefficient list has places for, as its value.
+bool whole_exponent(float p, int& k) {
+  double down = std::floor(static_cast<double>(p));
+  if (down != static_cast<double>(p) || down > 12.0) return false;
+  k = static_cast<int>(std::max(down, -32768.0));
+  return true;
+}
+
+}  // namespace
+
+PolyCoefficients poly_coefficients(float p0, float p1, float p2, float p3, float p4, float p5,
+                                   float p6) {
+  PolyCoefficients result;
+  int k1 = 0, k2 = 0, k3 = 0;
+  if (!whole_exponent(p2, k1) || !whole_exponent(p4, k2) || !whole_exponent(p6, k3)) return result;
+  result.poly_form = true;
+  result.c[0] = p0;
+  for (int i = 1; i <= 12; ++i) {
+    // A later pair wins on an equal exponent.
+    if (k1 == i) result.c[i] = p1;
+    if (k2 == i) result.c[i] = p3;
+    if (k3 == i) result.c[i] = p5;
+  }
+  result.highest = std::max({k1, k2, k3, 0});
+  return result;
+}
+
+SwitchThresholds switch_thresholds(std::string_view text_after_letter) {
+  SlashParts parts = slash_split(text_after_letter);
+  float a = static_cast<float>(text_number(parts.part1));
+  float b = static_cast<float>(text_number(parts.part2));
+  float e = static_cast<float>(text_number(parts.part3));
+  float scale = std::pow(10.0f, e);
+  float big_a = scale * a;
+  float big_b = scale * b;
+  if (big_a < big_b) return {big_a + big_a * 0.1f, big_a};
+  return {big_b - big_b * 0.1f, big_b};
+}
+
+}  // namespace qlx::exporter

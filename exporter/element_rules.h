@@ -1,0 +1,57 @@
+// The small text and number rules of the element translation: the slash split of
+// attribute texts, the model name rule, the number of a value text, and the values
+// that pulse, sine, polynomial and switch components derive from their records.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace qlx::exporter {
+
+// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K gives
+// 1K and two empty parts. Text after a third "/" is not part of any part.
+struct SlashParts {
+  std::string part1;
+  std::string part2;
+  std::string part3;
+};
+SlashParts slash_split(std::string_view text);
+
+// "M" in front of a leading digit, the first "." removed, at most 8 characters:
+// 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
+std::string model_name_rule(std::string_view text);
+
+// The number a value text starts with: leading blanks skipped, an optional sign,
+// digits with an optional decimal point, an optional exponent (E or D); whatever
+// follows is ignored (10K reads 10) and a text without a number reads 0.
+double text_number(std::string_view text);
+
+// The seven SPICE pulse values V1 V2 TD TR TF PW PER from a pulse record's times,
+// computed in single precision.
+std::array<float, 7> pulse_values(const std::array<float, 7>& p);
+
+// The delay that gives a sine source its phase: 0 for phase 0, ph / (2 pi f) for a
+// negative phase, ph / (2 pi f) - 1 / f for a positive one, so it is never positive.
+float sine_delay(float phase, float frequency);
+
+// The coefficients c0..cK of a polynomial source's POLY(1) form, or none when an
+// exponent is not a whole number in 0..12 (the source then takes its plain form).
+struct PolyCoefficients {
+  bool poly_form = false;            // false: the plain form
+  std::array<float, 13> c{};         // c0..c12
+  int highest = 0;                   // K: the largest exponent, never below 0
+};
+PolyCoefficients poly_coefficients(float p0, float p1, float p2, float p3, float p4, float p5,
+                                   float p6);
+
+// The ON and OFF thresholds of a switch model from its text without the leading V or
+// I: parts a/b/e give A = 10^e a and B = 10^e b. When A < B, OFF is A and ON 10% above
+// it; otherwise OFF is B and ON 10% below it.
+struct SwitchThresholds {
+  float on = 0;
+  float off = 0;
+};
+SwitchThresholds switch_thresholds(std::string_view text_after_letter);
+
+}  // namespace qlx::exporter

@@ -1,0 +1,264 @@
+#include "exporter/data/circuit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exporter_fixture.h"
+#include "tools/text_forms.h"
+
+namespace qlx::exporter {
+namespace {
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+// An installation with the library STD in DATA/ and a few kinds.
+struct ReaderFixture : ::testing::Test {
+  TempDir dir;
+  RunContext ctx;
+  std::vector<std::string> messages;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path / "DATA");
+    build("DATA/STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\n");
+    build("DATA/STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
+    ctx.settings.data_directory = (dir.path / "DATA").string() + "/";
+    ctx.circuit_path = ctx.settings.data_directory;
+    set_kinds(ctx, {{"BATTERY", 1, "12"}, {"RESISTOR", 2, "12"}, {"SHORT6", 14, "12"},
+                    {"GROUND", 18, "1"}, {"TIE", 23, "1"}, {"JUMPER", 20, "12"}, {"NMOS", 9, "1234"}});
+    ctx.console.err = [this](std::string_view t) { messages.emplace_back(t); };
+    ctx.console.wait_key = [this] { messages.emplace_back("<key>"); };
+  }
+  void build(const std::string& name, const std::string& text) {
+    auto built = tools::build_text_form(text);
+    ASSERT_TRUE(built.ok) << built.error;
+    write_file(dir.path / name, std::string(built.bytes.begin(), built.bytes.end()));
+  }
+};
+
+const std::vector<std::string> kHead = {"1", "Quoralinx III", "Vextorine Devices", "STD"};
+
+std::vector<std::string> full_circuit() {
+  std::vector<std::string> l = kHead;
+  std::vector<std::string> body = {
+      " 5 ",
+      "BATTERY", "54,30,1,1,3,7,5V",
+      "SHORT6", "10,10,0,1,3,3,",
+      "NMOS", "20,20,2,3,1,2,0,9,MN1",
+      "GROUND", "5,5,0,0,0,",
+      "RESISTOR", "60,30,0,1,7,0,RL",
+      " 0 ", " 2 ", " 60 , 30 , 7 ,OUT", " 10 , 12 ,-1 ,PIN1",
+      " 2 ", "0", "10U/10N", "0.001",
+      " 1 ", "1MEG/10", "xM",
+      " 0 ", "5/0",
+      "T", "AM", "D",
+      " 1 ", " 2 ", "V", "2", "0/5", "I", "1,2", "",
+      " 1 ", " 5 ", "-3 ",
+      " 99 ", "never read",
+  };
+  l.insert(l.end(), body.begin(), body.end());
+  return l;
+}
+
+TEST_F(ReaderFixture, FullMainCircuit) {
+  ASSERT_EQ(read_circuit_text(ctx, join(full_circuit()), "AMP", 0, 0), 0);
+  EXPECT_EQ(ctx.io_error, 0);
+  CircuitModel& m = ctx.circuit;
+  EXPECT_EQ(m.library_name, "STD");
+  ASSERT_EQ(m.count(0), 3);  // the wire and the ground are not stored
+  EXPECT_EQ(m.component(1).kind, 1);
+  EXPECT_EQ(m.component(1).pin_nodes[0], 3);
+  EXPECT_EQ(m.component(1).pin_nodes[1], 7);
+  EXPECT_EQ(m.component(1).attribute_text, "5V");
+  EXPECT_EQ(m.component(2).kind, 7);
+  EXPECT_EQ((std::array<std::int16_t, 4>{m.component(2).pin_nodes[0], m.component(2).pin_nodes[1],
+                                         m.component(2).pin_nodes[2], m.component(2).pin_nodes[3]}),
+            (std::array<std::int16_t, 4>{1, 2, 0, 9}));
+  EXPECT_EQ(m.component(2).attribute_text, "MN1");
+  // The library tables came with the circuit.
+  EXPECT_EQ(ctx.library.library_name, "STD");
+  EXPECT_EQ(formats::rlc_name(ctx.library.rlc, 0), "RL");
+}
+
+TEST_F(ReaderFixture, MainOnlyItemsAndNoiseRequest) {
+  ASSERT_EQ(read_circuit_text(ctx, join(full_circuit()), "AMP", 0, 0), 0);
+  CircuitModel& m = ctx.circuit;
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(m.count(0), 3);
+  EXPECT_EQ(m.component(3).attribute_text, "RL");
+  ASSERT_EQ(m.labels(0).count(), 2);
+  EXPECT_EQ(m.labels(0).entries[0].node, 7);
+  EXPECT_EQ(m.labels(0).entries[0].text, "OUT");
+  EXPECT_EQ(m.labels(0).entries[1].node, -1);
+  EXPECT_EQ(m.labels(0).entries[1].text, "PIN1");
+  EXPECT_EQ(m.transient_block[1], "10U/10N");
+  EXPECT_EQ(m.transient_block[2], "0.001");
+  EXPECT_EQ(m.ac_block[0], "1MEG/10");
+  EXPECT_EQ(m.ac_block[1], "xM");
+  EXPECT_EQ(m.dc_block[0], "5/0");
+  EXPECT_EQ(m.transient_options, "T");
+  EXPECT_EQ(m.ac_options, "AM");
+  EXPECT_EQ(m.dc_options, "D");
+  EXPECT_TRUE(ctx.noise_request);
+  // Curve lines are whole lines: commas stay.
+  EXPECT_EQ(m.curve_table[0][0], "V");
+  EXPECT_EQ(m.curve_table[0][2], "0/5");
+  EXPECT_EQ(m.curve_table[1][1], "1,2");
+  EXPECT_EQ(m.curve_masks[0], 5);
+  EXPECT_EQ(m.curve_masks[1], -3);
+  EXPECT_TRUE(m.left_out.empty());
+}
+
+TEST_F(ReaderFixture, SubcircuitLeavesMainItemsAlone) {
+  ASSERT_EQ(read_circuit_text(ctx, join(full_circuit()), "AMP", 0, 0), 0);
+  ctx.main_circuit = false;
+  std::vector<std::string> sub = kHead;
+  sub.insert(sub.end(), {" 1 ", "RESISTOR", "1,1,0,1,4,5,1K", " 0 ", " 1 ", " 1 , 1 , 4 ,PIN1", " 0 ", "changed"});
+  ASSERT_EQ(read_circuit_text(ctx, join(sub), "SUB", 2, 3), 0);
+  EXPECT_EQ(ctx.circuit.count(2), 1);
+  EXPECT_EQ(ctx.circuit.count(0), 3) << "the main circuit's count of cell 0 stays";
+  EXPECT_EQ(ctx.circuit.labels(3).entries[0].text, "PIN1");
+  EXPECT_EQ(ctx.circuit.labels(0).count(), 2);
+  EXPECT_EQ(ctx.circuit.transient_block[1], "10U/10N");
+  EXPECT_EQ(ctx.circuit.ac_options, "AM");
+}
+
+TEST_F(ReaderFixture, ShortAndTruncatedFiles) {
+  struct Case {
+    const char* name;
+    int keep;  // lines of the full circuit kept
+    int count;
+    int labels;
+  };
+  const Case cases[] = {
+      {"library name only", 4, 0, 0},
+      {"count only", 5, 0, 0},
+      {"inside a component record", 6, 1, 0},  // kind name read, the rest empty
+      {"after the first record", 7, 1, 0},
+      {"before the labels", 16, 3, 0},
+      {"labels counted, one missing", 19, 3, 2},
+      {"inside the blocks", 22, 3, 2},
+      {"inside the curve table", 34, 3, 2},
+  };
+  for (const Case& c : cases) {
+    RunContext fresh;
+    fresh.settings = ctx.settings;
+    fresh.circuit_path = ctx.circuit_path;
+    fresh.kinds = ctx.kinds;
+    fresh.console.err = [](std::string_view) {};
+    fresh.console.wait_key = [] {};
+    auto lines = full_circuit();
+    lines.resize(static_cast<std::size_t>(c.keep));
+    ASSERT_EQ(read_circuit_text(fresh, join(lines), "AMP", 0, 0), 0) << c.name;
+    EXPECT_EQ(fresh.circuit.count(0), c.count) << c.name;
+    EXPECT_EQ(fresh.circuit.labels(0).count(), c.labels) << c.name;
+  }
+  // A record cut after its kind name is stored with empty fields.
+  RunContext cut;
+  cut.settings = ctx.settings;
+  cut.kinds = ctx.kinds;
+  auto lines = full_circuit();
+  lines.resize(6);
+  ASSERT_EQ(read_circuit_text(cut, join(lines), "AMP", 0, 0), 0);
+  EXPECT_EQ(cut.circuit.count(0), 1);
+  EXPECT_EQ(cut.circuit.component(1).attribute_text, "");
+  EXPECT_EQ(cut.circuit.component(1).pin_nodes[0], 0);
+}
+
+TEST_F(ReaderFixture, CommaInsideAnAttributeTextEndsIt) {
+  std::vector<std::string> l = kHead;
+  l.insert(l.end(), {" 2 ", "RESISTOR", "0,0,0,1,1,2,MN1, with comma", "RESISTOR", "0,0,0,1,3,4,2K", " 0 ", " 0 "});
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "AMP", 0, 0), 0);
+  // The rest of the line is read as the next record's kind name, which is undefined:
+  // message and key, and that record takes the following fields.
+  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "MN1");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "* Component  with comma undefined in AMP.CIR [Enter] to continue.");
+  EXPECT_EQ(messages[1], "<key>");
+  EXPECT_EQ(ctx.circuit.count(0), 1);
+}
+
+TEST_F(ReaderFixture, OnlyWiresTiesAndGroundsGiveNoComponents) {
+  std::vector<std::string> l = kHead;
+  l.insert(l.end(), {" 4 ", "SHORT6", "0,0,0,1,1,2,", "TIE", "0,0,0,0,1,", "JUMPER", "0,0,0,1,1,2,",
+                     "GROUND", "0,0,0,0,0,", " 0 ", " 0 "});
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "AMP", 0, 0), 0);
+  EXPECT_EQ(ctx.circuit.count(0), 0);
+}
+
+TEST_F(ReaderFixture, NoPinsAndUndefinedFirstRecord) {
+  set_kinds(ctx, {{"TEXTLABEL", 16, ""}, {"RESISTOR", 2, "12"}});
+  std::vector<std::string> l = kHead;
+  l.insert(l.end(), {" 3 ", "NOSUCH", "0,0,0,1,1,2,X", "TEXTLABEL", "0,0,0,-1,hello", "RESISTOR", "0,0,0,1,4,5,2K",
+                     " 0 ", " 0 "});
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "SUBX", 0, 0), 0);
+  EXPECT_EQ(messages.front(), "* Component NOSUCH undefined in SUBX.CIR [Enter] to continue.");
+  ASSERT_EQ(ctx.circuit.count(0), 2);
+  EXPECT_EQ(ctx.circuit.component(1).kind, 1);
+  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "hello");
+  EXPECT_EQ(ctx.circuit.component(2).attribute_text, "2K");
+  EXPECT_EQ(ctx.circuit.component(2).pin_nodes[0], 4);
+}
+
+TEST_F(ReaderFixture, ExcessIsLeftOutWithAComment) {
+  std::vector<std::string> l = kHead;
+  l.push_back(" 502 ");
+  for (int i = 0; i < 502; ++i) {
+    l.push_back("RESISTOR");
+    l.push_back("0,0,0,1,1,2,R" + std::to_string(i));
+  }
+  l.push_back(" 0 ");
+  l.push_back(" 52 ");
+  for (int i = 0; i < 52; ++i) l.push_back(" 0 , 0 , 1 ,L" + std::to_string(i));
+  l.push_back(" 16 ");
+  for (int i = 0; i <= 16; ++i) l.push_back("T" + std::to_string(i));
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "BIG", 0, 0), 0);
+  EXPECT_EQ(ctx.circuit.count(0), 500);
+  EXPECT_EQ(ctx.circuit.component(500).attribute_text, "R499");
+  EXPECT_EQ(ctx.circuit.labels(0).count(), 50);
+  EXPECT_EQ(ctx.circuit.transient_block[15], "T15");
+  EXPECT_EQ(ctx.circuit.left_out,
+            (std::vector<std::string>{"* 2 components of BIG.CIR left out: a circuit holds at most 500.",
+                                      "* 2 node labels of BIG.CIR left out: a circuit holds at most 50.",
+                                      "* 1 transient block entries of BIG.CIR left out: a block holds at most 16."}));
+}
+
+TEST_F(ReaderFixture, MissingFiles) {
+  ctx.main_circuit = true;
+  EXPECT_EQ(read_circuit_file(ctx, "NONE", 0, 0), -1);
+  EXPECT_EQ(ctx.io_error, kIoError);
+  EXPECT_EQ(ctx.report_file_name, ctx.circuit_path + "NONE.CIR");
+
+  // A subcircuit's caller reports its own file: the report name stays.
+  ctx.report_file_name = "before";
+  ctx.main_circuit = false;
+  EXPECT_EQ(read_circuit_file(ctx, "NONE", 0, 1), -1);
+  EXPECT_EQ(ctx.report_file_name, "before");
+
+  // Missing alias index, then missing RLC table.
+  ctx.main_circuit = true;
+  std::vector<std::string> l = {"1", "Q", "V", "OTHER", " 0 "};
+  write_file(dir.path / "DATA" / "LIB.CIR", join(l));
+  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), -1);
+  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.ALS");
+  build("DATA/OTHER.ALS", "qlxtool ALS\n");
+  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), -1);
+  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.RLC");
+  build("DATA/OTHER.RLC", "qlxtool RLC\n");
+  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), 0);
+  EXPECT_EQ(ctx.io_error, 0);
+
+  // A library name that leads out of the data directory is a file that cannot be opened.
+  l[3] = "../STD";
+  write_file(dir.path / "DATA" / "UP.CIR", join(l));
+  EXPECT_EQ(read_circuit_file(ctx, "UP", 0, 0), -1);
+  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "../STD.ALS");
+}
+
+}  // namespace
+}  // namespace qlx::exporter

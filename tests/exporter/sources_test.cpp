@@ -1,0 +1,197 @@
+// Library sources (pulse, sine, polynomial) and the analysis inputs the sources record.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exporter/sources.h"
+#include "tests/exporter/element_fixture.h"
+
+namespace qlx::exporter {
+namespace {
+
+using testing::ElementFixture;
+
+constexpr int kBerkeley = 1;
+constexpr int kPspice = 2;
+
+void pulse_record(ElementFixture& f) {
+  f.alias(formats::kPul, 0, "CLK");
+  const float times[] = {0.0f, 5.0f, 1e-9f, 2e-9f, 10e-9f, 11e-9f, 20e-9f};
+  for (int p = 0; p < 7; ++p) f.param(formats::kPul, 0, p, times[p]);
+}
+
+void sine_record(ElementFixture& f, float phase, float resistance) {
+  f.alias(formats::kSin, 3, "S1");
+  f.param(formats::kSin, 3, 0, 1000.0f);
+  f.param(formats::kSin, 3, 1, 2.0f);
+  f.param(formats::kSin, 3, 2, 0.5f);
+  f.param(formats::kSin, 3, 3, phase);
+  f.param(formats::kSin, 3, 4, resistance);
+}
+
+// y = p0 + p1 x^p2 + p3 x^p4 + p5 x^p6, operator p7, source kind p8.
+void poly_record(ElementFixture& f, std::vector<float> p) {
+  f.alias(formats::kPol, 1, "AMP");
+  for (int j = 0; j < 9; ++j) f.param(formats::kPol, 1, j, p[static_cast<std::size_t>(j)]);
+}
+
+struct SourceCase {
+  const char* what;
+  int dialect;
+  std::function<void(ElementFixture&)> setup;
+  std::string deck;
+};
+
+TEST(Sources, LibrarySourceLines) {
+  const std::vector<SourceCase> cases = {
+      {"pulse", kBerkeley,
+       [](auto& f) {
+         pulse_record(f);
+         f.add(13, "VCLK", "CLK", {1, 0});
+       },
+       "VCLK  1  0  PULSE  0 5 1E-009 1E-009 1E-009 8E-009 2E-008\n"},
+      {"pulse in PSpice", kPspice,
+       [](auto& f) {
+         pulse_record(f);
+         f.add(13, "VCLK", "CLK", {1, 0});
+       },
+       "VCLK  1  0  PULSE ( 0 5 1E-009 1E-009 1E-009 8E-009 2E-008)\n"},
+      {"pulse not in the library", kBerkeley,
+       [](auto& f) {
+         pulse_record(f);
+         f.add(13, "VX", "CLOCK", {1, 0});
+       },
+       "* CLOCK not found in current library.\n"},
+      {"sine with source resistance 1", kBerkeley,
+       [](auto& f) {
+         sine_record(f, 0.0f, 1.0f);
+         f.add(17, "VS1", "S1", {1, 0});
+       },
+       "VS1  1  0 SIN  0.5 2 1000 0 \n"},
+      {"sine with source resistance 1.5 in PSpice", kPspice,
+       [](auto& f) {
+         sine_record(f, -1.5708f, 1.5f);
+         f.add(17, "VS1", "S1", {1, 0});
+       },
+       "* Warning: SPICE does not include the 1.5 OHMS Resistance found in the QLX\n"
+       "* Library of the following Sine Source. Your SPICE output may vary slightly.\n"
+       // -1.5708 / (2 pi 1000) = -2.500006E-4: six digits.
+       "VS1  1  0 SIN  (  0.5 2 1000 -0.000250001 )\n"},
+      {"polynomial in POLY(1) form", kBerkeley,
+       [](auto& f) {
+         poly_record(f, {0, 2, 1, 0.5f, 2, 0, 0, 0, 2});
+         f.add(11, "EAMP", "AMP", {2, 0, 1, 0});
+       },
+       "EAMP  2  0  POLY(1)  1  0  0 2 0.5\n"},
+      {"polynomial with a non-whole exponent takes the plain form", kBerkeley,
+       [](auto& f) {
+         poly_record(f, {3, 2, 1.5f, 0, 0, 0, 0, 0, 2});
+         f.add(11, "EAMP", "AMP", {2, 0, 1, 0});
+       },
+       "EAMP  2  0  1  0  3\n"},
+      {"plain form without a constant writes 1", kBerkeley,
+       [](auto& f) {
+         poly_record(f, {0, 2, 13, 0, 0, 0, 0, 0, 0});
+         f.add(11, "GAMP", "AMP", {2, 0, 1, 0});
+       },
+       "GAMP  2  0  1  0  1\n"},
+      {"voltage-controlled polynomial with an operator code", kPspice,
+       [](auto& f) {
+         poly_record(f, {1, 2, 1, 0, 0, 0, 0, 1, 0});
+         f.add(11, "GAMP", "AMP", {2, 0, 1, 0});
+       },
+       "* The input operator of the next Poly Source can only be a voltage difference.\n"
+       "* The output of the SPICE program may differ.\n"
+       "GAMP  2  0  POLY(1)  1  0  1 2\n"},
+      {"current-controlled polynomial never warns about the operator", kBerkeley,
+       [](auto& f) {
+         f.ctx.main_branches.entries = {"V1/1/0"};
+         poly_record(f, {1, 2, 1, 0, 0, 0, 0, 1, 1});
+         f.add(11, "FAMP", "AMP", {2, 0, 1, 0});
+       },
+       "FAMP  2  0  POLY(1) V1  1 2\n"},
+      {"source kind 3 is H with the controlling source form", kBerkeley,
+       [](auto& f) {
+         poly_record(f, {0, 4, 2, 0, 0, 0, 0, 0, 3});
+         f.add(11, "HAMP", "AMP", {2, 0, 1, 0});
+       },
+       "* Warning: HAMP  2  0  POLY(1) *NotFound*  0 0 4\n"},
+  };
+  for (const auto& c : cases) {
+    ElementFixture f(c.dialect);
+    c.setup(f);
+    EXPECT_EQ(f.run(), c.deck) << c.what;
+  }
+}
+
+TEST(Sources, AnalysisInputsOfTheMainCircuit) {
+  ElementFixture f(kBerkeley);
+  pulse_record(f);
+  f.ctx.analysis_letters = "TDA";
+  f.ctx.circuit.main_labels.entries = {{3, "IN"}};
+  f.ctx.circuit.ac_block[7] = "IN";     // a label: node 3 to ground
+  f.ctx.circuit.dc_block[2] = "1";      // sweep 2: node 1 to ground
+  f.ctx.circuit.dc_block[5] = "0/1  ";  // sweep 1: the same pair, written the other way
+  f.add(1, "V1", "5", {1, 0});
+  f.add(13, "VCLK", "CLK", {3, 0});
+  f.add(21, "I1", "1M", {4, 0});
+  EXPECT_EQ(f.run(),
+            "V1  1  0 5\n"
+            "VCLK  3  0  AC 1  PULSE  0 5 1E-009 1E-009 1E-009 8E-009 2E-008\n"
+            "I1  4  0 1M\n");
+  EXPECT_EQ(f.ctx.dc_sweep_source1, "V1");
+  EXPECT_EQ(f.ctx.dc_sweep_source2, "V1");
+  EXPECT_EQ(f.ctx.ac_input_source, "VCLK");
+}
+
+TEST(Sources, ALaterAcMatchOverwritesAndBatteriesPutTheMarkAfterTheValue) {
+  ElementFixture f(kPspice);
+  f.ctx.analysis_letters = "A";
+  f.ctx.circuit.ac_block[7] = "2/0";
+  f.ctx.circuit.dc_block[2] = "2";  // no D letter: not recorded
+  f.add(1, "V1", "5", {2, 0});
+  f.add(21, "I1", "1M", {0, 2});
+  EXPECT_EQ(f.run(), "V1  2  0 5 AC 1 \nI1  0  2 1M AC 1 \n");
+  EXPECT_EQ(f.ctx.ac_input_source, "I1");
+  EXPECT_EQ(f.ctx.dc_sweep_source2, "");
+}
+
+TEST(Sources, SubcircuitSourcesAreNeverAnalysisInputs) {
+  ElementFixture f(kBerkeley);
+  f.ctx.main_circuit = false;
+  f.ctx.analysis_letters = "TDA";
+  f.ctx.circuit.ac_block[7] = "1";
+  f.ctx.circuit.dc_block[5] = "1";
+  f.add(1, "V1", "5", {1, 0});
+  EXPECT_EQ(f.run(), "V1  1  0 5\n");
+  EXPECT_EQ(f.ctx.ac_input_source, "");
+  EXPECT_EQ(f.ctx.dc_sweep_source1, "");
+}
+
+TEST(Sources, NodeSpecificationAndBranchLookup) {
+  RunContext ctx;
+  ctx.circuit.main_labels.entries = {{7, "OUT"}, {9, "5"}};
+  struct Case {
+    std::string spec;
+    int a, b;
+    bool match;
+  };
+  const std::vector<Case> cases = {
+      {"3", 3, 0, true},     {"0/3", 3, 0, true}, {"3/4", 4, 3, true}, {"3/4", 3, 0, false},
+      {"OUT", 7, 0, true},   {"OUT  ", 0, 7, true}, {"5", 5, 0, false},  // the label 5 is node 9
+      {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(node_specification_match(ctx, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+
+  BranchTable table;
+  table.entries = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
+  EXPECT_EQ(branch_lookup(ctx, table, 2, 1), "R1");
+  EXPECT_EQ(branch_lookup(ctx, table, 0, 7), "VOUT");
+  EXPECT_EQ(branch_lookup(ctx, table, 3, 0), "*NotFound*");
+}
+
+}  // namespace
+}  // namespace qlx::exporter

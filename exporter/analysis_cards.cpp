@@ -1,8 +1,44 @@
 #include "exporter/analysis_cards.h"
 
+#include <fmt/format.h>
+
+#include "exporter/analysis_support.h"
+#include "exporter/deck_line.h"
+
 namespace qlx::exporter {
 
-// Analysis cards are not written yet.
-void write_analysis_cards(RunContext&) {}
+namespace {
+
+inline constexpr int kReltolEntry = 3;  // transient block entries
+inline constexpr int kVntolEntry = 6;
+
+std::string options_card(const RunContext& ctx) {
+  std::string card = ".OPTIONS LIMPTS=5000 ITL5=50000";
+  const std::string gmin = ctx.settings.gmin();
+  const AnalysisBlock& block = ctx.circuit.transient_block;
+  if (!gmin.empty()) card += fmt::format(" GMIN={}", gmin);
+  if (!block[kReltolEntry].empty()) card += fmt::format(" RELTOL={}", block[kReltolEntry]);
+  if (!block[kVntolEntry].empty()) card += fmt::format(" VNTOL={}", block[kVntolEntry]);
+  return card;
+}
+
+}  // namespace
+
+void write_analysis_cards(RunContext& ctx) {
+  write_text_line(ctx, ".WIDTH OUT=80");
+  write_text_line(ctx, options_card(ctx));
+  const int type = ctx.analysis_type;
+  if (type < 1 || type > 7) {
+    write_text_line(ctx, "* ERROR- Unknown Analysis Type.");
+    return;
+  }
+  // Types 1, 4, 6, 7 have a transient part; 2, 3, 4, 7 an AC part; 2, 5, 6, 7 a DC part.
+  const bool transient = type == 1 || type == 4 || type == 6 || type == 7;
+  const bool ac = type == 2 || type == 3 || type == 4 || type == 7;
+  const bool dc = type == 2 || type == 5 || type == 6 || type == 7;
+  if (transient) analysis::write_transient_section(ctx);
+  if (ac) analysis::write_ac_section(ctx);
+  if (dc) analysis::write_dc_section(ctx);
+}
 
 }  // namespace qlx::exporter

@@ -1,0 +1,146 @@
+// The AC section (print card, .AC card and noise cards) and the DC section (print card
+// and .DC sweep card).
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "exporter/analysis_support.h"
+#include "exporter/deck_line.h"
+#include "exporter/leading_number.h"
+
+namespace qlx::exporter::analysis {
+
+namespace {
+
+inline constexpr std::string_view kNoAcInput =
+    "* Warning: No input voltage source for AC Analysis was found.";
+inline constexpr std::string_view kNoAcOutput =
+    "* No AC Output variable was specified to be printed.";
+inline constexpr std::string_view kZeroAccuracy =
+    "* AC Minimum Accuracy is zero. Check original circuit.";
+inline constexpr std::string_view kNoFrequencyRange =
+    "* No Frequency Range was specified for AC Analysis";
+inline constexpr std::string_view kNoDcOutput = "* No Variable was specified for DC Analysis";
+inline constexpr std::string_view kNoDcInputs = "* No Input Variables were specified for .DC card";
+
+// AC block entries.
+inline constexpr int kAcRange = 0;
+inline constexpr int kAcOutput = 8;
+inline constexpr int kAcAccuracy = 9;
+inline constexpr int kAcTemperature = 10;
+// DC block entries: range and step of sweep 2, range and step of sweep 1.
+inline constexpr int kDcRange2 = 0;
+inline constexpr int kDcStep2 = 1;
+inline constexpr int kDcRange1 = 3;
+inline constexpr int kDcStep1 = 4;
+inline constexpr int kDcOutput = 7;
+inline constexpr int kDcTemperature = 9;
+
+void write_noise_cards(RunContext& ctx) {
+  AnalysisBlock& block = ctx.circuit.ac_block;
+  const long accuracy = leading_integer(block[kAcAccuracy]);
+  if (!ctx.noise_request || accuracy == 0 || ctx.ac_input_source.empty() ||
+      leading_integer(block[kAcOutput]) == 0)
+    return;
+  const long points = 100 / accuracy;
+  ctx.line_buffer = ".NOISE ";
+  append_output_variable(ctx, block[kAcOutput], "V");
+  ctx.line_buffer += fmt::format(" {}  {} ", ctx.ac_input_source, points);
+  write_whole_line(ctx);
+  write_text_line(ctx, ".PRINT NOISE INOISE ONOISE");
+}
+
+// "name start end step" of one sweep; a range without a start value starts at 0V.
+std::string sweep_specification(std::string_view name, std::string_view range, std::string_view step) {
+  const SlashParts parts = slash_split(range);
+  const std::string start = parts.part2.empty() ? std::string("0V") : parts.part2;
+  return fmt::format("{} {} {} {}", name, start, parts.part1, step);
+}
+
+std::string dc_current_line(RunContext& ctx, const std::string& output) {
+  const SlashParts parts = slash_split(output);
+  const std::string name = branch_lookup(ctx.main_branches, ctx.circuit.main_labels,
+                                         leading_integer(parts.part1), leading_integer(parts.part2));
+  if (name == kNotFound)
+    return fmt::format("* Cannot Find component thru nodes:{} to .PRINT DC I(source) ", output);
+  if (ctx.spice_dialect == 1 && !name.starts_with('V'))
+    return fmt::format("** Cannot find Voltage Source thru nodes {} to .PRINT DC I(Vsource)", output);
+  return fmt::format(".PRINT DC I({}) ", name);
+}
+
+}  // namespace
+
+std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text) {
+  if (leading_integer(accuracy_text) == 0) return std::string(kZeroAccuracy);
+  const SlashParts parts = slash_split(frequency_range);
+  const std::string& high = parts.part1;
+  std::string low = parts.part2;
+  if (leading_integer(high) == 0) return std::string(kNoFrequencyRange);
+  // A low frequency of 0 (however written) or none starts the sweep at 10.
+  if (low.empty() || low == "0" || leading_double(low) == 0.0) low = "10";
+  const double ratio = leading_double(high) / leading_double(low);
+  const double decades_exact = std::log10(ratio);
+  // A range whose ratio has no finite logarithm (a negative frequency, an overflow)
+  // gives no decade count; it is reported like a missing range.
+  if (!std::isfinite(decades_exact)) return std::string(kNoFrequencyRange);
+  long decades = static_cast<long>(std::trunc(decades_exact));
+  if (decades == 0) decades = 1;
+  const double points_exact =
+      100.0 / leading_double(accuracy_text) / static_cast<double>(decades);
+  const long points = std::isfinite(points_exact) ? static_cast<long>(std::trunc(points_exact)) : 0;
+  return fmt::format(".AC  DEC  {} {} {}", points, low, high);
+}
+
+void write_ac_section(RunContext& ctx) {
+  AnalysisBlock& block = ctx.circuit.ac_block;
+  if (ctx.ac_input_source.empty()) write_text_line(ctx, kNoAcInput);
+  if (!block[kAcTemperature].empty() && (ctx.analysis_type == 2 || ctx.analysis_type == 3))
+    write_temperature_card(ctx, block[kAcTemperature]);
+  if (!block[kAcOutput].empty()) {
+    ctx.line_buffer = ".PRINT AC ";
+    append_output_variable(ctx, block[kAcOutput], "VDB");
+    append_output_variable(ctx, block[kAcOutput], "VM");
+    append_output_variable(ctx, block[kAcOutput], "VP");
+  } else {
+    ctx.line_buffer = kNoAcOutput;
+  }
+  write_whole_line(ctx);
+  write_text_line(ctx, ac_frequency_line(block[kAcRange], block[kAcAccuracy]));
+  write_noise_cards(ctx);
+}
+
+void write_dc_section(RunContext& ctx) {
+  AnalysisBlock& block = ctx.circuit.dc_block;
+  if (ctx.analysis_type == 5 && !block[kDcTemperature].empty())
+    write_temperature_card(ctx, block[kDcTemperature]);
+
+  if (block[kDcOutput].empty()) {
+    write_text_line(ctx, kNoDcOutput);
+  } else {
+    const std::string quantity = slash_split(block[kDcOutput]).part3;
+    if (quantity == "V" || quantity.empty()) {
+      ctx.line_buffer = ".PRINT DC ";
+      append_output_variable(ctx, block[kDcOutput], "V");
+      write_whole_line(ctx);
+    } else if (quantity == "I") {
+      write_text_line(ctx, dc_current_line(ctx, block[kDcOutput]));
+    } else {
+      write_text_line(ctx, "");  // another quantity letter: nothing is built
+    }
+  }
+
+  const std::string& source1 = ctx.dc_sweep_source1;
+  const std::string& source2 = ctx.dc_sweep_source2;
+  if (source1.empty() && source2.empty()) {
+    write_text_line(ctx, kNoDcInputs);
+    return;
+  }
+  std::string card = ".DC ";
+  if (!source1.empty()) card += sweep_specification(source1, block[kDcRange1], block[kDcStep1]);
+  if (!source1.empty() && !source2.empty()) card += ' ';
+  if (!source2.empty()) card += sweep_specification(source2, block[kDcRange2], block[kDcStep2]);
+  write_text_line(ctx, card);
+}
+
+}  // namespace qlx::exporter::analysis

@@ -1,0 +1,51 @@
+// What the analysis sections share: the slash split of circuit texts, the branch
+// lookup in a branch table, the output variable text and the temperature card, and
+// the three sections that the analysis section calls by analysis type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "exporter/run_context.h"
+
+namespace qlx::exporter::analysis {
+
+// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K
+// gives 1K and two empty parts. Whatever follows a third "/" is dropped.
+struct SlashParts {
+  std::string part1, part2, part3;
+};
+SlashParts slash_split(std::string_view text);
+
+// The text given when no element joins the two nodes.
+inline constexpr std::string_view kNotFound = "*NotFound*";
+
+// The element name of the first "%s/%d/%d" entry whose two nodes are a and b, in
+// either order, or "*NotFound*". The nodes of an entry are read like a node
+// specification: a node label of the main circuit stands for (its node, 0).
+std::string branch_lookup(const BranchTable& table, const NodeLabelList& labels, long a, long b);
+
+// Appends the output variable of a node text to the line buffer: " %s(%s,%s) " with
+// the quantity and parts 1 and 2 when part 2 reads as a non-zero integer, else
+// " %s(%s) " with part 1. A node text that (without trailing blanks) is the text of a
+// main circuit node label is first replaced, in place, by that label's node number.
+void append_output_variable(RunContext& ctx, std::string& node_text, std::string_view quantity);
+
+// The ".TEMP " card of a temperature text "high/low/step": the whole-number list from
+// low up to high, or the high text alone when low or step is empty. The list ends
+// where a step would not raise the temperature.
+void write_temperature_card(RunContext& ctx, std::string_view temperature_text);
+
+// The ".TRAN" card of a non-empty timing text "stop/start/step". Without a step text
+// the step is (stop - start) / 100 in " %G " form.
+std::string transient_card(std::string_view timing_text, bool uic_request);
+
+// The line that step 4 of the AC section writes for a frequency range "high/low" and
+// a minimum accuracy text: the ".AC  DEC" card or the comment saying what is missing.
+std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text);
+
+void write_transient_section(RunContext& ctx);
+void write_ac_section(RunContext& ctx);
+void write_dc_section(RunContext& ctx);
+
+}  // namespace qlx::exporter::analysis

@@ -1,12 +1,150 @@
 #include "exporter/subcircuits.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "exporter/data/circuit_reader.h"
+#include "exporter/deck_line.h"
+#include "exporter/element_walk.h"
+#include "exporter/model_cards.h"
+#include "exporter/opamp_models.h"
+
 namespace qlx::exporter {
 
-// Subcircuits are not exported yet.
-void record_placement(RunContext&, int, int, int) {}
+namespace {
 
-void write_instance_line(RunContext&, int, int) {}
+constexpr int kMaxPlacements = 25;
 
-void write_definition(RunContext&, int, int) {}
+std::string trim_right(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+// A label marks a pin of the circuit when it begins with "PIN", lies on a node other
+// than ground and ends in the pin number 1..8 (PIN3 is pin 3). Returns the 0-based
+// pin, or -1 for a label that is not a pin.
+int label_pin(const NodeLabel& label) {
+  if (label.node <= 0) return -1;
+  if (!label.text.starts_with("PIN")) return -1;
+  const char last = label.text.back();
+  if (last < '1' || last > '8') return -1;
+  return last - '1';
+}
+
+// SPICE names cannot start with a digit; such a circuit name gets an "M" in front.
+std::string spice_subcircuit_name(const std::string& name) {
+  if (!name.empty() && name.front() >= '0' && name.front() <= '9') return "M" + name;
+  return name;
+}
+
+// Every circuit processed for a definition gets a row of its own at the end of the
+// subcircuit table, and the label slot of the same number, so a deeper hierarchy
+// never overwrites the row of a circuit whose placements are still being written.
+// Rows 1..25 of the initial table stay free: the instance writer reads placed
+// circuits into the label slot of their column number only to take their pins.
+int new_circuit_row(RunContext& ctx) {
+  auto& table = ctx.subcircuits.table;
+  const int row = static_cast<int>(table.size());
+  table.emplace_back(kMaxPlacements + 1);
+  return row;
+}
+
+}  // namespace
+
+void record_placement(RunContext& ctx, int component, int cell, int slot) {
+  const Component& c = ctx.circuit.component(component);
+  std::int16_t& count = ctx.subcircuits.count_at(cell, slot);
+  if (count >= kMaxPlacements) {
+    ctx.line_buffer = fmt::format("* Subcircuit count of 25 has exceeded. Cannot load {}.", c.attribute_text);
+    write_whole_line(ctx);
+    return;
+  }
+  ++count;
+  SubcircuitPlacement& placement = ctx.subcircuits.placement(slot, count);
+  placement = SubcircuitPlacement{};
+  placement.name = c.attribute_text;
+  placement.kind = c.kind;
+  const auto pins = ctx.kinds.definitions.kind_pins(c.kind);
+  for (int k = 0; k < pins.count && k < kPinRows; ++k) {
+    placement.nodes[static_cast<std::size_t>(k)] = c.pin_nodes[static_cast<std::size_t>(k)];
+  }
+}
+
+void write_instance_line(RunContext& ctx, int row, int column) {
+  const SubcircuitPlacement placement = ctx.subcircuits.placement(row, column);
+  const std::string name = trim_right(placement.name);
+  if (read_circuit_file(ctx, name, row, column) != 0) {
+    ctx.line_buffer = fmt::format("*IOError... Unable to open {}.CIR as a subcircuit.", name);
+    write_whole_line(ctx);
+    return;
+  }
+  // Op-amps of the circuit just finished get their macro models before this line.
+  flush_opamp_models(ctx, false);
+  const NodeLabelList& labels = ctx.circuit.labels(column);
+  if (labels.empty()) {
+    ctx.line_buffer =
+        fmt::format("* No PIN definitions in subcircuit {}.CIR. Cannot make connections.", name);
+    write_whole_line(ctx);
+    return;
+  }
+  std::string line = generated_name(ctx, kLetterX);
+  const auto order = pin_order(ctx, placement.kind);
+  for (const NodeLabel& label : labels.entries) {
+    const int pin = label_pin(label);
+    if (pin < 0) continue;
+    // The placing kind's pin order gives the pin of the placing component that is
+    // wired to this pin of the placed circuit; a position it leaves open is ground.
+    const int row_of_pin = order[static_cast<std::size_t>(pin)];
+    const int node = row_of_pin >= 0 ? placement.nodes[static_cast<std::size_t>(row_of_pin)] : 0;
+    line += fmt::format(" {}", node);
+  }
+  line += fmt::format(" {} ", spice_subcircuit_name(name));
+  ctx.line_buffer = std::move(line);
+  write_whole_line(ctx);
+}
+
+void write_definition(RunContext& ctx, int row, int column) {
+  const std::string name = trim_right(ctx.subcircuits.placement(row, column).name);
+  auto& defined = ctx.subcircuits.defined;
+  if (std::find(defined.begin(), defined.end(), name) != defined.end()) return;
+  // Listed before anything is read, so a circuit that places itself ends here.
+  defined.push_back(name);
+
+  const int own_row = new_circuit_row(ctx);
+  if (read_circuit_file(ctx, name, row, own_row) != 0) return;  // the instance line said why
+  const NodeLabelList& labels = ctx.circuit.labels(own_row);
+  if (labels.empty()) return;
+
+  const std::string spice_name = spice_subcircuit_name(name);
+  std::string line = fmt::format(".SUBCKT {}  ", spice_name);
+  for (const NodeLabel& label : labels.entries) {
+    if (label_pin(label) >= 0) line += fmt::format("{} ", label.node);
+  }
+  ctx.line_buffer = std::move(line);
+  write_whole_line(ctx);
+
+  walk_elements(ctx, row, own_row);
+  if (ctx.io_error == kIoError) return;
+
+  const int placed = ctx.subcircuits.count_at(row, own_row);
+  for (int k = 1; k <= placed; ++k) write_instance_line(ctx, own_row, k);
+  // Also a circuit that places nothing defines its op-amp models inside itself.
+  flush_opamp_models(ctx, false);
+  if (!ctx.model_table.empty()) {
+    write_model_cards(ctx);
+    if (ctx.io_error == kIoError) return;
+    ctx.model_table.clear();
+    ctx.generated_models.clear();
+  }
+  write_text_line(ctx, ".ENDS  " + spice_name);
+
+  for (int k = 1; k <= placed; ++k) {
+    write_definition(ctx, own_row, k);
+    ctx.io_error = 0;
+  }
+}
 
 }  // namespace qlx::exporter

@@ -1,0 +1,72 @@
+#include "exporter/opamp_macro.h"
+
+#include <fmt/format.h>
+
+#include "exporter/deck_line.h"
+
+namespace qlx::exporter {
+
+namespace {
+
+// 2 pi times the fixed resistors of the two poles (1 kilohm and 100 kilohm).
+constexpr double kFirstPoleFactor = 6283.1853071795895;
+constexpr double kSecondPoleFactor = 628318.5307179589;
+constexpr float kFirstStageResistance = 1000.0f;
+constexpr float kSecondStageResistance = 100000.0f;
+
+}  // namespace
+
+OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) {
+  OpampMacroValues v;
+  v.ios = p[kOpaOffsetCurrent] / 2.0f;
+  v.c1 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaFirstPole]) * kFirstPoleFactor));
+  v.c2 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaSecondPole]) * kSecondPoleFactor));
+  v.vmax = p[kOpaMaxOutputVoltage];
+  if (p[kOpaMaxOutputVoltage] > kOpaOutputLimit) {
+    v.vmax = kOpaOutputReplacement;
+    v.vmax_reset = true;
+  }
+  v.g2 = v.c2 * p[kOpaSlewRate] / v.vmax;
+  v.g1 = (p[kOpaOpenLoopGain] / (v.g2 * kSecondStageResistance)) / kFirstStageResistance;
+  return v;
+}
+
+std::vector<std::string> opamp_macro_lines(std::string_view name,
+                                           const std::array<float, kOpaParameters>& p,
+                                           int spice_dialect) {
+  const OpampMacroValues v = opamp_macro_values(p);
+  const bool pspice = spice_dialect == 2;
+  std::vector<std::string> lines;
+  if (v.vmax_reset) lines.emplace_back(kOpaResetComment);
+  // External nodes 3, 2 and 6: inverting input, non-inverting input, output.
+  lines.push_back(fmt::format(".SUBCKT  OP{} 3 2 6", name));
+  lines.push_back(fmt::format("VOS  2  9  {}", format_g(p[kOpaOffsetVoltage])));
+  lines.push_back(fmt::format("IB1  9  0  {}", format_g(p[kOpaBiasCurrent])));
+  lines.push_back(fmt::format("IB2  3  0  {}", format_g(p[kOpaBiasCurrent])));
+  lines.push_back(fmt::format("IOS  9  0  {}", format_g(v.ios)));
+  lines.push_back(fmt::format("RIN  9  3  {}", format_g(p[kOpaInputResistance])));
+  lines.push_back(fmt::format("G1  1  0 9 3  {}", format_g(v.g1)));
+  lines.push_back(fmt::format("C1  1  0  {}", format_g(v.c1)));
+  lines.emplace_back("R1  1  0  1K");
+  // D1 and D2 clamp the first stage to the supplies, which limits the slew rate.
+  lines.emplace_back("D1  1  7 TDC");
+  lines.emplace_back("D2  8  1  TDC");
+  lines.push_back(fmt::format("G2  4  0 1 0  {}", format_g(v.g2)));
+  lines.push_back(fmt::format("C2  4  0  {}", format_g(v.c2)));
+  lines.emplace_back("R2  4  0  100K ");
+  lines.emplace_back("D3  8  4  TDC");
+  lines.emplace_back("D4  4  7  TDC ");
+  lines.emplace_back("E3  5  0  4  0   1");
+  lines.push_back(fmt::format("R3  5  6  {}", format_g(p[kOpaOutputResistance])));
+  lines.push_back(fmt::format("VCC  7  0  {}", format_g(v.vmax)));
+  lines.push_back(fmt::format("VEE  0  8  {}", format_g(v.vmax)));
+  std::string diode = ".MODEL TDC D ";
+  if (pspice) diode += "(";
+  diode += "IS=1E-14  CJO=0  TT=0 ";
+  if (pspice) diode += ")";
+  lines.push_back(std::move(diode));
+  lines.emplace_back(".ENDS");
+  return lines;
+}
+
+}  // namespace qlx::exporter

@@ -1,0 +1,53 @@
+// The op-amp macro model: a fixed network of two transconductance stages with their
+// poles, clamping diodes, an output buffer and supply sources, whose element values
+// come from one op-amp record of the library (model kind OPA).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx::exporter {
+
+// Parameters of an op-amp record, by parameter number.
+inline constexpr int kOpaInputResistance = 0;
+inline constexpr int kOpaOpenLoopGain = 1;
+inline constexpr int kOpaOutputResistance = 2;
+inline constexpr int kOpaOffsetVoltage = 3;
+inline constexpr int kOpaSecondPole = 5;
+inline constexpr int kOpaFirstPole = 6;
+inline constexpr int kOpaSlewRate = 7;
+inline constexpr int kOpaOffsetCurrent = 8;
+inline constexpr int kOpaBiasCurrent = 9;
+inline constexpr int kOpaMaxOutputVoltage = 11;
+inline constexpr int kOpaParameters = 12;
+
+// Above this maximum output voltage the supplies of the model are set to the
+// replacement instead (the library converter writes 100000 for "not given").
+inline constexpr float kOpaOutputLimit = 30.0f;
+inline constexpr float kOpaOutputReplacement = 15.0f;
+
+inline constexpr std::string_view kOpaResetComment =
+    "*Maximum Output Voltage for following Opamp reset to 15V";
+
+// The computed element values, all single precision as the model is defined.
+struct OpampMacroValues {
+  float ios = 0;   // offset current source: half the input offset current
+  float c1 = 0;    // first pole capacitor, across 1 kilohm
+  float c2 = 0;    // second pole capacitor, across 100 kilohm
+  float vmax = 0;  // supply voltages of the output clamp
+  float g2 = 0;    // second stage transconductance; g2 * vmax limits the slew
+  float g1 = 0;    // first stage transconductance; g1 * 1K * g2 * 100K is the gain
+  bool vmax_reset = false;  // the record's maximum output voltage was above 30
+};
+
+OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p);
+
+// The lines of the macro model subcircuit "OP" + name, the reset comment first when
+// the supplies were reset. dialect 2 (PSpice) puts the diode parameters in brackets.
+std::vector<std::string> opamp_macro_lines(std::string_view name,
+                                           const std::array<float, kOpaParameters>& p,
+                                           int spice_dialect);
+
+}  // namespace qlx::exporter

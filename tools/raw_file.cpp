@@ -165,23 +165,30 @@ std::optional<std::size_t> find_variable(const RawPlot& plot, std::string_view n
   return std::nullopt;
 }
 
-std::optional<double> value_at(const RawPlot& plot, std::size_t variable, double scale) {
+std::optional<double> value_at(const RawPlot& plot, std::size_t variable, double scale,
+                               bool real_part) {
+  if (plot.points.empty()) return std::nullopt;
   const bool logarithmic = plot.complex;
   auto axis = [&](double x) { return logarithmic ? std::log10(x) : x; };
+  auto y_of = [&](std::size_t p) {
+    return real_part ? plot.points[p][variable].real() : magnitude_or_real(plot, plot.points[p][variable]);
+  };
+  const double first = plot.points.front()[0].real();
+  const double last = plot.points.back()[0].real();
+  const double slack = 1e-9 * std::max(std::abs(first), std::abs(last));
+  if (std::abs(scale - first) <= slack) return y_of(0);
+  if (std::abs(scale - last) <= slack) return y_of(plot.points.size() - 1);
   for (std::size_t p = 0; p + 1 < plot.points.size(); ++p) {
     const double x0 = plot.points[p][0].real();
     const double x1 = plot.points[p + 1][0].real();
     const double lo = std::min(x0, x1);
     const double hi = std::max(x0, x1);
     if (scale < lo || scale > hi) continue;
-    const double y0 = magnitude_or_real(plot, plot.points[p][variable]);
-    const double y1 = magnitude_or_real(plot, plot.points[p + 1][variable]);
+    const double y0 = y_of(p);
+    const double y1 = y_of(p + 1);
     if (x1 == x0) return y0;
     const double t = (axis(scale) - axis(x0)) / (axis(x1) - axis(x0));
     return y0 + t * (y1 - y0);
-  }
-  if (plot.points.size() == 1 && plot.points[0][0].real() == scale) {
-    return magnitude_or_real(plot, plot.points[0][variable]);
   }
   return std::nullopt;
 }

@@ -39,8 +39,11 @@ std::optional<std::size_t> find_variable(const RawPlot& plot, std::string_view n
 
 // The value of a variable at a scale value, interpolated linearly between the two
 // points around it (on a logarithmic scale for AC plots); magnitude for complex
-// plots. Empty when the scale value lies outside the plot.
-std::optional<double> value_at(const RawPlot& plot, std::size_t variable, double scale);
+// plots, or the real part when real_part is set. A scale value a rounding error
+// beyond the first or last point counts as that point (a sweep to 5 may end at
+// 4.999999999). Empty when the scale value lies outside the plot.
+std::optional<double> value_at(const RawPlot& plot, std::size_t variable, double scale,
+                               bool real_part = false);
 
 // Largest and smallest value (real part, or magnitude for complex plots).
 std::optional<double> max_value(const RawPlot& plot, std::size_t variable);

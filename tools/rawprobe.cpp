@@ -3,6 +3,7 @@
 //
 //   rawprobe FILE plots                      the plot names, one per line
 //   rawprobe FILE PLOT VARIABLE at X         VARIABLE at scale value X (AC: magnitude)
+//   rawprobe FILE PLOT VARIABLE real X       the real part at X (AC: the sign of a gain)
 //   rawprobe FILE PLOT VARIABLE max|min      largest / smallest value
 //   rawprobe FILE PLOT VARIABLE corner       the -3 dB frequency of an AC plot
 //
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
-    "       rawprobe FILE PLOT VARIABLE at X|max|min|corner\n"
+    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|corner\n"
     "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 
@@ -67,12 +68,12 @@ int main(int argc, char** argv) {
 
   const std::string_view measure = argv[4];
   std::optional<double> result;
-  if (measure == "at" && argc == 6) {
+  if ((measure == "at" || measure == "real") && argc == 6) {
     double x = 0;
     const std::string_view arg = argv[5];
     auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), x);
     if (ec != std::errc() || end != arg.data() + arg.size()) return fail("bad scale value " + std::string(arg));
-    result = value_at(*plot, *variable, x);
+    result = value_at(*plot, *variable, x, measure == "real");
   } else if (measure == "max" && argc == 5) {
     result = max_value(*plot, *variable);
   } else if (measure == "min" && argc == 5) {

@@ -38,9 +38,18 @@ void PlainScreen::show_at_cursor(std::string_view text, MessageKind kind) {
   line(stream, text);
 }
 
-Input PlainScreen::read_key() { return input_from_key(platform::read_key(input_fd_)); }
+Input PlainScreen::read_key() {
+  after_scripted_key_ = !platform::is_terminal(input_fd_);
+  return input_from_key(platform::read_key(input_fd_));
+}
 
-Input PlainScreen::read_line_at(int, int) { return platform::read_line(input_fd_); }
+Input PlainScreen::read_line_at(int, int) {
+  Input line = platform::read_line(input_fd_);
+  // The line end just after a key ends the key's line, not this answer.
+  if (after_scripted_key_ && line && line->empty()) line = platform::read_line(input_fd_);
+  after_scripted_key_ = false;
+  return line;
+}
 
 bool PlainScreen::keys_are_typed() const { return platform::is_terminal(input_fd_); }
 

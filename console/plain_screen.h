@@ -29,7 +29,10 @@ class PlainScreen : public Screen {
   // End of input is reported as nullopt. Input that is not a terminal gives one key
   // per byte with the line ends between keys skipped.
   Input read_key() override;
-  // The input is not echoed: it is not part of what the screen shows.
+  // The input is not echoed: it is not part of what the screen shows. A line read
+  // takes the rest of a line; when a key read from such input stood alone on its
+  // line, that line's end belongs to the key and the answer is the next line, so a
+  // script may give one answer per line ("Y", "", "AMP", "3", "1").
   Input read_line_at(int row, int col) override;
   bool keys_are_typed() const override;
 
@@ -42,6 +45,7 @@ class PlainScreen : public Screen {
   std::FILE* out_;
   std::FILE* err_;
   int input_fd_;
+  bool after_scripted_key_ = false;  // the last read was a key from input that is not a terminal
 };
 
 }  // namespace qlx::console

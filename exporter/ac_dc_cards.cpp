@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
 #include "exporter/leading_number.h"
@@ -60,8 +61,8 @@ std::string sweep_specification(std::string_view name, std::string_view range, s
 
 std::string dc_current_line(RunContext& ctx, const std::string& output) {
   const SlashParts parts = slash_split(output);
-  const std::string name = branch_lookup(ctx.main_branches, ctx.circuit.main_labels,
-                                         leading_integer(parts.part1), leading_integer(parts.part2));
+  const std::string name = branch_lookup(ctx, ctx.main_branches, console::parse_number(parts.part1),
+                                         console::parse_number(parts.part2));
   if (name == kNotFound)
     return fmt::format("* Cannot Find component thru nodes:{} to .PRINT DC I(source) ", output);
   if (ctx.spice_dialect == 1 && !name.starts_with('V'))

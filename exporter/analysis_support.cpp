@@ -10,19 +10,6 @@
 
 namespace qlx::exporter::analysis {
 
-SlashParts slash_split(std::string_view text) {
-  std::string rest(text);
-  rest += '/';
-  std::string parts[3];
-  for (auto& part : parts) {
-    std::size_t slash = rest.find('/');
-    if (slash == std::string::npos) break;  // this part and all later ones stay empty
-    part = rest.substr(0, slash);
-    rest.erase(0, slash + 1);
-  }
-  return {parts[0], parts[1], parts[2]};
-}
-
 namespace {
 
 const NodeLabel* find_label(const NodeLabelList& labels, std::string_view text) {
@@ -32,33 +19,7 @@ const NodeLabel* find_label(const NodeLabelList& labels, std::string_view text) 
   return nullptr;
 }
 
-// The node pair a node specification names: a label gives (its node, 0), otherwise
-// parts 1 and 2 read as integers.
-bool specification_matches(std::string_view specification, const NodeLabelList& labels, long a,
-                           long b) {
-  long first = 0;
-  long second = 0;
-  if (const NodeLabel* label = find_label(labels, specification)) {
-    first = label->node;
-  } else {
-    const SlashParts parts = slash_split(specification);
-    first = leading_integer(parts.part1);
-    second = leading_integer(parts.part2);
-  }
-  return (first == a && second == b) || (first == b && second == a);
-}
-
 }  // namespace
-
-std::string branch_lookup(const BranchTable& table, const NodeLabelList& labels, long a, long b) {
-  for (const auto& entry : table.entries) {
-    const std::size_t slash = entry.find('/');
-    if (slash == std::string::npos) continue;
-    if (specification_matches(std::string_view(entry).substr(slash + 1), labels, a, b))
-      return entry.substr(0, slash);
-  }
-  return std::string(kNotFound);
-}
 
 void append_output_variable(RunContext& ctx, std::string& node_text, std::string_view quantity) {
   if (const NodeLabel* label = find_label(ctx.circuit.main_labels, node_text))

@@ -1,29 +1,16 @@
-// What the analysis sections share: the slash split of circuit texts, the branch
-// lookup in a branch table, the output variable text and the temperature card, and
+// What the analysis sections share (with the slash split and the branch lookup of the
+// element translation): the output variable text and the temperature card, and
 // the three sections that the analysis section calls by analysis type.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "exporter/element_rules.h"
 #include "exporter/run_context.h"
+#include "exporter/sources.h"
 
 namespace qlx::exporter::analysis {
-
-// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K
-// gives 1K and two empty parts. Whatever follows a third "/" is dropped.
-struct SlashParts {
-  std::string part1, part2, part3;
-};
-SlashParts slash_split(std::string_view text);
-
-// The text given when no element joins the two nodes.
-inline constexpr std::string_view kNotFound = "*NotFound*";
-
-// The element name of the first "%s/%d/%d" entry whose two nodes are a and b, in
-// either order, or "*NotFound*". The nodes of an entry are read like a node
-// specification: a node label of the main circuit stands for (its node, 0).
-std::string branch_lookup(const BranchTable& table, const NodeLabelList& labels, long a, long b);
 
 // Appends the output variable of a node text to the line buffer: " %s(%s,%s) " with
 // the quantity and parts 1 and 2 when part 2 reads as a non-zero integer, else

@@ -18,6 +18,7 @@ void start_deck(RunContext& ctx) {
   ctx.model_table.clear();
   ctx.uic_request = false;
   ctx.deck_write_failed = false;
+  ctx.failed_library_file.clear();
   ctx.line_buffer.clear();
 }
 
@@ -67,6 +68,11 @@ void write_deck(RunContext& ctx) {
     ctx.deck_write_failed = true;
     ctx.io_error = kIoError;
     ctx.report_file_name = ctx.deck_path;
+    return;
+  }
+  if (!ctx.failed_library_file.empty()) {
+    ctx.io_error = kIoError;
+    ctx.report_file_name = ctx.failed_library_file;
     return;
   }
   if (ctx.console.out) ctx.console.out(fmt::format(kSuccessMessage, ctx.deck_name));

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include <fmt/format.h>
-
 #include "exporter/data/library.h"
 #include "exporter/deck_line.h"
+#include "exporter/element_lines.h"
 #include "exporter/opamp_macro.h"
 
 namespace qlx::exporter {
@@ -15,8 +14,7 @@ void opamp_element(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
   // SPICE positions 0, 1, 2 go to the macro model's inverting input, non-inverting
   // input and output. The model name is the attribute text as it stands.
-  ctx.line_buffer = c.element_name;
-  ctx.line_buffer += fmt::format("  {}  {}  {} ", c.pin_nodes[0], c.pin_nodes[1], c.pin_nodes[2]);
+  element_prefix(ctx, component, 19);
   ctx.line_buffer += " OP";
   ctx.line_buffer += c.attribute_text;
   auto& list = ctx.opamp_models;

@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/file_slots.h"
+#include "console/screen.h"
 #include "exporter/data/circuit_model.h"
 #include "formats/definitions.h"
 #include "formats/library.h"
@@ -142,6 +144,11 @@ struct RunContext {
   console::FileSlots slots{io_error};  // slot 1 input files, slot 2 the deck
   std::string deck_path;            // circuit path + NAME.EXT while the deck is open
   bool deck_write_failed = false;   // a deck write failed; the run reports the deck
+  // The first library file that failed to load while the deck was written. The deck
+  // goes on past such a failure inside a subcircuit or a model card (with a comment or
+  // an unfinished definition), but a deck that lacks what it refers to is not reported
+  // as created: the run ends with the I/O error message naming this file.
+  std::string failed_library_file;
   std::string line_buffer;          // every deck line is built here
 
   // --- element walk ---
@@ -162,6 +169,12 @@ struct RunContext {
 
   // --- screen ---
   ConsoleOut console;
+  // The screen of the interactive form and the name prompt. It is made by make_screen
+  // when the run first needs it, so a batch run never writes a control sequence;
+  // tests set `screen` to a screen of their own.
+  console::Screen* screen = nullptr;
+  std::function<std::unique_ptr<console::Screen>()> make_screen;
+  std::unique_ptr<console::Screen> owned_screen;
 
   // The branch table that the circuit being processed fills and searches.
   BranchTable& branch_table() { return main_circuit ? main_branches : subcircuit_branches; }

@@ -5,6 +5,7 @@
 #include "console/text.h"
 #include "exporter/analysis_selection.h"
 #include "exporter/data/circuit_reader.h"
+#include "exporter/dialog.h"
 #include "exporter/deck_writer.h"
 #include "formats/definitions.h"
 #include "formats/settings.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::string_view kIoErrorMessage = "I/O Error...... {} not found/opened.";
 constexpr std::string_view kQuitMessage = "Exiting program VELDRIX .......";
-constexpr std::string_view kNoDialogMessage =
-    "The interactive form of VELDRIX is not built yet; give a dialect of 1 or 2 to run in batch mode.";
 
 void load_settings(RunContext& ctx) {
   formats::SettingsLoad load = formats::load_settings(ctx.slots);
@@ -60,7 +59,11 @@ RunEnd report_io_error(RunContext& ctx) {
 }
 
 RunEnd quit(RunContext& ctx) {
-  if (ctx.console.out) ctx.console.out(kQuitMessage);
+  if (!ctx.batch_mode && ctx.screen) {
+    ctx.screen->show_message(kPromptRow, kPromptColumn, kQuitMessage);
+  } else if (ctx.console.out) {
+    ctx.console.out(kQuitMessage);
+  }
   return RunEnd::kQuit;
 }
 
@@ -95,14 +98,20 @@ RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
 
   ctx.quit_request = false;
   if (!args.empty()) take_arguments(ctx, args);
-  if (ctx.circuit_name.empty() || !ctx.batch_mode) {
-    // The name prompt and the dialog belong to the interactive form.
-    if (ctx.console.out) ctx.console.out(kNoDialogMessage);
-    ctx.quit_request = true;
-    return quit(ctx);
+  if (ctx.circuit_name.empty()) {
+    console::Screen& screen = dialog_screen(ctx);
+    screen.clear_screen();
+    if (!ask_name(ctx, screen, kFirstNameRow, kFirstNameColumn)) return quit(ctx);
   }
   split_path(ctx);
-  select_analysis_silently(ctx);
+  if (ctx.batch_mode) {
+    select_analysis_silently(ctx);
+  } else {
+    run_dialog(ctx, dialog_screen(ctx));
+    if (ctx.quit_request) return quit(ctx);
+    // From here on every message of the run is shown on the form's prompt line.
+    ctx.console = screen_console(*ctx.screen);
+  }
 
   load_definitions(ctx);
   if (ctx.io_error == kIoError) return report_io_error(ctx);

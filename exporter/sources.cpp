@@ -41,7 +41,7 @@ std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a
     if (node_specification_match(ctx, std::string_view(entry).substr(slash + 1), a, b))
       return entry.substr(0, slash);
   }
-  return "*NotFound*";
+  return std::string(kNotFound);
 }
 
 void plain_source_line(RunContext& ctx, int component, int element_class) {

@@ -16,6 +16,7 @@ bool node_specification_match(const RunContext& ctx, std::string_view specificat
 
 // The element name of the first "%s/%d/%d" entry of the branch table between nodes a
 // and b (either order), or "*NotFound*".
+inline constexpr std::string_view kNotFound = "*NotFound*";
 std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a, int b);
 
 // Handlers of the element pass. Those with a library lookup return FALSE when the

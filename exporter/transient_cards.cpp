@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
 #include "exporter/leading_number.h"
@@ -63,8 +64,8 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
       continue;
     }
     const SlashParts nodes = slash_split(curve.node_text);
-    const std::string name = branch_lookup(ctx.main_branches, ctx.circuit.main_labels,
-                                           leading_integer(nodes.part1), leading_integer(nodes.part2));
+    const std::string name = branch_lookup(ctx, ctx.main_branches, console::parse_number(nodes.part1),
+                                           console::parse_number(nodes.part2));
     if (name == kNotFound || (berkeley && !name.starts_with('V'))) {
       without_source.push_back(&curve);
       continue;

@@ -17,12 +17,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-// The directory with a separator. On DOS the program appended "\" to anything that did
-// not end in one, so "D:" becomes "D:\"; otherwise the port's rule picks '\' or '/'.
-std::string directory_with_separator(const std::string& dir) {
-  if (!dir.empty() && dir.back() == ':') return dir + "\\";
-  return platform::with_separator(dir);
-}
 
 // The text after the first period of the file name part; a period that starts the
 // name part is part of the name, not the start of the library name.
@@ -62,7 +56,7 @@ CommandLine parse_command_tail(std::string_view tail) {
   std::size_t blank = text.find(' ');
   command.old_file = text.substr(0, blank);
   if (blank != std::string::npos) {
-    command.data_directory = directory_with_separator(trimmed(std::string_view(text).substr(blank + 1)));
+    command.data_directory = platform::with_separator(trimmed(std::string_view(text).substr(blank + 1)));
   }
   command.library_name = library_name_of(command.old_file);
   return command;

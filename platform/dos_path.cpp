@@ -128,8 +128,8 @@ std::string with_separator(std::string_view dir) {
   std::string out(dir);
   if (out.empty()) return out;
   char last = out.back();
-  if (is_separator(last) || last == ':') return out;
-  out += (out.find('\\') != std::string::npos) ? '\\' : '/';
+  if (is_separator(last)) return out;
+  out += (last == ':' || out.find('\\') != std::string::npos) ? '\\' : '/';
   return out;
 }
 

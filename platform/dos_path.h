@@ -31,8 +31,8 @@ std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_pat
 bool is_plain_name(std::string_view name);
 
 // The directory text with a separator appended: '\' when it already holds a '\' or
-// ends in ':', '/' otherwise. An empty text or one already ending in a separator or
-// ':' is returned unchanged.
+// ends in ':' ("D:" gives the drive's root "D:\"), '/' otherwise. An empty text or
+// one already ending in a separator is returned unchanged.
 std::string with_separator(std::string_view dir);
 
 // Position (0-based) where the last path component starts: after the last separator

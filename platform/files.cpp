@@ -32,7 +32,8 @@ bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> 
   if (!path) return false;
   std::FILE* f = std::fopen(path->c_str(), "wb");
   if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // An empty file is written by creating it: fwrite must not see a null pointer.
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fclose(f) == 0) && ok;
   return ok;
 }

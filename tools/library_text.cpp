@@ -114,7 +114,21 @@ std::optional<float> parse_float(std::string_view s) {
   return v;
 }
 
-std::string float_text(float v) { return fmt::format("{}", v); }
+// The shortest text that reads back as the same float: plain for exponents -4..6, else
+// mantissa and exponent as in 2.5E-9 or 1.3E7.
+std::string float_text(float v) {
+  char buf[64];
+  auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string text(buf, sci.ptr);
+  std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;  // inf, nan
+  int exponent = std::stoi(text.substr(e + 1));
+  if (exponent >= -4 && exponent <= 6) {
+    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, fixed.ptr);
+  }
+  return fmt::format("{}E{}", text.substr(0, e), exponent);
+}
 
 // A text that a quoted token can carry: printable ASCII without '"'.
 bool quotable(std::string_view s) {

@@ -7,6 +7,18 @@
 
 namespace qlx::exporter {
 
+namespace {
+
+// Sets the I/O error flag and the report name, and remembers the first failed file of
+// the deck being written.
+void library_failed(RunContext& ctx, const std::string& path) {
+  ctx.io_error = kIoError;
+  ctx.report_file_name = path;
+  if (ctx.failed_library_file.empty()) ctx.failed_library_file = path;
+}
+
+}  // namespace
+
 void load_library_tables(RunContext& ctx, std::string_view library_name) {
   ctx.io_error = 0;
   LibraryTables& lib = ctx.library;
@@ -17,15 +29,13 @@ void load_library_tables(RunContext& ctx, std::string_view library_name) {
   std::string als_path = ctx.settings.data_directory + name + ".ALS";
   lib.alias_index = formats::AliasIndex{};
   if (!plain || !formats::load_alias_index(als_path, lib.alias_index, ctx.io_error)) {
-    ctx.io_error = kIoError;
-    ctx.report_file_name = als_path;
+    library_failed(ctx, als_path);
     return;
   }
   std::string rlc_path = ctx.settings.data_directory + name + ".RLC";
   lib.rlc = formats::RlcTable{};
   if (!formats::load_rlc_table(rlc_path, lib.rlc, ctx.io_error)) {
-    ctx.io_error = kIoError;
-    ctx.report_file_name = rlc_path;
+    library_failed(ctx, rlc_path);
     return;
   }
   lib.library_name = name;
@@ -47,8 +57,7 @@ bool cache_parameter_file(RunContext& ctx, int kind) {
     lib.parameters = formats::ParameterFile(kind);
     if (!platform::is_plain_name(lib.library_name) ||
         !formats::load_parameter_file(path, lib.parameters, ctx.io_error)) {
-      ctx.report_file_name = path;
-      ctx.io_error = kIoError;
+      library_failed(ctx, path);
       return false;
     }
     lib.cached_kind = kind;

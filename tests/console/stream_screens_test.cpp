@@ -108,6 +108,21 @@ TEST(PlainScreen, KeysAndLinesFromBytesThenEndOfInput) {
   EXPECT_EQ(out.text(), "");  // input is not echoed
 }
 
+TEST(PlainScreen, OneAnswerPerLineAfterAKey) {
+  Capture out, err;
+  // The line end after a key that stands alone ends the key's line: the path answer
+  // is the empty second line, the name the third.
+  Feed in("Y\r\n\nAMP\n3\n1\nq\n"s);
+  PlainScreen s(out.file(), err.file(), in.fd());
+  EXPECT_EQ(s.read_key_at(21, 61), "Y");
+  EXPECT_EQ(s.read_line_at(21, 29), "");
+  EXPECT_EQ(s.read_line_at(21, 37), "AMP");
+  EXPECT_EQ(s.read_key(), "3");
+  EXPECT_EQ(s.read_key(), "1");
+  EXPECT_EQ(s.read_key(), "q");
+  EXPECT_EQ(s.read_line_at(21, 3), std::nullopt);  // only q's line end was left
+}
+
 TEST(TerminalScreen, WritesPositionsAndColours) {
   Capture out;
   {

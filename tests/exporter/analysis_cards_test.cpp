@@ -128,7 +128,7 @@ TEST(SlashSplit, ThreePartsMissingOnesEmpty) {
                       {"/5", "", "5", ""},              {"a/b/c/d", "a", "b", "c"},
                       {"1/2/", "1", "2", ""}};
   for (const auto& r : rows) {
-    auto parts = analysis::slash_split(r.text);
+    auto parts = slash_split(r.text);
     EXPECT_EQ(parts.part1, r.p1) << r.text;
     EXPECT_EQ(parts.part2, r.p2) << r.text;
     EXPECT_EQ(parts.part3, r.p3) << r.text;
@@ -238,11 +238,11 @@ TEST_F(AnalysisDeck, BranchLookupEitherOrderFirstEntry) {
   branch("V2/3/0");
   label(5, "OUT");
   branch("C1/OUT");  // an entry whose node part is a label stands for (label node, 0)
-  EXPECT_EQ(analysis::branch_lookup(ctx().main_branches, ctx().circuit.main_labels, 1, 2), "R1");
-  EXPECT_EQ(analysis::branch_lookup(ctx().main_branches, ctx().circuit.main_labels, 2, 1), "R1");
-  EXPECT_EQ(analysis::branch_lookup(ctx().main_branches, ctx().circuit.main_labels, 0, 3), "V2");
-  EXPECT_EQ(analysis::branch_lookup(ctx().main_branches, ctx().circuit.main_labels, 5, 0), "C1");
-  EXPECT_EQ(analysis::branch_lookup(ctx().main_branches, ctx().circuit.main_labels, 4, 5), "*NotFound*");
+  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 1, 2), "R1");
+  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 2, 1), "R1");
+  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 0, 3), "V2");
+  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 5, 0), "C1");
+  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 4, 5), "*NotFound*");
 }
 
 // ---------------------------------------------------------------- temperature card

@@ -44,7 +44,7 @@ void expect_library(const std::string& dir, const std::string& prefix) {
     ASSERT_TRUE(error.empty()) << error;
     auto actual = platform::read_binary_file(dir + "/" + prefix + name);
     ASSERT_TRUE(actual) << name << " was not written";
-    EXPECT_EQ(*actual, expected) << name << ": " << first_difference(name, expected, *actual);
+    EXPECT_TRUE(*actual == expected) << name << ": " << first_difference(name, expected, *actual);
   }
 }
 

@@ -89,7 +89,7 @@ TEST(DosPath, PureTextRules) {
   EXPECT_EQ(host_path("work\\amp.cir"), "work/amp.cir");
   EXPECT_EQ(with_separator("D:\\NEW"), "D:\\NEW\\");
   EXPECT_EQ(with_separator("out"), "out/");
-  EXPECT_EQ(with_separator("D:"), "D:");
+  EXPECT_EQ(with_separator("D:"), "D:\\");
   EXPECT_EQ(with_separator(""), "");
   EXPECT_EQ(cut_extension("../work/amp.cir"), "../work/amp");
   EXPECT_EQ(cut_extension("./out"), "./out");

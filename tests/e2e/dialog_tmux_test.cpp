@@ -1,0 +1,183 @@
+// veldrix's form in a tmux session of 80 x 25: answers with `tmux send-keys`, the
+// screen read back with `tmux capture-pane`, so every text is checked at its row and
+// column as a terminal shows it. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace qlx::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One detached tmux server of its own (socket in the temporary directory) running
+// veldrix in a pane of 80 x 25. The pane's shell records the terminal modes before
+// and after the run and the exit status, then waits, so the last screen stays.
+class TmuxRun {
+ public:
+  TmuxRun(const std::filesystem::path& dir, const std::string& args) : dir_(dir) {
+    tmux_ = "tmux -u -f /dev/null -S " + shell_quote((dir / "tmux.sock").string());
+    std::string script = "stty -g > modes.before; " + shell_quote(QLX_VELDRIX) + " " + args +
+                         "; echo $? > status; stty -g > modes.after; exec sleep 600";
+    std::string command = tmux_ + " new-session -d -x 80 -y 25 -c " + shell_quote(dir.string()) +
+                          " " + shell_quote("sh -c " + shell_quote(script));
+    started_ = std::system(command.c_str()) == 0;
+  }
+  ~TmuxRun() { std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str()); }
+  TmuxRun(const TmuxRun&) = delete;
+  TmuxRun& operator=(const TmuxRun&) = delete;
+
+  bool started() const { return started_; }
+  // The 25 rows of the pane, trailing blanks removed.
+  std::vector<std::string> screen() const {
+    std::string text = command_output(tmux_ + " capture-pane -p -t 0");
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string row = text.substr(start, end - start);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+      start = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+  }
+  // Waits until row `row` (1-based) reads `text`.
+  bool wait_for_row(int row, const std::string& text) const {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (screen()[static_cast<std::size_t>(row - 1)] == text) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  void send_keys(const std::string& keys) const {
+    std::system((tmux_ + " send-keys -t 0 " + keys).c_str());
+  }
+  // The exit status once the run has ended; -1 after a timeout.
+  int exit_status() const {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string text = slurp(dir_ / "status");
+      if (!text.empty() && std::filesystem::exists(dir_ / "modes.after")) return std::atoi(text.c_str());
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  bool modes_restored() const {
+    std::string before = slurp(dir_ / "modes.before");
+    return !before.empty() && before == slurp(dir_ / "modes.after");
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::string tmux_;
+  bool started_ = false;
+};
+
+// The first screen of AMP TDA 3 with type, dialect and the rows 16, 17 and 21 given.
+std::vector<std::string> expected_screen(const std::string& path, const std::string& type,
+                                         const std::string& dialect, const std::string& deck,
+                                         const std::string& prompt_line) {
+  std::vector<std::string> rows(25);
+  rows[1] = "     ╔══════════════════════╗";
+  rows[2] = "     ║   VELDRIX    - V2.1  ║";
+  rows[3] = "     ║ Circuit to SPICE deck║        1. Transient Analysis";
+  rows[4] = "     ║  Berkeley and PSpice ║        2. AC and DC Analysis";
+  rows[5] = "     ╚══════════════════════╝        3. AC Analysis";
+  rows[6] = "                                     4. Transient and AC Analysis";
+  rows[7] = "       Circuit Path:                 5. DC Analysis";
+  rows[8] = "       " + path + std::string(30 - path.size(), ' ') + "6. Transient and DC Analysis";
+  rows[9] = "                                     7. All three Analysis";
+  rows[10] = "                                        Analysis Type:  " + type;
+  rows[11] = "       Analyzing Circuit:";
+  rows[12] = "        AMP.CIR";
+  rows[13] = "                                     1. Berkeley Spice";
+  rows[14] = "                                     2. PSpice";
+  rows[15] = "       Creating New Circuit:            SPICE Format:  " + dialect;
+  rows[16] = "        " + deck;
+  rows[20] = "  " + prompt_line;
+  return rows;
+}
+
+void expect_rows(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  for (std::size_t r = 0; r < want.size(); ++r) EXPECT_EQ(got[r], want[r]) << "row " << r + 1;
+}
+
+class TmuxDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    run_ = std::make_unique<TmuxRun>(install_.path, "AMP TDA 3");
+    ASSERT_TRUE(run_->started());
+    ASSERT_TRUE(run_->wait_for_row(21, "  Would you like to Edit any of the fields? ( N,Y or Q ):"));
+  }
+  TempInstall install_;
+  std::unique_ptr<TmuxRun> run_;
+};
+
+TEST_F(TmuxDialog, AnswerN) {
+  run_->send_keys("n");  // one key, no Enter
+  EXPECT_EQ(run_->exit_status(), 1);
+  expect_rows(run_->screen(), expected_screen(" DATA\\", "7", "1", "AMP.TDA",
+                                              "I/O Error...... DATA\\AMP.CIR not found/opened."));
+  EXPECT_TRUE(run_->modes_restored());
+}
+
+TEST_F(TmuxDialog, AnswerYThenEnterAtPathAndNameAndKeysForTypeAndDialect) {
+  run_->send_keys("Y");
+  ASSERT_TRUE(run_->wait_for_row(21, "  NewPath:  [Default: DATA\\]"));
+  run_->send_keys("Enter");
+  ASSERT_TRUE(run_->wait_for_row(21, "  Name of circuit:  [Default: AMP ]"));
+  run_->send_keys("Enter");
+  ASSERT_TRUE(run_->wait_for_row(21, "  Select Analysis Type (1 through 7):"));
+  run_->send_keys("9 3");  // 9 is not a type: asked again
+  ASSERT_TRUE(run_->wait_for_row(21, "  Please, select SPICE format to be used (1 or 2):"));
+  run_->send_keys("2");
+  EXPECT_EQ(run_->exit_status(), 1);
+  expect_rows(run_->screen(), expected_screen(" DATA\\", "3", "2", "AMP.AC",
+                                              "I/O Error...... DATA\\AMP.CIR not found/opened."));
+  EXPECT_TRUE(run_->modes_restored());
+}
+
+TEST_F(TmuxDialog, AnswerQ) {
+  run_->send_keys("q");
+  EXPECT_EQ(run_->exit_status(), 0);
+  std::vector<std::string> want = expected_screen(" DATA\\", "7", "1", "", "Exiting program VELDRIX .......");
+  want[15] = "                                        SPICE Format:  1";
+  want[16] = "";
+  expect_rows(run_->screen(), want);
+  EXPECT_TRUE(run_->modes_restored());
+}
+
+}  // namespace
+}  // namespace qlx::e2e

@@ -1,0 +1,197 @@
+// veldrix in batch mode through the real binary: deck names and titles, the closing
+// messages of the three ends of a run with their exit status, and the file each failing
+// load names.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/text_forms.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+void build(const fs::path& p, const std::string& text) {
+  auto built = qlx::tools::build_text_form(text);
+  ASSERT_TRUE(built.ok) << built.error;
+  write_file(p, std::string(built.bytes.begin(), built.bytes.end()));
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The example installation (QLX.DAT: data directory DATA\, definitions in .\) with the
+// library STD and the circuit AMP in DATA/.
+struct Installation {
+  fs::path dir;
+  Installation() {
+    std::string pattern = (fs::temp_directory_path() / "qlx_e2e_XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    dir = ::mkdtemp(buffer.data());
+    const fs::path example = QLX_EXAMPLE_INSTALL_SOURCE;
+    write_file(dir / "QLX.DAT", read_file(example / "QLX.DAT"));
+    build(dir / "COMPEDIT.QLX", read_file(example / "COMPEDIT.txt"));
+    build(dir / "DATA/STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\nalias POL 0 P1\n");
+    build(dir / "DATA/STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
+    circuit("AMP", "BATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);
+  }
+  ~Installation() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void circuit(const std::string& name, const std::string& records, int count) {
+    write_file(dir / "DATA" / (name + ".CIR"), "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n " +
+                                                   std::to_string(count) + " \r\n" + records + " 0 \r\n 0 \r\n");
+  }
+  RunResult run(const std::string& args) {
+    RunResult r;
+    std::string command = "cd '" + dir.string() + "' && '" QLX_VELDRIX "' " + args + " >out.txt 2>err.txt </dev/null";
+    int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file(dir / "out.txt");
+    r.err = read_file(dir / "err.txt");
+    return r;
+  }
+};
+
+TEST(VeldrixBatch, DeckNameAndTitleOfEveryAnalysisChoice) {
+  struct Case {
+    const char* letters;
+    const char* deck;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"T", "AMP.TR", "TRANSIENT ANALYSIS"},
+      {"AD", "AMP.AD", "AC AND DC ANALYSIS"},
+      {"A", "AMP.AC", "AC ANALYSIS"},
+      {"TA", "AMP.TA", "TRANSIENT AND AC ANALYSIS"},
+      {"D", "AMP.DC", "DC ANALYSIS"},
+      {"TD", "AMP.TD", "TRANSIENT AND DC ANALYSIS"},
+      {"TDA", "AMP.TDA", "TRANSIENT,AC AND DC ANALYSIS"},
+      {"tt", "AMP.AD", "AC AND DC ANALYSIS"},
+      {"AA", "AMP.TD", "TRANSIENT AND DC ANALYSIS"},
+      {"X", "AMP.TR", "TRANSIENT ANALYSIS"},
+      {"''", "AMP.TR", "TRANSIENT ANALYSIS"},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    RunResult r = inst.run(std::string("amp ") + c.letters + " 2");
+    EXPECT_EQ(r.status, 0) << c.letters << r.err;
+    EXPECT_EQ(r.out, std::string("File: ") + c.deck + " has been created.\n") << c.letters;
+    EXPECT_EQ(r.err, "");
+    std::string deck = read_file(inst.dir / "DATA" / c.deck);
+    EXPECT_EQ(deck.substr(0, deck.find('\n') + 1), std::string("AMP ") + c.title + "\r\n") << c.letters;
+    EXPECT_EQ(deck.substr(deck.size() - 6), ".END\r\n");
+  }
+}
+
+TEST(VeldrixBatch, CircuitPathsWithAndWithoutADirectory) {
+  struct Case {
+    const char* name;
+    const char* deck;  // relative to the installation
+  };
+  const Case cases[] = {
+      {"AMP", "DATA/AMP.TR"},
+      {"'DATA\\AMP.CIR'", "DATA/AMP.TR"},
+      {"DATA/AMP", "DATA/AMP.TR"},
+      {"'WORK\\AMP'", "WORK/AMP.TR"},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    fs::create_directories(inst.dir / "WORK");
+    fs::copy_file(inst.dir / "DATA/AMP.CIR", inst.dir / "WORK/amp.cir");
+    RunResult r = inst.run(std::string(c.name) + " T 1");
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_TRUE(fs::exists(inst.dir / c.deck)) << c.name;
+    EXPECT_EQ(r.out, "File: AMP.TR has been created.\n") << c.name;
+  }
+  // Without a directory the data directory is taken, even when the circuit lies here.
+  Installation inst;
+  fs::rename(inst.dir / "DATA/AMP.CIR", inst.dir / "AMP.CIR");
+  RunResult r = inst.run("AMP T 1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\n");
+}
+
+TEST(VeldrixBatch, EveryFailingLoadNamesItsFile) {
+  struct Case {
+    const char* what;
+    void (*prepare)(Installation&);
+    const char* file;
+  };
+  const Case cases[] = {
+      {"settings", [](Installation& i) { fs::remove(i.dir / "QLX.DAT"); }, "QLX.DAT"},
+      {"definitions", [](Installation& i) { fs::remove(i.dir / "COMPEDIT.QLX"); }, ".\\COMPEDIT.QLX"},
+      {"main circuit", [](Installation& i) { fs::remove(i.dir / "DATA/AMP.CIR"); }, "DATA\\AMP.CIR"},
+      {"alias index", [](Installation& i) { fs::remove(i.dir / "DATA/STD.ALS"); }, "DATA\\STD.ALS"},
+      {"RLC table", [](Installation& i) { fs::remove(i.dir / "DATA/STD.RLC"); }, "DATA\\STD.RLC"},
+      {"deck", [](Installation& i) { fs::create_directories(i.dir / "DATA/AMP.TDA"); }, "DATA\\AMP.TDA"},
+      {"parameter file",
+       [](Installation& i) { i.circuit("AMP", "POLYSOURCE\r\n80,30,0,3,3,0,2,0,P1\r\n", 1); }, "DATA\\STD.POL"},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    c.prepare(inst);
+    RunResult r = inst.run("AMP TDA 2");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, std::string("I/O Error...... ") + c.file + " not found/opened.\n") << c.what;
+  }
+}
+
+TEST(VeldrixBatch, UndefinedComponentDoesNotWaitWithoutATerminal) {
+  Installation inst;
+  inst.circuit("AMP", "NOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);
+  RunResult r = inst.run("AMP T 2");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "* Component NOSUCH undefined in AMP.CIR [Enter] to continue.\n");
+  EXPECT_EQ(r.out, "File: AMP.TR has been created.\n");
+}
+
+TEST(VeldrixBatch, WithoutBatchDialectEndOfInputEndsTheFormAsAQuit) {
+  // The form itself is tested in dialog_plain_test.cpp; here only its end.
+  for (const char* args : {"AMP TDA 3", "AMP", ""}) {
+    Installation inst;
+    RunResult r = inst.run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    const std::string quit = "Exiting program VELDRIX .......\n";
+    ASSERT_GE(r.out.size(), quit.size()) << args;
+    EXPECT_EQ(r.out.substr(r.out.size() - quit.size()), quit) << args;
+    EXPECT_EQ(r.err, "") << args;
+    EXPECT_FALSE(fs::exists(inst.dir / "DATA/AMP.TDA"));
+  }
+}
+
+TEST(VeldrixBatch, HelpAndVersion) {
+  Installation inst;
+  RunResult help = inst.run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: veldrix [name [letters [dialect]]]\n", 0), 0u);
+  RunResult version = inst.run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "veldrix V2.1\n");
+}
+
+}  // namespace

@@ -42,22 +42,32 @@ for deck in "${decks[@]}"; do
   raw="$work/$id.raw"
   run "$copy" "$raw" "$log"
   left_out=""
-  if errors "$log" >/dev/null; then
+  # Leave out rejected lines pass by pass: ngspice often reports one problem at a time.
+  for pass in 1 2 3 4 5; do
+    errors "$log" >/dev/null || break
+    changed=0
     while IFS=$'\t' read -r pattern message what; do
       case "$pattern" in ''|'#'*) continue ;; esac
       if grep -Eq "$pattern" "$copy" && grep -qF "$message" "$log"; then
         grep -Ev "$pattern" "$copy" >"$copy.rest"
         mv "$copy.rest" "$copy"
         left_out="$left_out [$what]"
+        changed=1
       fi
     done <"$here/ngspice_rejected.txt"
-    if [ -n "$left_out" ]; then
-      rm -f "$raw"
-      run "$copy" "$raw" "$log"
-    fi
-  fi
+    [ $changed -eq 1 ] || break
+    rm -f "$raw"
+    run "$copy" "$raw" "$log"
+  done
   problem=""
-  if errors "$log" >/dev/null; then
+  case_name=$(basename "$(dirname "$deck")")
+  if grep -qx "$case_name" "$here/ngspice_unsolvable.txt"; then
+    # Parsed is enough: only a parse error fails such a deck.
+    if grep -Eqi 'error on line|circuit not parsed|unknown subckt|unable to find definition' "$log"; then
+      problem="ngspice cannot parse it: $(errors "$log" | head -n 3 | tr '\n' ' ')"
+    fi
+    left_out="$left_out [parsed only: a fixture circuit without an operating point]"
+  elif errors "$log" >/dev/null; then
     problem="ngspice: $(errors "$log" | head -n 3 | tr '\n' ' ')"
   else
     # Every analysis card must have produced its plot.

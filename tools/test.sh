@@ -24,6 +24,6 @@ run_build() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
-run_build build
-run_build build-asan -DQLX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+run_build build -DQLX_BUILD_TESTS=ON
+run_build build-asan -DQLX_BUILD_TESTS=ON -DQLX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "All tests passed (plain and sanitizer builds)."

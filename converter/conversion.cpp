@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -60,46 +61,11 @@ constexpr std::array<OpAmpWires, 8> kOpAmpWires = {{
     {{3, 9, 2}, {0, 9, 3}},
 }};
 
-void put_old_node(Component& c, const std::array<int, 8>& map, int k, int node) {
-  int slot = map[static_cast<std::size_t>(k)];
-  if (slot >= 0 && slot < 8) c.old_nodes[static_cast<std::size_t>(slot)] = node;
-}
-
 void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedRecord& d) {
-  switch (d.element_class) {
-    case 1: case 2: case 3: case 4: case 5: case 13: case 16: case 17:
-      put_old_node(c, map, 0, d.b2);
-      put_old_node(c, map, 1, d.a2);
-      break;
-    case 6: case 8:
-      put_old_node(c, map, 0, d.a2);
-      put_old_node(c, map, 1, d.b1);
-      put_old_node(c, map, 2, d.b2);
-      break;
-    case 7: case 9:
-      put_old_node(c, map, 0, d.a2);
-      put_old_node(c, map, 1, d.b2);
-      put_old_node(c, map, 2, d.b1);
-      break;
-    case 10: case 11: case 12: case 15:
-      put_old_node(c, map, 0, d.a2);
-      put_old_node(c, map, 1, d.a1);
-      put_old_node(c, map, 2, d.b2);
-      put_old_node(c, map, 3, d.b1);
-      break;
-    case 19:
-      put_old_node(c, map, 0, d.a2);
-      put_old_node(c, map, 1, d.a1);
-      put_old_node(c, map, 2, d.b2);
-      break;
-    case 22:
-      put_old_node(c, map, 0, d.a1);
-      put_old_node(c, map, 1, d.a2);
-      put_old_node(c, map, 2, d.b1);
-      put_old_node(c, map, 3, d.b2);
-      break;
-    default:
-      break;
+  std::vector<int> nodes = record_old_nodes(d);
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    int slot = map[k];
+    if (slot >= 0 && slot < 8) c.old_nodes[static_cast<std::size_t>(slot)] = nodes[k];
   }
 }
 
@@ -126,6 +92,25 @@ DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_
   d.row = floor_div(position, 100);
   d.column = position - 100 * d.row;
   return d;
+}
+
+std::vector<int> record_old_nodes(const DecodedRecord& d) {
+  switch (d.element_class) {
+    case 1: case 2: case 3: case 4: case 5: case 13: case 16: case 17:
+      return {d.b2, d.a2};
+    case 6: case 8:
+      return {d.a2, d.b1, d.b2};
+    case 7: case 9:
+      return {d.a2, d.b2, d.b1};
+    case 10: case 11: case 12: case 15:
+      return {d.a2, d.a1, d.b2, d.b1};
+    case 19:
+      return {d.a2, d.a1, d.b2};
+    case 22:
+      return {d.a1, d.a2, d.b1, d.b2};
+    default:
+      return {};
+  }
 }
 
 Point cell_point(int row, int column) { return {6 * column + 6, 6 * row + 6}; }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "converter/circuit.h"
 #include "converter/run_context.h"
@@ -21,6 +22,11 @@ struct DecodedRecord {
 
 DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
                             std::int16_t position);
+
+// The record's old node numbers in pin map order: entry k goes to the pin that pin map(k)
+// names. Empty for the classes that carry no old nodes (wires, grounds, ties, labels,
+// junction FETs).
+std::vector<int> record_old_nodes(const DecodedRecord& d);
 
 // Grid cell to drawing units.
 Point cell_point(int row, int column);

@@ -79,9 +79,13 @@ bool has_pin_nets(int cls) {
   return cls != 0 && cls != 14 && cls != 18 && cls != 20 && cls != 23;
 }
 
+// The classes whose pins carry old node numbers into the renumbering map. Transformers
+// (10) are among them: their pins get old nodes like every other four-pin part, and a
+// node that only a transformer touches (a secondary measured in the settings) would
+// otherwise be written as -1, a node that does not exist.
 bool carries_old_nodes(int cls) {
   switch (cls) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 11:
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
     case 12: case 13: case 15: case 16: case 17: case 19: case 22:
       return true;
     default:

@@ -4,8 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
-cmake -S . -B build -DQLX_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+bash tools/deps.sh
+# The same build directory and generator as the test command; only the programs and
+# the example installation are built, and the tests' setting is left as it is.
+generator=(); [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+cmake -S . -B build "${generator[@]}" >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" \
+  --target veldrix nuvotrex lombarix qlxtool rawprobe example_install example_old_library >/dev/null
 work="$top/demo-work"
 rm -rf "$work"
 mkdir -p "$work"

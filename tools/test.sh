@@ -4,23 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-for pkg in g++ cmake ninja-build libgtest-dev libfmt-dev libncurses-dev ngspice tmux; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "Missing packages: ${need[*]} (run as root or install them first)" >&2
-    exit 1
-  fi
-fi
+bash tools/deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  # A directory configured before keeps its generator.
+  local generator=(); [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }

@@ -133,7 +133,7 @@ TEST(Renumbering, MapAndNodeTexts) {
   Drawing d;
   std::size_t r = d.add(kRes, 0, 0);
   d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};
-  std::size_t x = d.add(kXfmr, 100, 100);  // class 10 does not feed the map
+  std::size_t x = d.add(kXfmr, 100, 100);  // a node only a transformer touches
   d.circuit.components[x].old_nodes = {5, 6, 0, 0, 0, 0, 0, 0};
   std::size_t big = d.add(kRes, 200, 200);
   d.circuit.components[big].old_nodes = {151, 0, 0, 0, 0, 0, 0, 0};
@@ -141,10 +141,14 @@ TEST(Renumbering, MapAndNodeTexts) {
   d.number();
   build_renumber_map(d.kinds, d.circuit);
   EXPECT_EQ(d.circuit.renumber_map[4], 1);
+  // The transformer's pins feed the map like any other part's.
+  const std::string xfmr_net = std::to_string(d.nets(x)[0]);
+  EXPECT_NE(xfmr_net, "-1");
+  EXPECT_EQ(renumber_node_text(d.circuit, "5"), xfmr_net);
   struct Case {
     const char* text;
     const char* expected;
-  } cases[] = {{"4", "1"},   {"0", "0"},  {"5", "-1"}, {"", ""},   {"3.6", "1"},
+  } cases[] = {{"4", "1"},   {"0", "0"},  {"7", "-1"}, {"", ""},   {"3.6", "1"},
                {"X", "0"},   {"151", "-1"}, {"-2", "-1"}, {" 4", "1"}};
   for (const Case& c : cases) {
     EXPECT_EQ(renumber_node_text(d.circuit, c.text), c.expected) << c.text;

@@ -30,6 +30,9 @@ run() {  # deck raw log
   timeout 120 ngspice -b -r "$2" "$1" >"$3" 2>&1
 }
 errors() { grep -i 'error' "$1"; }
+# A rejected line shows as an error, or (for an analysis ngspice takes but cannot run,
+# such as an .AC card with a negative point count) as an analysis without data rows.
+trouble() { errors "$1" || grep -q 'No. of Data Rows : 0' "$1"; }
 
 failed=0
 count=0
@@ -44,7 +47,7 @@ for deck in "${decks[@]}"; do
   left_out=""
   # Leave out rejected lines pass by pass: ngspice often reports one problem at a time.
   for pass in 1 2 3 4 5; do
-    errors "$log" >/dev/null || break
+    trouble "$log" >/dev/null || break
     changed=0
     while IFS=$'\t' read -r pattern message what; do
       case "$pattern" in ''|'#'*) continue ;; esac

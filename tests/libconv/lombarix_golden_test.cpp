@@ -36,11 +36,12 @@ std::string first_difference(const std::string& name, const std::vector<std::uin
   return "(dumps equal, bytes differ)";
 }
 
-void expect_library(const std::string& dir, const std::string& prefix) {
+void expect_library(const std::string& dir, const std::string& prefix,
+                    const std::string& golden = kGolden) {
   for (const auto& ext : kExtensions) {
     std::string name = "STD." + ext;
     std::string error;
-    auto expected = build_source(kGolden + name + ".txt", error);
+    auto expected = build_source(golden + name + ".txt", error);
     ASSERT_TRUE(error.empty()) << error;
     auto actual = platform::read_binary_file(dir + "/" + prefix + name);
     ASSERT_TRUE(actual) << name << " was not written";
@@ -108,6 +109,25 @@ TEST(LombarixGolden, DosPathsWithADrive) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expected_console("C:\\LIB\\"));
   expect_library(dir, "c/lib/");
+  std::filesystem::remove_all(dir);
+}
+
+// An old library of distinct values (1000 x section + 10 x parameter + record + 1, the
+// second values negated): every parameter lands where its section's map sends it, fixed
+// values override plane 0 only, empty names become TYPEn, records 50 and later, the
+// transformer section and old RLC entries from 40 on leave no trace, RLC names are cut to
+// four characters.
+TEST(LombarixGolden, ParameterMappingOfEverySection) {
+  const std::string golden = QLX_SOURCE_DIR "/tests/golden/lombarix_mapping/";
+  std::string dir = fresh_directory();
+  std::string error;
+  auto bytes = build_source(golden + "LIBRARY.txt", error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_TRUE(platform::write_binary_file(dir + "/LIBRARY.STD", bytes));
+  auto run = run_lombarix(dir, {"LIBRARY.STD"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected_console(""));
+  expect_library(dir, "", golden);
   std::filesystem::remove_all(dir);
 }
 

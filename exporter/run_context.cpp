@@ -30,18 +30,26 @@ void SubcircuitTables::clear() {
   defined.clear();
 }
 
+namespace {
+
+// A message shown at the cursor in batch mode: one line, announced by a "Big String"
+// line on the same stream when it is longer than the screen's limit.
+void show_at_cursor(std::FILE* stream, std::string_view text) {
+  if (console::is_big_string(text)) {
+    std::fwrite(console::kBigString.data(), 1, console::kBigString.size(), stream);
+    std::fputc('\n', stream);
+  }
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
 ConsoleOut standard_console() {
   ConsoleOut console;
-  console.out = [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  };
-  console.err = [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-  };
+  console.out = [](std::string_view text) { show_at_cursor(stdout, text); };
+  console.err = [](std::string_view text) { show_at_cursor(stderr, text); };
   console.wait_key = [] {
     // Nobody can acknowledge the message when standard input is not a terminal.
     if (!isatty(STDIN_FILENO)) return;

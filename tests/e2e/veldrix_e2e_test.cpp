@@ -161,6 +161,22 @@ TEST(VeldrixBatch, EveryFailingLoadNamesItsFile) {
   }
 }
 
+// A closing message longer than 100 characters is announced by a "Big String" line on
+// its own stream; one of exactly 100 is not.
+TEST(VeldrixBatch, OverlongMessageIsAnnouncedAsBigString) {
+  for (std::size_t length : {100u, 101u}) {
+    Installation inst;
+    // "I/O Error...... " + DIR + "/AMP.CIR" + " not found/opened." is 42 + DIR long.
+    std::string dir(length - 42, 'D');
+    RunResult r = inst.run(dir + "/AMP T 2");
+    std::string message = "I/O Error...... " + dir + "/AMP.CIR not found/opened.";
+    ASSERT_EQ(message.size(), length);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, (length > 100 ? "Big String\n" : "") + message + "\n") << length;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(VeldrixBatch, UndefinedComponentDoesNotWaitWithoutATerminal) {
   Installation inst;
   inst.circuit("AMP", "NOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);

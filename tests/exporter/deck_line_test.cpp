@@ -25,6 +25,29 @@ TEST(FormatG, DeckNotation) {
   for (const Case& c : cases) EXPECT_EQ(format_g(c.value), c.text) << c.value;
 }
 
+// Values at the edges of the notation, as C's printf("%G") writes them: rounding to 6
+// digits may carry into a new exponent (and so into exponent form), exact binary ties
+// round to even, the fixed/exponent switch lies at 1E-5 and 1E+6, and a negative zero
+// keeps its sign.
+TEST(FormatG, RoundingAndNotationBoundaries) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {999999.5f, "1E+006"},          {999999.4f, "999999"},         {999999.0f, "999999"},
+      {9999995.0f, "1E+007"},         {123456.5f, "123456"},         {123457.5f, "123458"},
+      {1234565.0f, "1.23456E+006"},   {0.0001f, "0.0001"},           {9.99999e-5f, "9.99999E-005"},
+      {0.000099999995f, "0.0001"},    {1e-5f, "1E-005"},             {-0.0f, "-0"},
+      {1e38f, "1E+038"},              {1e-38f, "1E-038"},            {1e-45f, "1.4013E-045"},
+      {0.000123456789f, "0.000123457"}, {123456789.0f, "1.23457E+008"}, {-1e-10f, "-1E-010"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_g(c.value), c.text) << c.value;
+  // Doubles reach three-digit exponents of their own.
+  EXPECT_EQ(format_g(1e-300), "1E-300");
+  EXPECT_EQ(format_g(2.5e150), "2.5E+150");
+}
+
 TEST(AppendValue, LabelThenValue) {
   RunContext ctx;
   ctx.line_buffer = "R1 1 2";

@@ -8,6 +8,9 @@
 # Usage: demo_steps.sh TOP BIN   (TOP the source tree, BIN the folder of the programs)
 # Exit status 1 when a program fails, ngspice reports an error or a result is off.
 set -uo pipefail
+# ngspice looks for its start-up file in the home directory and crashes when HOME is
+# not set (as under a bare `env -i`); give it an empty one then.
+if [ -z "${HOME:-}" ]; then HOME=$(mktemp -d); export HOME; fi
 top=$1
 bin=$2
 examples="$top/examples"

@@ -6,6 +6,9 @@
 # Usage: ngspice_decks.sh RAWPROBE WORKDIR DECK_OR_FOLDER...
 # Exit 0 when every deck passes, 1 otherwise, 77 when ngspice is not installed.
 set -uo pipefail
+# ngspice looks for its start-up file in the home directory and crashes when HOME is
+# not set (as under a bare `env -i`); give it an empty one then.
+if [ -z "${HOME:-}" ]; then HOME=$(mktemp -d); export HOME; fi
 here=$(cd "$(dirname "$0")" && pwd)
 rawprobe=$1
 work=$2

@@ -10,6 +10,7 @@
 
 #include "console/plain_screen.h"
 #include "console/screen_terminal.h"
+#include "tests/support/pipe_feed.h"
 
 namespace qlx::console {
 namespace {
@@ -36,23 +37,7 @@ class Capture {
   std::FILE* file_;
 };
 
-// The read end of a pipe that holds the given bytes and then ends.
-class Feed {
- public:
-  explicit Feed(const std::string& bytes) {
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      std::abort();
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Feed() { close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+using qlx::testing::Feed;
 
 TEST(PlainScreen, EachShownTextIsALineInTheOrderShown) {
   Capture out, err;

@@ -12,28 +12,14 @@
 #include <new>
 #include <string>
 
+#include "tests/support/pipe_feed.h"
+
 namespace qlx::platform {
 namespace {
 
 using namespace std::string_literals;
 
-// The read end of a pipe that holds the given bytes and then ends.
-class Feed {
- public:
-  explicit Feed(const std::string& bytes) {
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      std::abort();
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Feed() { close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+using qlx::testing::Feed;
 
 TEST(Terminal, WithoutATerminalTheGuardDoesNothing) {
   Feed in("x");

@@ -1,4 +1,5 @@
 // nuvotrex: converts old circuit files into circuit files.
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     return qlx::converter::run_converter(args, console, qlx::platform::poll_key);
   } catch (const std::bad_alloc&) {
     std::cerr << "nuvotrex: out of memory\n";
+    return qlx::converter::kExitFailed;
+  } catch (const std::exception& e) {
+    std::cerr << "nuvotrex: " << e.what() << "\n";
     return qlx::converter::kExitFailed;
   }
 }

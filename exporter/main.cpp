@@ -1,5 +1,7 @@
 // veldrix: a circuit file NAME.CIR to a SPICE input deck.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,14 @@ int main(int argc, char** argv) {
     std::puts("veldrix V2.1");
     return 0;
   }
-  qlx::exporter::RunContext ctx;
-  ctx.console = qlx::exporter::standard_console();
-  return qlx::exporter::exit_status(qlx::exporter::run_veldrix(ctx, args));
+  try {
+    qlx::exporter::RunContext ctx;
+    ctx.console = qlx::exporter::standard_console();
+    return qlx::exporter::exit_status(qlx::exporter::run_veldrix(ctx, args));
+  } catch (const std::bad_alloc&) {
+    std::fputs("veldrix: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "veldrix: %s\n", e.what());
+  }
+  return 1;
 }

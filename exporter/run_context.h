@@ -46,6 +46,15 @@ struct KindTable {
   bool is_exported(int kind) const {
     return kind >= 1 && kind < static_cast<int>(exported.size()) && exported[static_cast<std::size_t>(kind)];
   }
+  // Marks kinds 1..75 as exported unless their class is 14, 18, 20 or 23 (wire pieces,
+  // grounds, tie pairs and ties, which the circuit reader drops).
+  void mark_exported() {
+    exported.assign(formats::kMaxKinds + 1, false);
+    for (int k = 1; k <= formats::kMaxKinds; ++k) {
+      int c = element_class(k);
+      exported[static_cast<std::size_t>(k)] = !(c == 14 || c == 18 || c == 20 || c == 23);
+    }
+  }
 };
 
 // The library tables of the circuit read last, and the one cached parameter file.

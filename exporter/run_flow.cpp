@@ -41,11 +41,7 @@ void load_definitions(RunContext& ctx) {
 // Marks the exported kinds, zeroes the name counters and empties the run-wide tables
 // of the translation phases.
 void reset_run(RunContext& ctx) {
-  ctx.kinds.exported.assign(formats::kMaxKinds + 1, false);
-  for (int k = 1; k <= formats::kMaxKinds; ++k) {
-    int c = ctx.kinds.element_class(k);
-    ctx.kinds.exported[static_cast<std::size_t>(k)] = !(c == 14 || c == 18 || c == 20 || c == 23);
-  }
+  ctx.kinds.mark_exported();
   ctx.name_counters.fill(0);
   ctx.subcircuits.clear();
   ctx.opamp_models.clear();

@@ -10,7 +10,7 @@
 
 namespace qlx::exporter {
 
-// TRUE when the specification names the node pair (a, b) in either order: a label text
+// TRUE when the node text names the node pair (a, b) in either order: a label text
 // of the main circuit stands for (its node, 0), anything else is read as "n1/n2".
 bool node_specification_match(const RunContext& ctx, std::string_view specification, int a, int b);
 

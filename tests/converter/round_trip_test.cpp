@@ -35,11 +35,7 @@ TEST(RoundTrip, GoldenCircuitReadsBackInVeldrix) {
 
   exporter::RunContext ctx;
   ctx.kinds.definitions = defs.definitions;
-  ctx.kinds.exported.assign(formats::kMaxKinds + 1, false);
-  for (std::size_t k = 1; k < ctx.kinds.definitions.kinds.size(); ++k) {
-    int c = ctx.kinds.definitions.kinds[k].element_class;
-    ctx.kinds.exported[k] = !(c == 14 || c == 18 || c == 20 || c == 23);
-  }
+  ctx.kinds.mark_exported();
   ctx.settings.data_directory = dir.prefix();
   ctx.circuit_path = dir.prefix();
   ctx.main_circuit = true;
@@ -127,11 +123,7 @@ TEST(RoundTrip, EveryGoldenCircuitReadsBackInVeldrix) {
       ++circuits;
       exporter::RunContext ctx;
       ctx.kinds.definitions = defs.definitions;
-      ctx.kinds.exported.assign(formats::kMaxKinds + 1, false);
-      for (std::size_t k = 1; k < ctx.kinds.definitions.kinds.size(); ++k) {
-        int c = ctx.kinds.definitions.kinds[k].element_class;
-        ctx.kinds.exported[k] = !(c == 14 || c == 18 || c == 20 || c == 23);
-      }
+      ctx.kinds.mark_exported();
       ctx.settings.data_directory = dir.prefix();
       ctx.circuit_path = dir.prefix();
       ctx.main_circuit = true;

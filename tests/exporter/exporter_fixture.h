@@ -57,11 +57,7 @@ inline void set_kinds(RunContext& ctx, const std::vector<KindRow>& rows) {
     kind.pin_order = row.pin_order;
     defs.kinds.push_back(kind);
   }
-  ctx.kinds.exported.assign(formats::kMaxKinds + 1, false);
-  for (std::size_t k = 1; k < defs.kinds.size(); ++k) {
-    int c = defs.kinds[k].element_class;
-    ctx.kinds.exported[k] = !(c == 14 || c == 18 || c == 20 || c == 23);
-  }
+  ctx.kinds.mark_exported();
 }
 
 }  // namespace qlx::exporter

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/dos_path.h"
+
 namespace qlx::console {
 
 std::string middle(std::string_view source, long start, long count) {
@@ -47,13 +49,7 @@ std::string cut_at_dot(std::string_view text) {
 
 double round_down(double value) { return std::floor(value); }
 
-std::string to_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string to_upper(std::string_view text) { return platform::upper(text); }
 
 short parse_number(std::string_view text) {
   std::size_t i = 0;

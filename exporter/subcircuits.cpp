@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
 #include "exporter/data/circuit_reader.h"
 #include "exporter/deck_line.h"
 #include "exporter/element_walk.h"
@@ -17,11 +18,6 @@ namespace qlx::exporter {
 namespace {
 
 constexpr int kMaxPlacements = 25;
-
-std::string trim_right(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
 
 // A label marks a pin of the circuit when it begins with "PIN", lies on a node other
 // than ground and ends in the pin number 1..8 (PIN3 is pin 3). Returns the 0-based
@@ -75,7 +71,7 @@ void record_placement(RunContext& ctx, int component, int cell, int slot) {
 
 void write_instance_line(RunContext& ctx, int row, int column) {
   const SubcircuitPlacement placement = ctx.subcircuits.placement(row, column);
-  const std::string name = trim_right(placement.name);
+  const std::string name = console::trim_trailing(placement.name);
   if (read_circuit_file(ctx, name, row, column) != 0) {
     ctx.line_buffer = fmt::format("*IOError... Unable to open {}.CIR as a subcircuit.", name);
     write_whole_line(ctx);
@@ -107,7 +103,7 @@ void write_instance_line(RunContext& ctx, int row, int column) {
 }
 
 void write_definition(RunContext& ctx, int row, int column) {
-  const std::string name = trim_right(ctx.subcircuits.placement(row, column).name);
+  const std::string name = console::trim_trailing(ctx.subcircuits.placement(row, column).name);
   auto& defined = ctx.subcircuits.defined;
   if (std::find(defined.begin(), defined.end(), name) != defined.end()) return;
   // Listed before anything is read, so a circuit that places itself ends here.

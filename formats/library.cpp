@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/text.h"
 #include "formats/array_image.h"
 #include "formats/bytes.h"
 #include "platform/files.h"
@@ -9,13 +10,9 @@
 namespace qlx::formats {
 namespace {
 
-std::string trimmed(std::string text, bool leading) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (leading) {
-    std::size_t start = text.find_first_not_of(' ');
-    text.erase(0, start == std::string::npos ? text.size() : start);
-  }
-  return text;
+// Blanks removed at the end, and at the start too when `leading` is set.
+std::string trimmed(std::string_view text, bool leading) {
+  return leading ? console::trim(text) : console::trim_trailing(text);
 }
 
 bool valid_rlc_entry(std::size_t entry) { return entry < kRlcEntries; }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
 #include "formats/array_image.h"
 #include "libconv/conversion_tables.h"
 #include "platform/dos_path.h"
@@ -10,12 +11,6 @@ namespace qlx::libconv {
 namespace f = qlx::formats;
 namespace {
 
-std::string trimmed(std::string_view s) {
-  std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 
 // The text after the first period of the file name part; a period that starts the
@@ -56,7 +51,7 @@ CommandLine parse_command_tail(std::string_view tail) {
   std::size_t blank = text.find(' ');
   command.old_file = text.substr(0, blank);
   if (blank != std::string::npos) {
-    command.data_directory = platform::with_separator(trimmed(std::string_view(text).substr(blank + 1)));
+    command.data_directory = platform::with_separator(console::trim(std::string_view(text).substr(blank + 1)));
   }
   command.library_name = library_name_of(command.old_file);
   return command;

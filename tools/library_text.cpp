@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
 #include "formats/array_image.h"
 #include "formats/bytes.h"
 #include "formats/library.h"
@@ -139,11 +140,6 @@ bool quotable(std::string_view s) {
 }
 
 std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
-
-std::string trim_trailing_blanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool is_zero_float_bits(std::span<const std::uint8_t> b, std::size_t off) {
   return f::get_f32(b, off) == 0.0f && !std::signbit(f::get_f32(b, off));
@@ -336,7 +332,7 @@ ImageFrame alias_frame() {
         }
         continue;
       }
-      std::string name = trim_trailing_blanks(field);
+      std::string name = console::trim_trailing(field);
       if (!quotable(name)) continue;
       int kind = (e - f::kFirstAliasEntry) / f::kRecordsPerKind;
       int record = (e - f::kFirstAliasEntry) % f::kRecordsPerKind;
@@ -387,8 +383,8 @@ ImageFrame rlc_frame() {
       std::string name(data.begin() + off, data.begin() + off + f::kRlcNameWidth);
       std::string value(data.begin() + off + f::kRlcValueOffset,
                         data.begin() + off + f::kRlcValueOffset + f::kRlcValueWidth);
-      name = trim_trailing_blanks(name);
-      value = trim_trailing_blanks(value);
+      name = console::trim_trailing(name);
+      value = console::trim_trailing(value);
       if (name.empty() && value.empty()) continue;
       if (!quotable(name) || !quotable(value)) continue;
       lines.push_back(fmt::format("entry {} {} {}", h, quoted(name), quoted(value)));

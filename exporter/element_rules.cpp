@@ -1,4 +1,5 @@
 #include "exporter/element_rules.h"
+#include "exporter/leading_number.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,38 +29,7 @@ std::string model_name_rule(std::string_view text) {
   return name;
 }
 
-double text_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  bool digits = false;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    number += text[i++];
-    digits = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    number += text[i++];
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-      number += text[i++];
-      digits = true;
-    }
-  }
-  if (!digits) return 0.0;
-  // An exponent counts only when digits follow it: 1E-3 reads 0.001, 1E reads 1.
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    bool exponent_digits = false;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-      exponent += text[j++];
-      exponent_digits = true;
-    }
-    if (exponent_digits) number += exponent;
-  }
-  return std::strtod(number.c_str(), nullptr);
-}
+double text_number(std::string_view text) { return leading_double(text); }
 
 std::array<float, 7> pulse_values(const std::array<float, 7>& p) {
   return {p[0], p[1], p[2], p[3] - p[2], p[5] - p[4], p[4] - p[3], p[6]};

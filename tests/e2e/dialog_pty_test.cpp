@@ -160,7 +160,9 @@ class PtyDialog : public ::testing::Test {
     if (!run_->started()) GTEST_SKIP() << "no pseudo-terminal available";
     // The terminal starts in its ordinary mode, so a comparison after the run means something.
     ASSERT_EQ(run_->modes_before().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-    ASSERT_TRUE(run_->wait_for(at(21, 3, kQuestion))) << run_->output();
+    // Up to the cursor move to the key's place, the last thing written before the key
+    // is read (waiting only for the question could stop before that move arrives).
+    ASSERT_TRUE(run_->wait_for(at(21, 3, kQuestion) + at(21, 61, ""))) << run_->output();
     // The key is read in raw mode: no echo, no line editing.
     ASSERT_TRUE(run_->wait_for_mode(true));
   }

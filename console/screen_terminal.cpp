@@ -21,7 +21,10 @@ Input input_from_key(const platform::Key& key) {
 
 TerminalScreen::TerminalScreen(std::FILE* out, int input_fd) : out_(out), input_fd_(input_fd) {}
 
-TerminalScreen::~TerminalScreen() { emit("\x1b[0m"); }
+// The colours go back to the terminal's own and the cursor to the start of the next
+// line, so what the shell writes next (its prompt) starts below the last message
+// instead of running on after it.
+TerminalScreen::~TerminalScreen() { emit("\x1b[0m\r\n"); }
 
 void TerminalScreen::emit(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), out_);

@@ -26,7 +26,8 @@ class TerminalScreen : public Screen {
  public:
   // Writes to out (a terminal), reads keys and lines from input_fd.
   explicit TerminalScreen(std::FILE* out = stdout, int input_fd = platform::kStdinFd);
-  // Leaves the screen as it is; only the colours go back to the terminal's own.
+  // Leaves the screen as it is; only the colours go back to the terminal's own, and
+  // the cursor moves to the start of the next line.
   ~TerminalScreen() override;
 
   void clear_screen() override;

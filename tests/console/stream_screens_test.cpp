@@ -125,7 +125,8 @@ TEST(TerminalScreen, WritesPositionsAndColours) {
             "\x1b[0;30;47m\x1b[11;56H 7 \x1b[0;37;40m"
             "\x1b[21;3H" + std::string(61, ' ') +
             "\x1b[21;61H"
-            "\x1b[0m");  // the screen stays; only the colours are given back
+            "\x1b[0m\r\n");  // the screen stays; the colours are given back, the cursor
+                             // goes to the start of the next line
 }
 
 TEST(TerminalScreen, ShowAtCursorAndLineInput) {

@@ -89,6 +89,17 @@ const Case kCases[] = {
     {"EndOfInputAtTheNamePrompt", {"AMP", "TDA", "3"}, "Y\n\n",
      first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + "Name of circuit: \n[Default: AMP ] \n" + kQuit,
      0},
+    {"ZeroByteCountsAsN", {"AMP", "TDA", "3"}, std::string("\0\n", 2),
+     first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
+         "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
+     1},
+    // The path is a prefix used as typed: no separator is added. A name of blanks
+    // keeps the name.
+    {"PathWithoutSeparatorAndBlankName", {"AMP", "TDA", "3"}, "Y\nwork\n   \n5\n1\n",
+     first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + " WORK \n" +
+         "Name of circuit: \n[Default: AMP ] \n" + kTypePrompt + " 5 \n" + kDialectPrompt + " 1 \n" +
+         "Creating New Circuit:\n AMP.DC \n" + "I/O Error...... WORKAMP.CIR not found/opened.\n",
+     1},
     {"NoArgumentsAsksForTheNameFirst", {}, "amp\nN\n",
      "Name of circuit: \n AMP.CIR \n" + first_screen(" 1 ") + kQuestion + "Creating New Circuit:\n AMP.TR \n" +
          "I/O Error...... DATA\\AMP.CIR not found/opened.\n",

@@ -42,10 +42,13 @@ bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 // and after the run and the exit status, then waits, so the last screen stays.
 class TmuxRun {
  public:
-  TmuxRun(const std::filesystem::path& dir, const std::string& args) : dir_(dir) {
+  // `after` is written to the terminal once the run has ended, as a shell's prompt is.
+  TmuxRun(const std::filesystem::path& dir, const std::string& args, const std::string& after = "")
+      : dir_(dir) {
     tmux_ = "tmux -u -f /dev/null -S " + shell_quote((dir / "tmux.sock").string());
     std::string script = "stty -g > modes.before; " + shell_quote(QLX_VELDRIX) + " " + args +
-                         "; echo $? > status; stty -g > modes.after; exec sleep 600";
+                         "; echo $? > status; stty -g > modes.after; printf %s " + shell_quote(after) +
+                         "; exec sleep 600";
     std::string command = tmux_ + " new-session -d -x 80 -y 25 -c " + shell_quote(dir.string()) +
                           " " + shell_quote("sh -c " + shell_quote(script));
     started_ = std::system(command.c_str()) == 0;
@@ -177,6 +180,20 @@ TEST_F(TmuxDialog, AnswerQ) {
   want[16] = "";
   expect_rows(run_->screen(), want);
   EXPECT_TRUE(run_->modes_restored());
+}
+
+// What the shell writes after the run (its prompt) starts on a line of its own below
+// the last message, which stays whole.
+TEST(TmuxDialogEnd, TheShellGoesOnBelowTheLastMessage) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempInstall install;
+  TmuxRun run(install.path, "AMP TDA 3", "$ ");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_row(21, "  Would you like to Edit any of the fields? ( N,Y or Q ):"));
+  run.send_keys("q");
+  EXPECT_EQ(run.exit_status(), 0);
+  ASSERT_TRUE(run.wait_for_row(22, "$"));
+  EXPECT_EQ(run.screen()[20], "  Exiting program VELDRIX .......");
 }
 
 }  // namespace

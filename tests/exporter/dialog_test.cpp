@@ -390,6 +390,147 @@ TEST(Dialog, ScreenConsoleShowsMessagesOnThePromptLineAndPausesOnlyForAPerson) {
   }
 }
 
+// A memory screen whose prompt row is filled with 'x' (normal colours) after every
+// read and every clearing of the screen, and which records that row as it stands when the next key or line is read:
+// each prompt must clear its 61 columns from column 3 and leave the rest alone.
+class DirtyRowScreen : public MemoryScreen {
+ public:
+  explicit DirtyRowScreen(int row) : row_(row) { dirty(); }
+  std::vector<std::string> at_reads;
+
+  void clear_screen() override {
+    MemoryScreen::clear_screen();
+    dirty();
+  }
+  console::Input read_key() override {
+    at_reads.push_back(row_text(row_));
+    console::Input key = MemoryScreen::read_key();
+    dirty();
+    return key;
+  }
+  console::Input read_line_at(int row, int col) override {
+    at_reads.push_back(row_text(row_));
+    console::Input line = MemoryScreen::read_line_at(row, col);
+    dirty();
+    return line;
+  }
+
+ private:
+  void dirty() {
+    int r = cursor_row(), c = cursor_col();
+    put_text(row_, 1, std::string(80, 'x'));
+    move_cursor(r, c);
+  }
+  int row_;
+};
+
+// The dirty row as a prompt must leave it: 'x' before `col`, the prompt's texts from
+// col on over 61 columns, 'x' after them.
+std::string prompt_row(int col, const std::string& texts) {
+  std::string shown = texts + std::string(61 - texts.size(), ' ');
+  return std::string(static_cast<std::size_t>(col - 1), 'x') + shown + std::string(80 - 60 - col, 'x');
+}
+
+TEST(Dialog, EveryPromptClearsItsLineOver61ColumnsFromColumn3) {
+  RunContext ctx;
+  amp_tda_3(ctx);
+  DirtyRowScreen s(21);
+  s.type_key('Y');
+  s.type_line("");
+  s.type_line("");
+  s.type_keys("95");
+  s.type_keys("32");
+  run_dialog(ctx, s);
+  ASSERT_FALSE(ctx.quit_request);
+  EXPECT_EQ(s.at_reads, (std::vector<std::string>{
+                            prompt_row(3, "Would you like to Edit any of the fields? ( N,Y or Q ): "),
+                            prompt_row(3, "NewPath:  [Default: DATA\\]"),
+                            prompt_row(3, "Name of circuit:  [Default: AMP ] "),
+                            prompt_row(3, "Select Analysis Type (1 through 7):"),
+                            prompt_row(3, "Select Analysis Type (1 through 7):"),
+                            prompt_row(3, "Please, select SPICE format to be used (1 or 2):"),
+                            prompt_row(3, "Please, select SPICE format to be used (1 or 2):"),
+                        }));
+}
+
+TEST(Dialog, TheFirstNamePromptClearsRow12FromColumn5) {
+  RunContext ctx;
+  DirtyRowScreen s(12);
+  s.type_line("");
+  s.type_line("amp");
+  ASSERT_TRUE(ask_name(ctx, s, 12, 5));
+  EXPECT_EQ(s.at_reads, std::vector<std::string>(2, prompt_row(5, "Name of circuit: ")));
+}
+
+// Answers at the name prompt of the edit pass, with AMP shown at row 13.
+TEST(Dialog, NameAnswers) {
+  struct Case {
+    const char* typed;
+    const char* name;      // the circuit name afterwards
+    std::string shown;     // 12 cells at row 13, column 8
+    bool redrawn;          // all 12 inverted (covered, then shown)
+  };
+  const Case cases[] = {
+      {"", "AMP", " AMP.CIR    ", false},
+      {"    ", "AMP", " AMP.CIR    ", false},  // only blanks: as empty
+      {"b", "B", " B.CIR      ", true},
+      {"  amp2.cir  ", "AMP2", " AMP2.CIR   ", true},
+      {"x.y.z", "X", " X.CIR      ", true},
+      {"sub/amp.cir", "SUB/AMP", " SUB/AMP.CIR", true},  // not split into path and name
+      {"../f.cir", "../F", " ../F.CIR   ", true},       // a leading "." of a component stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RunContext ctx;
+    amp_tda_3(ctx);
+    MemoryScreen s;
+    s.put_value(13, 8, " AMP.CIR ");
+    s.type_line(c.typed);
+    ASSERT_TRUE(ask_name(ctx, s, 21, 3));
+    EXPECT_EQ(ctx.circuit_name, c.name);
+    EXPECT_EQ(ctx.circuit_path, "DATA\\");
+    EXPECT_EQ(s.text_at(13, 8, 12), c.shown);
+    for (int col = 8; col < 20; ++col) {
+      EXPECT_EQ(s.inverted(13, col), c.redrawn || col < 17) << "column " << col;
+    }
+  }
+}
+
+// Answers at the path prompt, with DATA\ shown at row 9: used as typed (trimmed,
+// upper case), no separator added.
+TEST(Dialog, PathAnswers) {
+  struct Case {
+    const char* typed;
+    const char* path;
+    std::string shown;  // 14 cells at row 9, column 8
+    bool redrawn;
+  };
+  const Case cases[] = {
+      {"", "DATA\\", " DATA\\        ", false},
+      {"  sub/  ", "SUB/", " SUB/         ", true},
+      {"work", "WORK", " WORK         ", true},
+      {"c:\\a b\\", "C:\\A B\\", " C:\\A B\\      ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RunContext ctx;
+    amp_tda_3(ctx);
+    MemoryScreen s;
+    s.type_key('Y');
+    s.type_line(c.typed);
+    s.type_line("");
+    s.type_keys("11");
+    run_dialog(ctx, s);
+    ASSERT_FALSE(ctx.quit_request);
+    EXPECT_EQ(ctx.circuit_path, c.path);
+    EXPECT_EQ(ctx.circuit_name, "AMP");
+    EXPECT_EQ(s.text_at(9, 8, 14), c.shown);
+    for (int col = 8; col < 22; ++col) {
+      EXPECT_EQ(s.inverted(9, col), c.redrawn || col < 15) << "column " << col;
+    }
+  }
+}
+
 // The whole run in a fresh directory holding the example installation (QLX.DAT and
 // COMPEDIT.QLX, data directory DATA\ without any circuit).
 class DialogRun : public ::testing::Test {

@@ -60,7 +60,22 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
   }
   run.console.progress(circuit.input_name + " -> " + output_name);
 
-  ReadResult read = read_old_circuit(run, circuit, std::move(*text));
+  OutputSettings settings;
+  CircuitOutcome converted = convert_old_text(run, circuit, std::move(*text), settings);
+  if (converted != CircuitOutcome::kWritten) return converted;
+
+  std::string file = circuit_file_text(run.kinds, circuit, settings);
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  if (!platform::write_binary_file(output_name, bytes)) {
+    run.console.failure(std::string(msg::kCantWrite) + output_name);
+    return CircuitOutcome::kSkipped;
+  }
+  return CircuitOutcome::kWritten;
+}
+
+CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string text,
+                                OutputSettings& settings) {
+  ReadResult read = read_old_circuit(run, circuit, std::move(text));
   switch (read.outcome) {
     case ReadOutcome::kMalformed:
       run.console.failure(fmt::format("{}{}: {}", msg::kCantRead, circuit.input_name, read.error));
@@ -74,20 +89,24 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
       break;
   }
 
-  OutputSettings settings = fill_settings(circuit.settings);
+  settings = fill_settings(circuit.settings);
   resolve_model_names(run, circuit);
   if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
   number_nets(run.kinds, circuit);
   build_renumber_map(run.kinds, circuit);
   renumber_settings(circuit, settings);
-
-  std::string file = circuit_file_text(run.kinds, circuit, settings);
-  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  if (!platform::write_binary_file(output_name, bytes)) {
-    run.console.failure(std::string(msg::kCantWrite) + output_name);
-    return CircuitOutcome::kSkipped;
-  }
   return CircuitOutcome::kWritten;
+}
+
+bool find_special_kinds(RunContext& run) {
+  auto short6 = run.kinds.find_kind_by_name("SHORT6");
+  auto short3 = run.kinds.find_kind_by_name("SHORT3");
+  auto tie = run.kinds.find_kind_by_name("TIE");
+  if (!short6 || !short3 || !tie) return false;
+  run.short6 = *short6;
+  run.short3 = *short3;
+  run.tie = *tie;
+  return true;
 }
 
 int run_converter(const std::vector<std::string>& args, const Console& console,
@@ -140,16 +159,10 @@ int run_converter(const std::vector<std::string>& args, const Console& console,
     return kExitFailed;
   }
   run.kinds = std::move(definitions.definitions);
-  auto short6 = run.kinds.find_kind_by_name("SHORT6");
-  auto short3 = run.kinds.find_kind_by_name("SHORT3");
-  auto tie = run.kinds.find_kind_by_name("TIE");
-  if (!short6 || !short3 || !tie) {
+  if (!find_special_kinds(run)) {
     console.failure(fmt::format("{}{}", msg::kBadData, formats::definitions_path(run.definitions_dir)));
     return kExitFailed;
   }
-  run.short6 = *short6;
-  run.short3 = *short3;
-  run.tie = *tie;
 
   if (run.circuit_list.empty()) {
     print_no_files(console);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/circuit_writer.h"
 #include "converter/run_context.h"
 
 namespace qlx::converter {
@@ -19,8 +20,19 @@ inline constexpr int kExitUsage = 2;
 int run_converter(const std::vector<std::string>& args, const Console& console,
                   const std::function<int()>& poll_key);
 
+// Looks up the kinds "SHORT6", "SHORT3" and "TIE" in the run's kind table (the
+// highest-numbered of equal names); false when any is missing.
+bool find_special_kinds(RunContext& run);
+
 // One circuit: read, convert, resolve, number, write.
 enum class CircuitOutcome { kWritten, kSkipped, kRunEnds };
 CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name);
+
+// The phases of one circuit between reading and writing: the old text of
+// circuit.input_name read and converted, model names and library values resolved, the
+// nets numbered and the settings renumbered. Reports as convert_circuit does and gives
+// kWritten when the circuit is ready to be written.
+CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string text,
+                                OutputSettings& settings);
 
 }  // namespace qlx::converter

@@ -25,9 +25,8 @@
 #include <fmt/format.h>
 
 #include "converter/conversion.h"
-#include "converter/library_values.h"
 #include "converter/net_numbering.h"
-#include "converter/old_reader.h"
+#include "converter/run_flow.h"
 #include "formats/definitions.h"
 #include "libconv/library_converter.h"
 #include "platform/files.h"
@@ -84,9 +83,7 @@ class ExamplePartition : public ::testing::TestWithParam<std::string> {
     formats::DefinitionsLoad defs = formats::load_definitions(dir_.prefix(), io_error);
     ASSERT_EQ(defs.status, formats::DefinitionsStatus::kOk) << defs.error;
     run_.kinds = defs.definitions;
-    run_.short6 = *run_.kinds.find_kind_by_name("SHORT6");
-    run_.short3 = *run_.kinds.find_kind_by_name("SHORT3");
-    run_.tie = *run_.kinds.find_kind_by_name("TIE");
+    ASSERT_TRUE(find_special_kinds(run_));
     run_.source_dir = dir_.prefix() + "OLD/";
     run_.destination_dir = dir_.prefix() + "DATA/";
   }
@@ -97,18 +94,15 @@ class ExamplePartition : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(ExamplePartition, NetsJoinTheSamePinsAsTheOldNodes) {
-  // The circuit through the converter's phases up to the renumbering map, as a run does
-  // before it writes the circuit file.
+  // The circuit through the converter's phases up to the renumbering map: the same
+  // function a run calls before it writes the circuit file.
   Circuit circuit;
   circuit.input_name = run_.source_dir + GetParam() + ".NET";
   std::optional<std::string> text = platform::read_text_file(circuit.input_name);
   ASSERT_TRUE(text);
-  ReadResult read = read_old_circuit(run_, circuit, std::move(*text));
-  ASSERT_EQ(read.outcome, ReadOutcome::kOk) << read.error << err_.str();
-  resolve_model_names(run_, circuit);
-  ASSERT_TRUE(transformer_values(run_, circuit)) << err_.str();
-  number_nets(run_.kinds, circuit);
-  build_renumber_map(run_.kinds, circuit);
+  OutputSettings settings;
+  ASSERT_EQ(convert_old_text(run_, circuit, std::move(*text), settings), CircuitOutcome::kWritten)
+      << err_.str();
   EXPECT_EQ(err_.str(), "");
 
   std::vector<PinNode> pins;
@@ -149,11 +143,9 @@ TEST_P(ExamplePartition, NetsJoinTheSamePinsAsTheOldNodes) {
     }
   }
 
-  // The renumbering map sends each old node to its net (the map leaves transformers
-  // out, so a node only a transformer carries stays unmapped).
+  // The renumbering map sends each old node to its net, transformers' nodes included.
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    if (run_.kinds.element_class(c.kind) == 10) continue;
     for (int o : c.old_nodes) {
       if (o > 0 && o <= kMaxOldNode && net_of_old.count(o) != 0) {
         EXPECT_EQ(circuit.renumber_map[static_cast<std::size_t>(o)], net_of_old[o]->net) << "old node " << o;

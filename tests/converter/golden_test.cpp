@@ -74,9 +74,7 @@ TEST_P(NuvotrexGolden, ConvertsByteForByte) {
   formats::DefinitionsLoad defs = formats::load_definitions(dir.prefix(), io_error);
   ASSERT_EQ(defs.status, formats::DefinitionsStatus::kOk) << defs.error;
   run.kinds = defs.definitions;
-  run.short6 = *run.kinds.find_kind_by_name("SHORT6");
-  run.short3 = *run.kinds.find_kind_by_name("SHORT3");
-  run.tie = *run.kinds.find_kind_by_name("TIE");
+  ASSERT_TRUE(find_special_kinds(run));
   run.source_dir = dir.prefix();
   run.destination_dir = dir.prefix();  // alias index files lie beside the output
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the suite's build, tests and demo need, when any is
-# missing. Needs root for apt-get; otherwise names what is missing and fails.
+# Installs the Debian packages the suite's build, tests, fuzz targets (clang and its
+# fuzzer runtime) and demo need, when any is missing. Needs root for apt-get; otherwise names what is missing and fails.
 set -euo pipefail
 need=()
-for pkg in g++ cmake ninja-build libgtest-dev libfmt-dev libncurses-dev ngspice tmux; do
+for pkg in g++ cmake ninja-build libgtest-dev libfmt-dev libncurses-dev ngspice tmux \
+    clang libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

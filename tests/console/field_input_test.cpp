@@ -30,7 +30,7 @@ TEST(TextReader, SameFieldsWhateverTheLineEnds) {
       "A,,B\n 12,last\n",      // Linux
       "A,,B\r 12,last\r",      // lone CR
       "A,,B\r\n 12,last",      // no final line end: the last field still comes
-      "A,,B\n 12,last\r\n\x1a" "junk,after,ctrl-z",
+      ("A,,B\n 12,last\r\n\x1a" "junk,after,ctrl-z"),  // one text: the hex escape ends at the literal
   };
   for (const char* raw : raws) {
     TextReader reader(platform::normalize_text(raw));

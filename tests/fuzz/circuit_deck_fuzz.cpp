@@ -1,7 +1,9 @@
 // The circuit file reader and the whole deck writer: each input is written as the
 // circuit file DATA/FUZZ.CIR of a copy of the example installation (which also holds
 // the example circuits for placements and the STD library) and exported by a batch run.
-// The first byte chooses the analysis letters and the dialect; the rest is the file.
+// The first byte chooses the analysis letters and the dialect; the rest is the file. A
+// line "%%FZSUB%%" in it ends the main circuit: the text after it is written as
+// DATA/FZSUB.CIR, so that the main circuit can place a fuzzed subcircuit too.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr std::array<std::string_view, 7> kLetters = {"T", "AD", "A", "TA", "D", "TD", "TDA"};
+constexpr std::string_view kSubcircuitMark = "%%FZSUB%%\n";
 
 }  // namespace
 
@@ -22,7 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const auto& install = qlx::fuzz::Installation::example();
   const std::uint8_t choice = data[0];
-  qlx::fuzz::write_whole_file(install.root() / "DATA" / "FUZZ.CIR", qlx::fuzz::as_text({data + 1, size - 1}));
+  const std::string text = qlx::fuzz::as_text({data + 1, size - 1});
+  const std::size_t mark = text.find(kSubcircuitMark);
+  const std::filesystem::path dir = install.root() / "DATA";
+  qlx::fuzz::write_whole_file(dir / "FUZZ.CIR", text.substr(0, mark));
+  if (mark != std::string::npos) {
+    qlx::fuzz::write_whole_file(dir / "FZSUB.CIR", text.substr(mark + kSubcircuitMark.size()));
+  } else {
+    std::error_code ec;
+    std::filesystem::remove(dir / "FZSUB.CIR", ec);
+  }
 
   qlx::exporter::RunContext ctx;
   ctx.console.out = [](std::string_view) {};

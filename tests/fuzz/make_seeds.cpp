@@ -46,5 +46,12 @@ int main(int argc, char** argv) {
     write_whole_file(out / "circuit_deck" / (name + ".CIR"), choice + read_whole_file(root / "DATA" / (name + ".CIR")));
     ++n;
   }
+  // A main circuit placing a fuzzed subcircuit: SUB2 with HALF as FZSUB after the mark.
+  std::string sub2 = read_whole_file(root / "DATA" / "SUB2.CIR");
+  for (std::size_t at = sub2.find(",HALF"); at != std::string::npos; at = sub2.find(",HALF", at)) {
+    sub2.replace(at + 1, 4, "FZSUB");
+  }
+  write_whole_file(out / "circuit_deck" / "SUB2_FZSUB.CIR",
+                   std::string(1, '\x04') + sub2 + "%%FZSUB%%\n" + read_whole_file(root / "DATA" / "HALF.CIR"));
   return 0;
 }

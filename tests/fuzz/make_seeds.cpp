@@ -20,12 +20,18 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const auto& install = qlx::fuzz::Installation::example();
   const fs::path root = install.root();
-  for (const char* target : {"array_image", "definitions", "old_library", "library_files", "circuit_deck"}) {
+  for (const char* target :
+       {"array_image", "definitions", "definitions_runs", "old_library", "library_files", "circuit_deck"}) {
     fs::create_directories(out / target);
   }
   const std::string definitions = read_whole_file(root / "COMPEDIT.QLX");
   write_whole_file(out / "definitions" / "COMPEDIT.QLX", definitions);
   write_whole_file(out / "array_image" / "COMPEDIT.QLX", definitions);
+  // definitions_runs: the choice byte (circuit, old circuit, dialect) and the file.
+  for (int choice : {0, 0x19, 0x2A, 0x3B, 0x4C, 0x5D, 0x6E, 0x7F, 0x88, 0x93}) {
+    write_whole_file(out / "definitions_runs" / ("COMPEDIT_" + std::to_string(choice)),
+                     std::string(1, static_cast<char>(choice)) + definitions);
+  }
   write_whole_file(out / "old_library" / "LIBRARY.STD", read_whole_file(root / "OLD" / "LIBRARY.STD"));
   write_whole_file(out / "array_image" / "STD.ALS", read_whole_file(root / "DATA" / "STD.ALS"));
   write_whole_file(out / "array_image" / "STD.RLC", read_whole_file(root / "DATA" / "STD.RLC"));

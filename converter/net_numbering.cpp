@@ -11,15 +11,17 @@
 namespace qlx::converter {
 
 int PointTable::lookup(Point p) const {
-  for (const Entry& e : entries_) {
-    if (e.point == p) return e.label;
-  }
-  return kNotInTable;
+  auto found = first_entry_.find(key(p));
+  return found == first_entry_.end() ? kNotInTable : entries_[found->second].label;
 }
 
-void PointTable::add(Point p, int label) { entries_.push_back({p, label}); }
+void PointTable::add(Point p, int label) {
+  first_entry_.emplace(key(p), entries_.size());
+  entries_.push_back({p, label});
+}
 
 void PointTable::relabel(int old_label, int new_label) {
+  if (old_label == new_label) return;
   for (Entry& e : entries_) {
     if (e.label == old_label) e.label = new_label;
   }

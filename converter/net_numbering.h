@@ -3,8 +3,11 @@
 // touches is numbered 1, 2, ... in the order the pins are met.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/circuit.h"
@@ -14,7 +17,9 @@ namespace qlx::converter {
 inline constexpr int kNotInTable = -1;
 
 // The point table: points with their labels (0 ground, 1.. final nets, -2.. provisional
-// labels of nets no pin has touched yet), searched from the first entry.
+// labels of nets no pin has touched yet); a lookup finds the first entry of a point.
+// The entries are indexed by point, so that a wire piece of many grid points (pin
+// offsets of a definitions file run up to 16 bits) is walked in linear time.
 class PointTable {
  public:
   int lookup(Point p) const;
@@ -32,7 +37,11 @@ class PointTable {
     Point point;
     int label;
   };
+  static std::uint64_t key(Point p) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+  }
   std::vector<Entry> entries_;
+  std::unordered_map<std::uint64_t, std::size_t> first_entry_;  // point -> its first entry
   int provisional_ = -1;
 };
 

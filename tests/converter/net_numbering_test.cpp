@@ -78,6 +78,26 @@ TEST(NetNumbering, WireJoinsEveryGridPoint) {
   EXPECT_EQ(d.nets(8)[0], 9);  // nets 1, 3..8 went to the pins left of the wire
 }
 
+// A definitions file may give a wire piece pin offsets as far apart as 16 bits allow:
+// every grid point of it still joins, and a second piece over the same points (each
+// join then meets a point of the same net) changes nothing. Found by fuzzing, where such
+// a wire took minutes.
+TEST(NetNumbering, WireAsLongAsSixteenBitOffsetsAllow) {
+  Drawing d;
+  const int wire = add_kind(d.kinds, "LONGWIRE", 14, {{-32767, 0}, {32767, 0}}, "12");
+  d.add(wire, 0, 0);             // vector (65534, 0)
+  d.add(wire, 0, 0);             // the same points again
+  d.add(kRes, -12, 0);           // second pin on the start
+  d.add(kRes, 32767, 0, 1);      // upright, first pin on a middle point
+  d.add(kRes, 65534, 0);         // first pin on the end
+  d.add(kRes, 65535 + 12, 0, 2); // second pin one step past the end: apart
+  d.number();
+  EXPECT_EQ(d.nets(2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.nets(3), (std::vector<int>{2, 3}));
+  EXPECT_EQ(d.nets(4), (std::vector<int>{2, 4}));
+  EXPECT_EQ(d.nets(5), (std::vector<int>{5, 6}));
+}
+
 TEST(NetNumbering, GroundTurnsAWireIntoNetZero) {
   Drawing d;
   d.add(kShort6, 0, 0);

@@ -1,5 +1,6 @@
 // Writes the seeds that are binary or come out of the programs, for the fuzz targets
-// and their replay runs: `make_seeds DIR` fills DIR/<target>/ from the example
+// and their replay runs: `make_seeds DIR TARGET...` makes DIR/<target>/ for every
+// target named (empty for those without generated seeds) and fills them from the example
 // installation (the definitions file and the old library built from their text forms,
 // the STD library files the library converter makes of it, the circuits the converter
 // makes of the example old circuits).
@@ -13,13 +14,14 @@ using qlx::fuzz::read_whole_file;
 using qlx::fuzz::write_whole_file;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds DIR\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR TARGET...\n");
     return 2;
   }
   const fs::path out = argv[1];
   const auto& install = qlx::fuzz::Installation::example();
   const fs::path root = install.root();
+  for (int i = 2; i < argc; ++i) fs::create_directories(out / argv[i]);
   for (const char* target :
        {"array_image", "definitions", "definitions_runs", "old_library", "library_files", "circuit_deck"}) {
     fs::create_directories(out / target);

@@ -1,0 +1,151 @@
+// Old circuits at and just past the converter's limits: the 500 entries of the component
+// list counted with the entries the conversion adds, the letters of tie pair names and
+// record counts that cannot be right.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/run_flow.h"
+#include "platform/files.h"
+#include "test_kinds.h"
+
+namespace qlx::converter {
+namespace {
+
+using namespace testing;
+
+// Records of the old file, by what they become (test kinds, no library needed).
+constexpr const char* kResistor = "1K,200,0,0,101";
+constexpr const char* kNpn = "Q,600,0,0,505";        // + 2 short wires
+constexpr const char* kOpAmp = "U,1900,0,0,505";     // + 2 short wires
+constexpr const char* kNmos = "M,900,0,0,505";       // + 2 short wires, + 1 bulk tie at the end
+constexpr const char* kTiePair = ",2000,27,53,0";    // 2 ties
+constexpr const char* kLabel = "OUT,2100,0,0,101";   // a node label, no entry
+constexpr const char* kUnknown = "?,3000,0,0,0";     // class 30: left out
+
+struct Records {
+  int count;
+  const char* record;
+};
+
+// The old file: the record count, the records, three empty settings groups and an empty
+// library name (no alias index is loaded, no old library is needed).
+std::string old_file(const std::vector<Records>& runs, const std::string& count = "") {
+  std::string records;
+  int n = 0;
+  for (const Records& r : runs) {
+    for (int i = 0; i < r.count; ++i) records += std::string(r.record) + "\r\n";
+    n += r.count;
+  }
+  return (count.empty() ? std::to_string(n) : count) + "\r\n" + records + std::string(25, ',') + "\r\n" +
+         std::string(15, ',') + "\r\n" + std::string(24, ',') + "\r\n\r\n";
+}
+
+struct Converted {
+  std::ostringstream out, err;
+  RunContext run = test_run(out, err);
+  Circuit circuit;
+  OutputSettings settings;
+  CircuitOutcome convert(const std::string& text) {
+    circuit.input_name = "OLD/BIG.NET";
+    return convert_old_text(run, circuit, platform::normalize_text(text), settings);
+  }
+};
+
+const std::string kTooMany = "Error... to many Component in circuit\n";
+
+TEST(ComponentLimit, EntriesAddedByTheConversionCount) {
+  struct Case {
+    const char* name;
+    std::vector<Records> runs;
+    CircuitOutcome outcome;
+    std::size_t entries;  // when written
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"500 parts", {{500, kResistor}}, CircuitOutcome::kWritten, 500, ""},
+      {"transistor wires reach 500", {{497, kResistor}, {1, kNpn}}, CircuitOutcome::kWritten, 500, ""},
+      {"transistor wires pass 500", {{498, kResistor}, {1, kNpn}}, CircuitOutcome::kSkipped, 0, kTooMany},
+      {"op-amp wires reach 500", {{497, kResistor}, {1, kOpAmp}}, CircuitOutcome::kWritten, 500, ""},
+      {"op-amp wires pass 500", {{498, kResistor}, {1, kOpAmp}}, CircuitOutcome::kSkipped, 0, kTooMany},
+      {"second tie reaches 500", {{498, kResistor}, {1, kTiePair}}, CircuitOutcome::kWritten, 500, ""},
+      {"second tie passes 500", {{499, kResistor}, {1, kTiePair}}, CircuitOutcome::kSkipped, 0, kTooMany},
+      // The 501st record is counted before it is known to be a label.
+      {"label as record 501", {{500, kResistor}, {1, kLabel}}, CircuitOutcome::kSkipped, 0, kTooMany},
+      {"a label gives its place back", {{499, kResistor}, {1, kLabel}, {1, kResistor}},
+       CircuitOutcome::kWritten, 500, ""},
+      {"an unknown record gives its place back", {{499, kResistor}, {1, kUnknown}, {1, kResistor}},
+       CircuitOutcome::kWritten, 500,
+       "Warning... unknown component code 3000 in OLD/BIG.NET\n"},
+      // Finishing adds the transistor's bulk tie (no battery: no battery ties).
+      {"bulk tie reaches 500", {{496, kResistor}, {1, kNmos}}, CircuitOutcome::kWritten, 500,
+       "Error... must have a battery for MOS's\n"},
+      {"bulk tie passes 500", {{497, kResistor}, {1, kNmos}}, CircuitOutcome::kSkipped, 0, kTooMany},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted t;
+    EXPECT_EQ(t.convert(old_file(c.runs)), c.outcome);
+    if (c.outcome == CircuitOutcome::kWritten) {
+      EXPECT_EQ(t.circuit.components.size(), c.entries);
+      EXPECT_EQ(t.circuit.pin_nets.size(), c.entries);
+    }
+    EXPECT_EQ(t.err.str(), c.err);
+  }
+}
+
+TEST(ComponentLimit, CountsThatCannotBeRight) {
+  struct Case {
+    std::string count;
+    int records;
+    CircuitOutcome outcome;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"0", 0, CircuitOutcome::kWritten, ""},
+      {"-1", 0, CircuitOutcome::kSkipped,
+       "Can't read file OLD/BIG.NET: negative component count -1 at line 1\n"},
+      {"-32768", 1, CircuitOutcome::kSkipped,
+       "Can't read file OLD/BIG.NET: negative component count -32768 at line 1\n"},
+      {"32768", 1, CircuitOutcome::kSkipped,
+       "Can't read file OLD/BIG.NET: malformed number \"32768\" at line 1\n"},
+      // More records announced than the file holds: the settings run out.
+      {"3", 2, CircuitOutcome::kSkipped, "Can't read file OLD/BIG.NET: malformed number \"\" at line 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Converted t;
+    EXPECT_EQ(t.convert(old_file({{c.records, kResistor}}, c.count)), c.outcome);
+    EXPECT_EQ(t.err.str(), c.err);
+  }
+}
+
+// Tie pair names are "%" and one letter from code 65 on; code 255 is the last a byte can
+// hold, so 191 pairs fit and a 192nd would wrap to a zero byte.
+TEST(TiePairs, NamesStayDistinctBytesUpToTheLastLetter) {
+  {
+    Converted t;
+    ASSERT_EQ(t.convert(old_file({{191, kTiePair}})), CircuitOutcome::kWritten) << t.err.str();
+    std::set<std::string> names;
+    for (const Component& c : t.circuit.components) {
+      ASSERT_EQ(c.text.size(), 2u);
+      EXPECT_EQ(c.text[0], '%');
+      EXPECT_GE(static_cast<unsigned char>(c.text[1]), 65u);
+      names.insert(c.text);
+    }
+    EXPECT_EQ(names.size(), 191u);
+    EXPECT_EQ(t.circuit.components.back().text, "%\xFF");
+    EXPECT_EQ(t.err.str(), "");
+  }
+  {
+    Converted t;
+    EXPECT_EQ(t.convert(old_file({{10, kResistor}, {192, kTiePair}})), CircuitOutcome::kSkipped);
+    EXPECT_EQ(t.err.str(), "Can't read file OLD/BIG.NET: more than 191 tie pairs (record 202)\n");
+  }
+}
+
+}  // namespace
+}  // namespace qlx::converter

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/circuit_writer.h"
 #include "converter/run_flow.h"
 #include "platform/files.h"
 #include "test_kinds.h"
@@ -145,6 +146,60 @@ TEST(TiePairs, NamesStayDistinctBytesUpToTheLastLetter) {
     EXPECT_EQ(t.convert(old_file({{10, kResistor}, {192, kTiePair}})), CircuitOutcome::kSkipped);
     EXPECT_EQ(t.err.str(), "Can't read file OLD/BIG.NET: more than 191 tie pairs (record 202)\n");
   }
+}
+
+// The circuit file has comma-separated fields without quoting; a text that held a comma
+// in a quoted old field is written as it is, comma included.
+TEST(Texts, CommasFromQuotedFieldsAreWrittenAsHeld) {
+  Converted t;
+  std::string text = "2\r\n\"10K, 1%\",200,0,0,101\r\n\"OUT,2\",2100,0,0,101\r\n" + std::string("\"1,5\"") +
+                     std::string(25, ',') + "\r\n" + std::string(15, ',') + "\r\n\"2,5\"" +
+                     std::string(24, ',') + "\r\n\"A,BCD\"\r\n";
+  ASSERT_EQ(t.convert(text), CircuitOutcome::kWritten);
+  EXPECT_EQ(t.err.str(), "Can't Find Library A,B.ALS\nTry running LOMBARIX first\n");
+  std::string file = circuit_file_text(t.run.kinds, t.circuit, t.settings);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < file.size();) {
+    std::size_t end = file.find("\r\n", start);
+    lines.push_back(file.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_EQ(lines[3], "A,B");
+  EXPECT_EQ(lines[5], "RES");
+  EXPECT_EQ(lines[6], "12,12,3,1,1,2,10K, 1%");
+  EXPECT_EQ(lines[9], " 12 , 12 , 1 ,OUT,2");
+  EXPECT_EQ(lines[10], " 7 ");
+  EXPECT_EQ(lines[11], "2,5");  // transient entry 0 is the third group's item 0
+  EXPECT_EQ(t.circuit.settings.first[0], "1,5");
+}
+
+// Library names read out of the circuit must be plain file names; any other is a file
+// that cannot be opened, named in the message as built.
+TEST(Texts, LibraryNamesThatAreNoPlainNames) {
+  struct Case {
+    std::string field;
+    std::string alias_file;
+  };
+  const std::vector<Case> cases = {
+      {"A/B", "A/B.ALS"},      {"..\\X", "..\\.ALS"}, {"..", "...ALS"},
+      {"C:X", "C:X.ALS"},      {"\xC4\xD6Z", "\xC4\xD6Z.ALS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Converted t;
+    std::string text = "1\r\nD1,500,0,0,101\r\n" + std::string(25, ',') + "\r\n" + std::string(15, ',') +
+                       "\r\n" + std::string(24, ',') + "\r\n\"" + c.field + "\"\r\n";
+    ASSERT_EQ(t.convert(text), CircuitOutcome::kWritten);
+    EXPECT_EQ(t.err.str(), "Can't Find Library " + c.alias_file + "\nTry running LOMBARIX first\n");
+    EXPECT_EQ(t.circuit.components[0].text, "D1");  // not resolved
+  }
+  // A grounded battery needs the old library file of that name: the run ends.
+  Converted t;
+  std::string text = "1\r\n5,100,0,3,101\r\n" + std::string(25, ',') + "\r\n" + std::string(15, ',') + "\r\n" +
+                     std::string(24, ',') + "\r\nA/B\r\n";
+  EXPECT_EQ(t.convert(text), CircuitOutcome::kRunEnds);
+  EXPECT_EQ(t.err.str(), "Can't find library LIBRARY.A/B\n");
 }
 
 }  // namespace

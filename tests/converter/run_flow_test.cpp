@@ -107,18 +107,23 @@ TEST(RunFlow, StartUpFiles) {
     EXPECT_EQ(f.run({"A"}), kExitFailed);
     EXPECT_EQ(f.err.str(), "Can't read file QLX.DAT\n");
   }
-  {
-    // The example definitions with SHORT6 renamed: one special kind missing.
+  // The example definitions with one special kind renamed: that kind is missing.
+  for (std::string special : {"\"SHORT6\"", "\"SHORT3\"", "\"TIE\""}) {
+    SCOPED_TRACE(special);
     RunFixture f;
     f.dir.write("A.NET", resistors(1));
     std::ifstream in(fs::path(QLX_SOURCE_DIR) / "examples/install/COMPEDIT.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    text.replace(text.find("\"SHORT6\""), 8, "\"SHORTX\"");
+    std::string renamed = special;
+    renamed[renamed.size() - 2] = 'X';
+    text.replace(text.find(special), special.size(), renamed);
     tools::TextFormResult r = tools::build_text_form(text);
     ASSERT_TRUE(r.ok) << r.error;
     f.dir.write("inst/COMPEDIT.QLX", std::string(r.bytes.begin(), r.bytes.end()));
     EXPECT_EQ(f.run({"A"}), kExitFailed);
     EXPECT_EQ(f.err.str(), "Bad data in file 'inst/COMPEDIT.QLX\n");
+    EXPECT_EQ(f.out.str(), "");
+    EXPECT_FALSE(f.dir.exists("A.CIR"));
   }
 }
 

@@ -83,6 +83,32 @@ TEST(Settings, ConverterReadsOnlyTheThirdLine) {
   EXPECT_EQ(parse_converter_settings("one\n").definitions_directory, "");
 }
 
+// The converter takes line 3 whole as the prefix of COMPEDIT.QLX: commas, quotes,
+// blanks and bytes above 127 stay, and a long path is never cut.
+TEST(Settings, ConverterLineThreeIsKeptWhole) {
+  const std::string long_path = std::string(300, 'D') + "\\";
+  struct Case {
+    std::string raw;  // bytes as on disk
+    std::string definitions;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\nC:\\QLX, OLD\\\r\n", "C:\\QLX, OLD\\"},
+      {"A\r\nB\r\n\"C:\\QLX\\\"\r\n", "\"C:\\QLX\\\""},
+      {"A\r\nB\r\n  defs/  \r\n", "  defs/  "},
+      {"A\r\nB\r\nD\xC4T\xFF\t/\r\n", "D\xC4T\xFF\t/"},
+      {"A\r\nB\r\n" + long_path + "\r\n", long_path},
+      {"A\rB\rdefs/\r", "defs/"},          // lone CRs end lines
+      {"A\nB\ndefs/", "defs/"},             // lone LFs, no last line end
+      {"A\r\n\x1a\r\ndefs/\r\n", ""},     // Ctrl-Z ends the file before line 3
+      {"A\r\nB\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(parse_converter_settings(platform::normalize_text(c.raw)).definitions_directory, c.definitions);
+  }
+}
+
 TEST(Settings, ShortFilesLeaveTheMissingItemsEmpty) {
   struct Case {
     std::string text;

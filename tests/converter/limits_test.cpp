@@ -124,6 +124,16 @@ TEST(ComponentLimit, CountsThatCannotBeRight) {
   }
 }
 
+// The converter keeps every label record, more than the 50 its old tables held.
+TEST(ComponentLimit, LabelsHaveNoLimitOfTheirOwn) {
+  Converted t;
+  ASSERT_EQ(t.convert(old_file({{1, kResistor}, {60, kLabel}})), CircuitOutcome::kWritten);
+  ASSERT_EQ(t.circuit.labels.size(), 60u);
+  for (const NodeLabel& label : t.circuit.labels) EXPECT_EQ(label.net, 1);  // on the resistor's pin 0
+  std::string file = circuit_file_text(t.run.kinds, t.circuit, t.settings);
+  EXPECT_NE(file.find("\r\n 0 \r\n 60 \r\n 12 , 12 , 1 ,OUT\r\n"), std::string::npos);
+}
+
 // Tie pair names are "%" and one letter from code 65 on; code 255 is the last a byte can
 // hold, so 191 pairs fit and a 192nd would wrap to a zero byte.
 TEST(TiePairs, NamesStayDistinctBytesUpToTheLastLetter) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,19 @@ TEST(RunFlow, StartUpFiles) {
     EXPECT_EQ(f.out.str(), "");
     EXPECT_FALSE(f.dir.exists("A.CIR"));
   }
+}
+
+// The list of circuits has no fixed size: a directory of 701 old circuits converts all.
+TEST(RunFlow, EveryMatchingCircuitIsConverted) {
+  RunFixture f;
+  for (int i = 0; i < 701; ++i) f.dir.write("old/C" + std::to_string(1000 + i) + ".NET", resistors(1));
+  fs::create_directory(f.dir.path() / "new");
+  EXPECT_EQ(f.run({"old/*", "new"}), kExitOk);
+  EXPECT_TRUE(f.dir.exists("new/C1000.CIR"));
+  EXPECT_TRUE(f.dir.exists("new/C1700.CIR"));
+  const std::string progress = f.out.str();
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 701);
+  EXPECT_NE(progress.find("OLD/C1700.NET -> NEW/C1700.CIR\n"), std::string::npos);
 }
 
 TEST(RunFlow, ExtensionDroppedAndNamesUpperCased) {

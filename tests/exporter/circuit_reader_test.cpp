@@ -243,7 +243,24 @@ TEST_F(ReaderFixture, CountsAndNodesAtAndPastTheLimits) {
     std::vector<std::string> left_out;
   };
   const std::vector<std::int16_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+  // n resistor records (some hidden among wires, which are not stored) and m labels.
+  auto full = [](int n, int wires, int m) {
+    const int records = n + wires;
+    std::vector<std::string> l = {fmt::format(" {} ", records)};
+    for (int i = 0; i < records; ++i) {
+      l.push_back(i % 7 == 3 && wires-- > 0 ? "SHORT6" : "RESISTOR");
+      l.push_back(fmt::format("0,0,0,1,{},0,R{}", i + 1, i));
+    }
+    l.insert(l.end(), {" 0 ", fmt::format(" {} ", m)});
+    for (int k = 0; k < m; ++k) l.push_back(fmt::format(" 0 , 0 , {} ,L{}", k, k));
+    return l;
+  };
   const Case cases[] = {
+      {"500 components and 50 labels", full(500, 0, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
+      {"500 stored among 540 records", full(500, 40, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
+      {"501 components and 51 labels", full(501, 0, 51), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0",
+       {"* 1 components of AMP.CIR left out: a circuit holds at most 500.",
+        "* 1 node labels of AMP.CIR left out: a circuit holds at most 50."}},
       {"eight pins", {" 1 ", "NMOS", "0,0,0,7,1,2,3,4,5,6,7,8,X", " 0 ", " 0 "}, 1, 0, eight, "X", {}},
       {"nine pins", {" 1 ", "NMOS", "0,0,0,8,1,2,3,4,5,6,7,8,9,X", " 0 ", " 0 "}, 1, 0, eight, "X",
        {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},

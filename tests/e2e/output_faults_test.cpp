@@ -175,6 +175,8 @@ struct VeldrixCase {
   rlim_t limit;  // for kFileSizeLimit
 };
 
+void PrintTo(const VeldrixCase& c, std::ostream* os) { *os << c.what; }
+
 class VeldrixOutputFault : public ::testing::TestWithParam<VeldrixCase> {};
 
 // The deck lies beside the circuit, so its directory always exists: the faults are the
@@ -262,6 +264,8 @@ struct NuvotrexCase {
   std::vector<std::string> err;     // every line on standard error
 };
 
+void PrintTo(const NuvotrexCase& c, std::ostream* os) { *os << c.what; }
+
 class NuvotrexOutputFault : public ::testing::TestWithParam<NuvotrexCase> {};
 
 // A circuit file that cannot be written abandons that circuit only: the others are
@@ -338,6 +342,8 @@ struct LombarixCase {
   rlim_t limit;
   std::size_t written;  // files written whole before the failure
 };
+
+void PrintTo(const LombarixCase& c, std::ostream* os) { *os << c.what; }
 
 class LombarixOutputFault : public ::testing::TestWithParam<LombarixCase> {};
 

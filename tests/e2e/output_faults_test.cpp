@@ -67,19 +67,23 @@ bool skip_reason(Fault fault, std::string& why) {
   return false;
 }
 
-// Runs program with args in dir, standard input from /dev/null. Standard output and
+// Runs program with args in dir, standard input from /dev/null or, when `input` is not
+// empty, from a file holding it. Standard output and
 // standard error come back through pipes, so that a file size limit (bytes, 0 for none)
 // touches only the files the program writes itself; SIGXFSZ is ignored, so a write past
 // the limit fails as a write on a full disk does instead of killing the program.
 RunResult run_limited(const fs::path& dir, const std::string& program,
-                      const std::vector<std::string>& args, rlim_t file_size_limit = 0) {
+                      const std::vector<std::string>& args, rlim_t file_size_limit = 0,
+                      const std::string& input = "") {
   int out_pipe[2], err_pipe[2];
   RunResult result;
+  const fs::path input_file = dir / "stdin.txt";
+  if (!input.empty()) spit(input_file, input);
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = ::open(input.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
     if (in < 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out_pipe[1], 1);
@@ -233,6 +237,22 @@ std::string case_name(const char* what) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, VeldrixOutputFault, ::testing::ValuesIn(kVeldrixCases),
                          [](const auto& info) { return case_name(info.param.what); });
+
+// On the interactive form the I/O error takes the success message's place on the
+// prompt line: the run ends there with exit status 1.
+TEST(VeldrixOutputFaultOnTheForm, IoErrorIsTheLastLineShown) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempInstall inst;
+  write_veldrix_install(inst.path);
+  make_fault(Fault::kDevFull, inst.path / "DATA", "AMP.TDA");
+  // Dialect 3 is not a batch dialect: the form is shown, N accepts it as it stands.
+  RunResult r = run_limited(inst.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, 0, "N\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("Creating New Circuit:\n AMP.TDA \nI/O Error...... DATA\\AMP.TDA not found/opened.\n"))
+      << r.out;
+  EXPECT_EQ(r.out.find("has been created"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
 
 // ---- nuvotrex ------------------------------------------------------------------------
 

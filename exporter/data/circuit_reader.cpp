@@ -77,8 +77,10 @@ void read_components(RunContext& ctx, TextReader& in, std::string_view name, int
         ++pins_left_out;
       }
     }
+    // The attribute text is the rest of the record's line, commas included: a value
+    // such as "10K, 1%" stays one text instead of spilling into the next record.
     std::string text;
-    in.read_field(text);
+    in.read_line(text);
     if (component) component->attribute_text = std::move(text);
   }
   model.count(cell) = static_cast<std::int16_t>(stored);
@@ -107,7 +109,7 @@ void read_labels(RunContext& ctx, TextReader& in, std::string_view name, int slo
     in.skip_field();  // Y
     NodeLabel label;
     in.read_number(label.node);
-    in.read_field(label.text);
+    in.read_line(label.text);  // the rest of the line, commas included
     if (stored) {
       list.entries.push_back(std::move(label));
     } else {

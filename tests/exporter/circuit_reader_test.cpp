@@ -171,17 +171,20 @@ TEST_F(ReaderFixture, ShortAndTruncatedFiles) {
   EXPECT_EQ(cut.circuit.component(1).pin_nodes[0], 0);
 }
 
-TEST_F(ReaderFixture, CommaInsideAnAttributeTextEndsIt) {
+TEST_F(ReaderFixture, CommasInsideAttributeAndLabelTextsAreKept) {
   std::vector<std::string> l = kHead;
-  l.insert(l.end(), {" 2 ", "RESISTOR", "0,0,0,1,1,2,MN1, with comma", "RESISTOR", "0,0,0,1,3,4,2K", " 0 ", " 0 "});
+  l.insert(l.end(), {" 2 ", "RESISTOR", "0,0,0,1,1,2,10K, 1%,", "RESISTOR", "0,0,0,1,3,4,2K", " 0 ", " 1 ",
+                     " 0 , 0 , 3 ,OUT, gain", " 0 "});
   ASSERT_EQ(read_circuit_text(ctx, join(l), "AMP", 0, 0), 0);
-  // The rest of the line is read as the next record's kind name, which is undefined:
-  // message and key, and that record takes the following fields.
-  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "MN1");
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "* Component  with comma undefined in AMP.CIR [Enter] to continue.");
-  EXPECT_EQ(messages[1], "<key>");
-  EXPECT_EQ(ctx.circuit.count(0), 1);
+  // Each text is the rest of its line: the comma neither ends it nor starts a record.
+  ASSERT_EQ(ctx.circuit.count(0), 2);
+  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "10K, 1%,");
+  EXPECT_EQ(ctx.circuit.component(2).attribute_text, "2K");
+  EXPECT_EQ(ctx.circuit.component(2).pin_nodes[0], 3);
+  ASSERT_EQ(ctx.circuit.labels(0).count(), 1);
+  EXPECT_EQ(ctx.circuit.labels(0).entries[0].node, 3);
+  EXPECT_EQ(ctx.circuit.labels(0).entries[0].text, "OUT, gain");
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ReaderFixture, OnlyWiresTiesAndGroundsGiveNoComponents) {
@@ -367,21 +370,21 @@ TEST_F(ReaderFixture, AnalysisItemsAtAndPastTheLimits) {
 
 // Texts are taken byte for byte up to a comma or a line end: quotes, tabs, other
 // control bytes and bytes above 127 stay as they are; a Ctrl-Z ends the file.
-TEST_F(ReaderFixture, TextsKeepEveryByteButCommasAndLineEnds) {
+TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
   const std::string odd_value = "\"1K\"\t\x01\x7f\xe9\xff";
   const std::string odd_label = " 'OUT' \x1b[2J\xc3\xa9";
   std::string text = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n 2 \r\nRESISTOR\r\n0,0,0,1,1,2," + odd_value +
-                     "\r\nRESISTOR\r\n0,0,0,1,3,4,\"A,B\"\r\n 1 \r\n 0 , 0 , 1 ," + odd_label +
+                     "\r\nRESISTOR\r\n0,0,0,1,3,4,\"A,B\"\r\n 0 \r\n 1 \r\n 0 , 0 , 1 ," + odd_label +
                      "\r\n 0 \r\n\x1a 0 \r\nNEVER\r\n";
   write_file(dir.path / "DATA" / "ODD.CIR", text);
   ASSERT_EQ(read_circuit_file(ctx, "ODD", 0, 0), 0);
   CircuitModel& m = ctx.circuit;
   ASSERT_EQ(m.count(0), 2);
   EXPECT_EQ(m.component(1).attribute_text, odd_value);
-  EXPECT_EQ(m.component(2).attribute_text, "\"A") << "a quote does not protect a comma";
+  EXPECT_EQ(m.component(2).attribute_text, "\"A,B\"");
   ASSERT_EQ(m.labels(0).count(), 1);
   EXPECT_EQ(m.labels(0).entries[0].text, odd_label);
-  // The rest after the comma (B") was read as item 7; the Ctrl-Z ended the file there.
+  // The Ctrl-Z ended the file before the transient block's entry 0.
   EXPECT_EQ(m.transient_block[0], "");
   ASSERT_EQ(messages.size(), 0u);
 }

@@ -204,6 +204,9 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   entry.orientation = o.code();
 
   if (e == 20) {
+    // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
+    // the circuit file the name is written into.
+    if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
     entry.kind = run.tie;
     entry.orientation = 0;
     entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);

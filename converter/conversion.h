@@ -50,7 +50,15 @@ std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind);
 // (0 or 4: +x, 1 or 7: +y, 2 or 6: -x, 3 or 5: -y).
 Point moved_point(Point p, int orientation, int distance);
 
-enum class ConvertStatus { kOk, kTooMany };
+// The letters of generated tie names run from 'A' (code 65) to code 255: a circuit holds
+// at most 191 tie pairs.
+inline constexpr int kMaxTiePairs = 256 - 65;
+
+enum class ConvertStatus {
+  kOk,
+  kTooMany,          // the component list would hold more than 500 entries
+  kTooManyTiePairs,  // a tie pair past the last letter its name can take
+};
 
 // Converts the last entry of the component list, just read. May add entries after it
 // or remove it again (labels, unknown codes).

@@ -47,10 +47,13 @@ void load_alias_file(RunContext& run, const Circuit& circuit) {
   const std::string& name = circuit.settings.library_name;
   if (name.empty()) return;
   std::int16_t io_error = 0;
-  // A library name that is not a plain file name is a file that cannot be opened.
+  // A library name that is not a plain file name is a file that cannot be opened. The
+  // file loads into a zeroed table: a short one must not leave the names of the previous
+  // circuit's library behind its end.
+  formats::AliasIndex fresh;
   bool ok = platform::is_plain_name(name) &&
-            formats::load_alias_index(alias_file_name(run, circuit), run.library.alias_index,
-                                      io_error);
+            formats::load_alias_index(alias_file_name(run, circuit), fresh, io_error);
+  if (ok) run.library.alias_index = fresh;
   run.library.alias_missing = !ok;
 }
 

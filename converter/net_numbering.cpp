@@ -10,21 +10,53 @@
 
 namespace qlx::converter {
 
+int PointTable::root(int node) const {
+  while (parent_[static_cast<std::size_t>(node)] != node) node = parent_[static_cast<std::size_t>(node)];
+  return node;
+}
+
 int PointTable::lookup(Point p) const {
-  auto found = first_entry_.find(key(p));
-  return found == first_entry_.end() ? kNotInTable : entries_[found->second].label;
+  auto it = nodes_.find(p);
+  if (it == nodes_.end()) return kNotInTable;
+  return label_[static_cast<std::size_t>(root(it->second))];
 }
 
 void PointTable::add(Point p, int label) {
-  first_entry_.emplace(key(p), entries_.size());
-  entries_.push_back({p, label});
+  const int node = static_cast<int>(parent_.size());
+  if (!nodes_.emplace(p, node).second) return;
+  auto group = root_of_label_.find(label);
+  if (group == root_of_label_.end()) {
+    parent_.push_back(node);
+    root_of_label_.emplace(label, node);
+  } else {
+    parent_.push_back(group->second);
+    ++tree_size_[static_cast<std::size_t>(group->second)];
+  }
+  label_.push_back(label);
+  tree_size_.push_back(1);
 }
 
 void PointTable::relabel(int old_label, int new_label) {
   if (old_label == new_label) return;
-  for (Entry& e : entries_) {
-    if (e.label == old_label) e.label = new_label;
+  auto from = root_of_label_.find(old_label);
+  if (from == root_of_label_.end()) return;
+  const int moved = from->second;
+  root_of_label_.erase(from);
+  auto to = root_of_label_.find(new_label);
+  if (to == root_of_label_.end()) {
+    label_[static_cast<std::size_t>(moved)] = new_label;
+    root_of_label_.emplace(new_label, moved);
+    return;
   }
+  // The smaller tree goes under the larger, which then carries the new label.
+  int keep = to->second, under = moved;
+  if (tree_size_[static_cast<std::size_t>(under)] > tree_size_[static_cast<std::size_t>(keep)]) {
+    std::swap(keep, under);
+  }
+  parent_[static_cast<std::size_t>(under)] = keep;
+  tree_size_[static_cast<std::size_t>(keep)] += tree_size_[static_cast<std::size_t>(under)];
+  label_[static_cast<std::size_t>(keep)] = new_label;
+  to->second = keep;
 }
 
 void PointTable::join(Point a, Point b) {

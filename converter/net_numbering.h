@@ -3,8 +3,6 @@
 // touches is numbered 1, 2, ... in the order the pins are met.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,12 +15,14 @@ namespace qlx::converter {
 inline constexpr int kNotInTable = -1;
 
 // The point table: points with their labels (0 ground, 1.. final nets, -2.. provisional
-// labels of nets no pin has touched yet); a lookup finds the first entry of a point.
-// The entries are indexed by point, so that a wire piece of many grid points (pin
-// offsets of a definitions file run up to 16 bits) is walked in linear time.
+// labels of nets no pin has touched yet). The points of one label form one tree whose
+// root holds the label, so a lookup is a hash and a walk up a short tree, and
+// relabelling hangs one tree under the other instead of rewriting every entry: a
+// drawing of long wires stays fast however many points it has.
 class PointTable {
  public:
   int lookup(Point p) const;
+  // A point already in the table keeps its label (a second entry would never be found).
   void add(Point p, int label);
   void relabel(int old_label, int new_label);
   // Puts both points into one net; a ground label always survives, otherwise the first
@@ -30,18 +30,22 @@ class PointTable {
   void join(Point a, Point b);
   // A fresh provisional label (-2, -3, ...).
   int next_provisional() { return --provisional_; }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return parent_.size(); }
 
  private:
-  struct Entry {
-    Point point;
-    int label;
+  struct PointHash {
+    std::size_t operator()(Point p) const noexcept {
+      return std::hash<unsigned long long>()((static_cast<unsigned long long>(static_cast<unsigned>(p.x)) << 32) |
+                                             static_cast<unsigned>(p.y));
+    }
   };
-  static std::uint64_t key(Point p) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
-  }
-  std::vector<Entry> entries_;
-  std::unordered_map<std::uint64_t, std::size_t> first_entry_;  // point -> its first entry
+  int root(int node) const;
+
+  std::unordered_map<Point, int, PointHash> nodes_;  // point -> its node
+  std::vector<int> parent_;                          // per node; a root is its own parent
+  std::vector<int> label_;                           // per root
+  std::vector<int> tree_size_;                       // per root
+  std::unordered_map<int, int> root_of_label_;
   int provisional_ = -1;
 };
 

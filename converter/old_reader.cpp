@@ -1,5 +1,7 @@
 #include "converter/old_reader.h"
 
+#include <fmt/format.h>
+
 #include "converter/conversion.h"
 #include "converter/old_fields.h"
 
@@ -25,6 +27,10 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
   OldFieldReader reader(std::move(text));
   std::int16_t count = 0;
   if (reader.read_number(count) != FieldStatus::kOk) return malformed(reader);
+  // Records cannot be counted below zero: what follows would be read as settings.
+  if (count < 0) {
+    return {ReadOutcome::kMalformed, fmt::format("negative component count {} at line 1", count)};
+  }
 
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
@@ -37,8 +43,12 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
       return malformed(reader);
     }
     circuit.components.push_back(std::move(entry));
-    if (convert_record(run, circuit) == ConvertStatus::kTooMany) {
-      return {ReadOutcome::kTooMany, {}};
+    switch (convert_record(run, circuit)) {
+      case ConvertStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
+      case ConvertStatus::kTooManyTiePairs:
+        return {ReadOutcome::kMalformed,
+                fmt::format("more than {} tie pairs (record {})", kMaxTiePairs, i + 1)};
+      case ConvertStatus::kOk: break;
     }
   }
 

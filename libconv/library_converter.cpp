@@ -11,8 +11,6 @@ namespace qlx::libconv {
 namespace f = qlx::formats;
 namespace {
 
-
-
 // The text after the first period of the file name part; a period that starts the
 // name part is part of the name, not the start of the library name.
 std::string library_name_of(std::string_view old_file) {
@@ -129,12 +127,14 @@ RunOutcome run_library_converter(std::string_view command_tail, const Console& c
   if (!save_image(run, output_name(run, "RLC"), run.rlc_table.data())) {
     return RunOutcome::kWriteFailed;
   }
+  // Like every other file, the user function file's name is printed once it has been
+  // written, so a run that fails on it never shows the whole list of a successful run.
   std::string utx = output_name(run, "UTX");
-  console.line(utx);
   if (!f::write_user_function_file(utx, f::default_user_function_lines())) {
     console.error(fmt::format("{}{}", kCantWriteMessage, utx));
     return RunOutcome::kWriteFailed;
   }
+  console.line(utx);
   return RunOutcome::kWritten;
 }
 

@@ -77,8 +77,10 @@ void read_components(RunContext& ctx, TextReader& in, std::string_view name, int
         ++pins_left_out;
       }
     }
+    // The attribute text is the rest of the record's line, commas included: a value
+    // such as "10K, 1%" stays one text instead of spilling into the next record.
     std::string text;
-    in.read_field(text);
+    in.read_line(text);
     if (component) component->attribute_text = std::move(text);
   }
   model.count(cell) = static_cast<std::int16_t>(stored);
@@ -99,12 +101,16 @@ void read_labels(RunContext& ctx, TextReader& in, std::string_view name, int slo
   list.entries.clear();
   int left_out = 0;
   for (int k = 1; k <= t; ++k) {
+    const bool stored = list.count() < kMaxNodeLabels;
+    // Past the end of the file a label beyond the table would be neither stored nor
+    // in the file: the count is done.
+    if (!stored && in.at_end()) break;
     in.skip_field();  // X
     in.skip_field();  // Y
     NodeLabel label;
     in.read_number(label.node);
-    in.read_field(label.text);
-    if (list.count() < kMaxNodeLabels) {
+    in.read_line(label.text);  // the rest of the line, commas included
+    if (stored) {
       list.entries.push_back(std::move(label));
     } else {
       ++left_out;
@@ -120,6 +126,7 @@ int read_block(TextReader& in, AnalysisBlock& block) {
   short n = read_count(in);
   int left_out = 0;
   for (int e = 0; e <= n; ++e) {
+    if (e >= kBlockEntries && in.at_end()) break;
     std::string entry;
     in.read_field(entry);
     if (e < kBlockEntries) {
@@ -150,8 +157,12 @@ void read_analysis_settings(RunContext& ctx, TextReader& in, std::string_view na
   short r = read_count(in);
   short k = read_count(in);
   int curves_left_out = 0;
+  // Entries past the table are counted only as far as the file holds them, so a count
+  // pair such as 32767 x 32767 in a short file costs nothing and claims nothing.
   for (int row = 0; row <= r; ++row) {
+    if (row >= kCurveRows && in.at_end()) break;
     for (int e = 0; e <= k; ++e) {
+      if (e >= kCurveEntries && in.at_end()) break;
       std::string entry;
       in.read_line(entry);
       if (row < kCurveRows && e < kCurveEntries) {
@@ -163,6 +174,7 @@ void read_analysis_settings(RunContext& ctx, TextReader& in, std::string_view na
   }
   short n = read_count(in);
   for (int e = 0; e <= n; ++e) {
+    if (e >= kCurveMasks && in.at_end()) break;
     short mask = 0;
     in.read_number(mask);
     if (e < kCurveMasks) {

@@ -25,6 +25,9 @@ TEST(Decoding, CodesNodesAndPositions) {
       {1931, 150 * 3 + 4, 150 * 5 + 0, 0, 19, 3, 1, 3, 4, 5, 0, 0, 0},
       {1201, 150 * 150, 149, 9999, 12, 0, 1, 150, 0, 0, 149, 99, 99},
       {200, 7, 0, -5, 2, 0, 0, 0, 7, 0, 0, -1, 95},
+      // The ends of the 16-bit range: old nodes above 150 and below 0, far cells.
+      {32767, 32767, -32768, 32767, 327, 6, 7, 218, 67, -218, -68, 327, 67},
+      {-32768, -1, 0, -32768, -327, -6, -8, 0, -1, 0, 0, -328, 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -43,6 +46,8 @@ TEST(Decoding, CodesNodesAndPositions) {
   EXPECT_EQ(cell_point(2, 3), (Point{24, 18}));
   EXPECT_EQ(tie_cell_point(27), (Point{12, 12}));
   EXPECT_EQ(tie_cell_point(53), (Point{12, 18}));
+  EXPECT_EQ(tie_cell_point(32767), (Point{48, 7566}));
+  EXPECT_EQ(tie_cell_point(-32768), (Point{-42, -7554}));
 }
 
 TEST(Orientation, AllTwelveCells) {
@@ -199,18 +204,31 @@ TEST(Conversion, OldNodesOnPins) {
   EXPECT_EQ(p.old_nodes[1], 1);
   EXPECT_EQ(p.old_nodes[2], 4);
   EXPECT_EQ(p.old_nodes[3], 3);
+  // Pin order characters missing or not a digit 1..8 place no old node.
+  t.convert("U", 1600, 4, 7, 0);  // "2": B2 onto pin 1, A2 nowhere
+  t.convert("S", 1700, 4, 7, 0);  // "90": nowhere
+  EXPECT_EQ(c[6].kind, kShortOrder);
+  EXPECT_EQ(c[6].old_nodes, (std::array<int, 8>{0, 7, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(c[7].kind, kNoDigits);
+  EXPECT_EQ(c[7].old_nodes, (std::array<int, 8>{}));
 }
 
 TEST(Conversion, UnknownCodesAreSkippedWithAWarning) {
   Converted t;
   t.circuit.input_name = "OLD/AMP.NET";
-  t.convert("?", 3000, 0, 0, 0);  // class 30: no kind
-  t.convert("?", 240, 0, 0, 0);   // rotation digit 4
+  // Class 30 and classes 0, -2, 327: no kind; rotation digit 4 and 9, also for the
+  // classes that need no kind of their own (wire pieces, tie pairs, labels).
+  const int codes[] = {3000, 50, -1, -200, 32767, 240, 290, 1440, 2040, 2190};
+  std::string expected;
+  for (int code : codes) {
+    t.convert("?", code, 0, 0, 0);
+    expected += "Warning... unknown component code " + std::to_string(code) + " in OLD/AMP.NET\n";
+  }
   t.convert("1K", 200, 0, 0, 0);
   EXPECT_EQ(t.circuit.components.size(), 1u);
-  EXPECT_EQ(t.err.str(),
-            "Warning... unknown component code 3000 in OLD/AMP.NET\n"
-            "Warning... unknown component code 240 in OLD/AMP.NET\n");
+  EXPECT_TRUE(t.circuit.labels.empty());
+  EXPECT_EQ(t.circuit.tie_counter, 0);
+  EXPECT_EQ(t.err.str(), expected);
 }
 
 TEST(Conversion, AddedEntriesCountTowardsTheLimit) {

@@ -86,6 +86,12 @@ TEST_P(NuvotrexGolden, ConvertsByteForByte) {
     EXPECT_EQ(first_difference(got, expected), "");
   }
   std::string expected_err = fs::exists(case_dir / "stderr") ? read_file(case_dir / "stderr") : "";
+  // "$DIR/" stands for the directory the case runs in, which messages name.
+  for (std::size_t at = expected_err.find("$DIR/"); at != std::string::npos;
+       at = expected_err.find("$DIR/", at)) {
+    expected_err.replace(at, 5, dir.prefix());
+    at += dir.prefix().size();
+  }
   EXPECT_EQ(err.str(), expected_err);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "formats/array_image.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
 #include "temp_dir.h"
@@ -81,6 +82,29 @@ TEST(ModelNames, MissingAliasIndexAndEmptyLibraryName) {
   f.circuit.components[0].text = "1";
   resolve_model_names(f.run, f.circuit);
   EXPECT_EQ(f.circuit.components[0].text, "D1N4148");
+  EXPECT_EQ(f.err.str(), "");
+}
+
+// Each circuit's alias index loads into an empty table: an index file that ends early
+// (here after the header entries) gives unnamed records, never the names of the library
+// the previous circuit loaded.
+TEST(ModelNames, ShortAliasIndexDoesNotReuseThePreviousLibrary) {
+  LibraryFixture f;
+  f.add(kDiode, "0");
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "D1N914");
+
+  formats::AliasIndex index = formats::blank_alias_index();
+  formats::write_alias_header(index);
+  formats::set_alias(index, formats::kOpa, 0, "OTHER");
+  auto image = formats::build_array_image(std::span<const std::uint8_t>(index.bytes.data(), 12 * 21));
+  f.dir.write("OTH.ALS", std::string(image.begin(), image.end()));
+  f.circuit.settings.library_name = "OTH";
+  f.circuit.components[0].text = "0";
+  f.add(kOpamp, "0");
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "");       // entry 70 is not in the file
+  EXPECT_EQ(f.circuit.components[1].text, "OTHER");  // entry 20 is
   EXPECT_EQ(f.err.str(), "");
 }
 

@@ -140,6 +140,39 @@ TEST(NetNumbering, LonePinAndLabels) {
   EXPECT_EQ(d.circuit.labels[3].net, -1);
 }
 
+// Wire pieces as long as the definitions make them: every grid point they pass over is
+// a point of their net, however many points that makes (the table has no fixed size).
+TEST(NetNumbering, LongWiresPastFourThousandPoints) {
+  {
+    Drawing d;
+    d.kinds.pin_offsets[static_cast<std::size_t>(d.kinds.kind_pins(kShort6).first) + 1] = {5000, 0};
+    d.add(kShort6, 0, 0);
+    std::size_t left = d.add(kRes, -12, 0);
+    std::size_t right = d.add(kRes, 5000, 0);
+    std::size_t middle = d.add(kRes, 2500, -12, 1);  // pin 1 on the wire's middle point
+    d.number();
+    EXPECT_EQ(d.nets(left), (std::vector<int>{1, 2}));
+    EXPECT_EQ(d.nets(right), (std::vector<int>{2, 3}));
+    EXPECT_EQ(d.nets(middle), (std::vector<int>{4, 2}));
+  }
+  {
+    // A comb: 167 horizontal wires of 1000 steps on one vertical wire, grounded in the
+    // middle of one tooth; about 168000 points in one net.
+    Drawing d;
+    d.kinds.pin_offsets[static_cast<std::size_t>(d.kinds.kind_pins(kShort6).first) + 1] = {1000, 0};
+    for (int y = 0; y <= 996; y += 6) d.add(kShort6, 0, y);
+    d.add(kShort6, 0, 0, 1);  // vertical: (0, 0) .. (0, 1000)
+    d.add(kGnd, 500, 498);
+    std::size_t first = d.add(kRes, 1000, 0);
+    std::size_t last = d.add(kRes, 1000, 996);
+    std::size_t apart = d.add(kRes, 1000, 1002);  // one row below the last tooth
+    d.number();
+    EXPECT_EQ(d.nets(first), (std::vector<int>{0, 1}));
+    EXPECT_EQ(d.nets(last), (std::vector<int>{0, 2}));
+    EXPECT_EQ(d.nets(apart), (std::vector<int>{3, 4}));
+  }
+}
+
 TEST(NetNumbering, MirroredPinsArePlaced) {
   Drawing d;
   d.add(kNpn, 30, 30, 4);  // pins at (30,30), (36,36), (36,24)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,19 +108,37 @@ TEST(RunFlow, StartUpFiles) {
     EXPECT_EQ(f.run({"A"}), kExitFailed);
     EXPECT_EQ(f.err.str(), "Can't read file QLX.DAT\n");
   }
-  {
-    // The example definitions with SHORT6 renamed: one special kind missing.
+  // The example definitions with one special kind renamed: that kind is missing.
+  for (std::string special : {"\"SHORT6\"", "\"SHORT3\"", "\"TIE\""}) {
+    SCOPED_TRACE(special);
     RunFixture f;
     f.dir.write("A.NET", resistors(1));
     std::ifstream in(fs::path(QLX_SOURCE_DIR) / "examples/install/COMPEDIT.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    text.replace(text.find("\"SHORT6\""), 8, "\"SHORTX\"");
+    std::string renamed = special;
+    renamed[renamed.size() - 2] = 'X';
+    text.replace(text.find(special), special.size(), renamed);
     tools::TextFormResult r = tools::build_text_form(text);
     ASSERT_TRUE(r.ok) << r.error;
     f.dir.write("inst/COMPEDIT.QLX", std::string(r.bytes.begin(), r.bytes.end()));
     EXPECT_EQ(f.run({"A"}), kExitFailed);
     EXPECT_EQ(f.err.str(), "Bad data in file 'inst/COMPEDIT.QLX\n");
+    EXPECT_EQ(f.out.str(), "");
+    EXPECT_FALSE(f.dir.exists("A.CIR"));
   }
+}
+
+// The list of circuits has no fixed size: a directory of 701 old circuits converts all.
+TEST(RunFlow, EveryMatchingCircuitIsConverted) {
+  RunFixture f;
+  for (int i = 0; i < 701; ++i) f.dir.write("old/C" + std::to_string(1000 + i) + ".NET", resistors(1));
+  fs::create_directory(f.dir.path() / "new");
+  EXPECT_EQ(f.run({"old/*", "new"}), kExitOk);
+  EXPECT_TRUE(f.dir.exists("new/C1000.CIR"));
+  EXPECT_TRUE(f.dir.exists("new/C1700.CIR"));
+  const std::string progress = f.out.str();
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 701);
+  EXPECT_NE(progress.find("OLD/C1700.NET -> NEW/C1700.CIR\n"), std::string::npos);
 }
 
 TEST(RunFlow, ExtensionDroppedAndNamesUpperCased) {

@@ -30,7 +30,7 @@ inline int add_kind(formats::ComponentDefinitions& d, std::string name, int cls,
 // Kind numbers of the table below.
 enum TestKind {
   kRes = 1, kBat, kGnd, kShort6, kShort3, kTie, kNmos, kPmos, kNpn, kPnp, kOpamp, kDiode,
-  kXfmr, kPol, kCap, kSwap
+  kXfmr, kPol, kCap, kSwap, kShortOrder, kNoDigits
 };
 
 inline formats::ComponentDefinitions test_kinds() {
@@ -51,6 +51,8 @@ inline formats::ComponentDefinitions test_kinds() {
   add_kind(d, "POLY", 11, {{0, 0}, {0, 12}, {12, 0}, {12, 12}}, "1234");
   add_kind(d, "CAP", 3, {{0, 0}, {12, 0}}, "12");
   add_kind(d, "SWAPPED", 4, {{0, 0}, {12, 0}}, "21");
+  add_kind(d, "SHORTORDER", 16, {{0, 0}, {12, 0}}, "2");  // one digit for two pins
+  add_kind(d, "NODIGITS", 17, {{0, 0}, {12, 0}}, "90");   // no digit 1..8
   return d;
 }
 

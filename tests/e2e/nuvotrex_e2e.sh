@@ -18,6 +18,7 @@ golden=$src/tests/golden/nuvotrex/mixed
 cp "$golden/MIXED.NET" old/amp.net          # lower-case name on disk
 printf '2\r\n"1K",200,0,1,101\r\n"2K",2X0,0,1,102\r\n' > old/BAD.NET
 printf '0\r\n' > old/SHORT.NET
+printf -- '-1\r\n,,,\r\n' > old/NEG.NET
 
 # Lower-case arguments, quoted pattern: every .NET of old/, in name order.
 "$nuvotrex" 'old/*' new >out.txt 2>err.txt
@@ -25,13 +26,16 @@ status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 expected_out='OLD/AMP.NET -> NEW/AMP.CIR
 OLD/BAD.NET -> NEW/BAD.CIR
+OLD/NEG.NET -> NEW/NEG.CIR
 OLD/SHORT.NET -> NEW/SHORT.CIR'
 [ "$(cat out.txt)" = "$expected_out" ] || fail "progress lines: $(cat out.txt)"
 expected_err="Can't read file OLD/BAD.NET: malformed number \"2X0\" at line 3
+Can't read file OLD/NEG.NET: negative component count -1 at line 1
 Can't read file OLD/SHORT.NET: premature end of file at line 2"
 [ "$(cat err.txt)" = "$expected_err" ] || fail "messages: $(cat err.txt)"
 cmp -s new/AMP.CIR "$golden/MIXED.CIR" || fail "AMP.CIR differs from the golden file"
 [ ! -e new/BAD.CIR ] || fail "BAD.CIR written"
+[ ! -e new/NEG.CIR ] || fail "NEG.CIR written"
 
 # One good circuit: exit 0, destination given with a separator.
 rm new/AMP.CIR

@@ -150,6 +150,19 @@ TEST(VeldrixBatch, EveryFailingLoadNamesItsFile) {
       {"deck", [](Installation& i) { fs::create_directories(i.dir / "DATA/AMP.TDA"); }, "DATA\\AMP.TDA"},
       {"parameter file",
        [](Installation& i) { i.circuit("AMP", "POLYSOURCE\r\n80,30,0,3,3,0,2,0,P1\r\n", 1); }, "DATA\\STD.POL"},
+      // Files that are there but cannot be what they claim.
+      {"definitions with 76 kinds",
+       [](Installation& i) {
+         std::string bytes = read_file(i.dir / "COMPEDIT.QLX");
+         bytes[7 + 2] = 76;  // W(1), the kind count
+         write_file(i.dir / "COMPEDIT.QLX", bytes);
+       },
+       ".\\COMPEDIT.QLX"},
+      {"definitions shorter than the header",
+       [](Installation& i) { write_file(i.dir / "COMPEDIT.QLX", read_file(i.dir / "COMPEDIT.QLX").substr(0, 6)); },
+       ".\\COMPEDIT.QLX"},
+      {"alias index shorter than the header", [](Installation& i) { write_file(i.dir / "DATA/STD.ALS", "\xfd"); },
+       "DATA\\STD.ALS"},
   };
   for (const Case& c : cases) {
     Installation inst;

@@ -1,5 +1,6 @@
 #include "exporter/data/circuit_reader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,17 +171,20 @@ TEST_F(ReaderFixture, ShortAndTruncatedFiles) {
   EXPECT_EQ(cut.circuit.component(1).pin_nodes[0], 0);
 }
 
-TEST_F(ReaderFixture, CommaInsideAnAttributeTextEndsIt) {
+TEST_F(ReaderFixture, CommasInsideAttributeAndLabelTextsAreKept) {
   std::vector<std::string> l = kHead;
-  l.insert(l.end(), {" 2 ", "RESISTOR", "0,0,0,1,1,2,MN1, with comma", "RESISTOR", "0,0,0,1,3,4,2K", " 0 ", " 0 "});
+  l.insert(l.end(), {" 2 ", "RESISTOR", "0,0,0,1,1,2,10K, 1%,", "RESISTOR", "0,0,0,1,3,4,2K", " 0 ", " 1 ",
+                     " 0 , 0 , 3 ,OUT, gain", " 0 "});
   ASSERT_EQ(read_circuit_text(ctx, join(l), "AMP", 0, 0), 0);
-  // The rest of the line is read as the next record's kind name, which is undefined:
-  // message and key, and that record takes the following fields.
-  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "MN1");
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "* Component  with comma undefined in AMP.CIR [Enter] to continue.");
-  EXPECT_EQ(messages[1], "<key>");
-  EXPECT_EQ(ctx.circuit.count(0), 1);
+  // Each text is the rest of its line: the comma neither ends it nor starts a record.
+  ASSERT_EQ(ctx.circuit.count(0), 2);
+  EXPECT_EQ(ctx.circuit.component(1).attribute_text, "10K, 1%,");
+  EXPECT_EQ(ctx.circuit.component(2).attribute_text, "2K");
+  EXPECT_EQ(ctx.circuit.component(2).pin_nodes[0], 3);
+  ASSERT_EQ(ctx.circuit.labels(0).count(), 1);
+  EXPECT_EQ(ctx.circuit.labels(0).entries[0].node, 3);
+  EXPECT_EQ(ctx.circuit.labels(0).entries[0].text, "OUT, gain");
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ReaderFixture, OnlyWiresTiesAndGroundsGiveNoComponents) {
@@ -226,6 +230,163 @@ TEST_F(ReaderFixture, ExcessIsLeftOutWithAComment) {
             (std::vector<std::string>{"* 2 components of BIG.CIR left out: a circuit holds at most 500.",
                                       "* 2 node labels of BIG.CIR left out: a circuit holds at most 50.",
                                       "* 1 transient block entries of BIG.CIR left out: a block holds at most 16."}));
+}
+
+// Counts and nodes out of range, at and past the table limits. Numbers are 16-bit:
+// 65537 reads as 1, 32768 as -32768, 70000 as 4464. A count that runs past the end
+// of the file stores empty entries inside the tables and claims nothing beyond them.
+TEST_F(ReaderFixture, CountsAndNodesAtAndPastTheLimits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;  // after the library name
+    int count;
+    int labels;
+    std::vector<std::int16_t> nodes;  // pin rows 0..7 of component 1 when count > 0
+    std::string text;                 // attribute text of component 1
+    std::vector<std::string> left_out;
+  };
+  const std::vector<std::int16_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+  // n resistor records (some hidden among wires, which are not stored) and m labels.
+  auto full = [](int n, int wires, int m) {
+    const int records = n + wires;
+    std::vector<std::string> l = {fmt::format(" {} ", records)};
+    for (int i = 0; i < records; ++i) {
+      l.push_back(i % 7 == 3 && wires-- > 0 ? "SHORT6" : "RESISTOR");
+      l.push_back(fmt::format("0,0,0,1,{},0,R{}", i + 1, i));
+    }
+    l.insert(l.end(), {" 0 ", fmt::format(" {} ", m)});
+    for (int k = 0; k < m; ++k) l.push_back(fmt::format(" 0 , 0 , {} ,L{}", k, k));
+    return l;
+  };
+  const Case cases[] = {
+      {"500 components and 50 labels", full(500, 0, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
+      {"500 stored among 540 records", full(500, 40, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
+      {"501 components and 51 labels", full(501, 0, 51), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0",
+       {"* 1 components of AMP.CIR left out: a circuit holds at most 500.",
+        "* 1 node labels of AMP.CIR left out: a circuit holds at most 50."}},
+      {"eight pins", {" 1 ", "NMOS", "0,0,0,7,1,2,3,4,5,6,7,8,X", " 0 ", " 0 "}, 1, 0, eight, "X", {}},
+      {"nine pins", {" 1 ", "NMOS", "0,0,0,8,1,2,3,4,5,6,7,8,9,X", " 0 ", " 0 "}, 1, 0, eight, "X",
+       {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},
+      {"pin count 32767 in a short file", {" 1 ", "NMOS", "0,0,0,32767,1,2"}, 1, 0, {1, 2, 0, 0, 0, 0, 0, 0}, "",
+       {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},
+      {"negative pin count", {" 1 ", "NMOS", "0,0,0,-2,X", " 0 ", " 0 "}, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}, "X", {}},
+      {"nodes wrap to 16 bits",
+       {" 1 ", "NMOS", "0,0,0,3,70000,-32769,65536,99999,X", " 0 ", " 0 "}, 1, 0,
+       {4464, 32767, 0, -31073, 0, 0, 0, 0}, "X", {}},
+      {"component count 65537 reads 1", {" 65537 ", "RESISTOR", "0,0,0,1,1,2,R", " 0 ", " 0 "}, 1, 0,
+       {1, 2, 0, 0, 0, 0, 0, 0}, "R", {}},
+      {"component count 32768 reads negative", {" 32768 ", "RESISTOR", "0,0,0,1,1,2,R", " 0 ", " 0 "}, 0, 0, {}, "",
+       {}},
+      {"negative component count", {" -3 ", " 0 ", " 1 ", " 0 , 0 , 4 ,OUT"}, 0, 1, {}, "", {}},
+      {"component count 32767 in a short file", {" 32767 ", "RESISTOR", "0,0,0,1,1,2,R"}, 1, 0,
+       {1, 2, 0, 0, 0, 0, 0, 0}, "R", {}},
+      {"negative label count", {" 0 ", " 0 ", " -1 ", " 0 , 0 , 4 ,OUT"}, 0, 0, {}, "", {}},
+      {"label count 32767 in a short file", {" 0 ", " 0 ", " 32767 ", " 0 , 0 , 4 ,A", " 0 , 0 , 5 ,B"}, 0, 50, {},
+       "", {}},
+      {"label count 65586 reads 50",
+       {" 0 ", " 0 ", " 65586 ", " 0 , 0 , 4 ,A", " 0 , 0 , 5 ,B"}, 0, 50, {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunContext fresh;
+    fresh.settings = ctx.settings;
+    fresh.kinds = ctx.kinds;
+    std::vector<std::string> l = kHead;
+    l.insert(l.end(), c.body.begin(), c.body.end());
+    ASSERT_EQ(read_circuit_text(fresh, join(l), "AMP", 0, 0), 0);
+    ASSERT_EQ(fresh.circuit.count(0), c.count);
+    EXPECT_EQ(fresh.circuit.labels(0).count(), c.labels);
+    if (c.count > 0) {
+      const Component& first = fresh.circuit.component(1);
+      EXPECT_EQ(std::vector<std::int16_t>(first.pin_nodes.begin(), first.pin_nodes.end()), c.nodes);
+      EXPECT_EQ(first.attribute_text, c.text);
+    }
+    EXPECT_EQ(fresh.circuit.left_out, c.left_out);
+  }
+}
+
+// The analysis items of a main circuit: block entries 0..15, curve rows 0..3 with
+// entries 0..9, masks 0..3. What a file holds beyond them is named in one comment per
+// table; counts that run past the end of the file claim nothing.
+TEST_F(ReaderFixture, AnalysisItemsAtAndPastTheLimits) {
+  auto lines_of = [](int n, const std::string& prefix) {
+    std::vector<std::string> l;
+    for (int e = 0; e <= n; ++e) l.push_back(prefix + std::to_string(e));
+    return l;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;  // from the transient block count on
+    std::string last_ac;             // AC block entry 15
+    std::string last_curve;          // curve table entry (3, 9)
+    std::int16_t last_mask;          // curve mask 3
+    std::vector<std::string> left_out;
+  };
+  // Blocks of t, a and d entries, r x k curve lines and m masks; `written` replaces the
+  // count lines of r, k and m (to show 16-bit wrapping) when it is given.
+  auto items = [&](int t, int a, int d, int r, int k, int m, bool curves_present,
+                   std::vector<std::string> written = {}) {
+    if (written.empty()) written = {std::to_string(r), std::to_string(k), std::to_string(m)};
+    std::vector<std::string> l = {fmt::format(" {} ", t)};
+    auto add = [&l](const std::vector<std::string>& more) { l.insert(l.end(), more.begin(), more.end()); };
+    add(lines_of(t, "T"));
+    l.push_back(fmt::format(" {} ", a));
+    add(lines_of(a, "A"));
+    l.push_back(fmt::format(" {} ", d));
+    add(lines_of(d, "D"));
+    add({"T", "A", "D", " " + written[0] + " ", " " + written[1] + " "});
+    if (!curves_present) return l;
+    for (int row = 0; row <= r; ++row) add(lines_of(k, "C" + std::to_string(row) + "/"));
+    l.push_back(" " + written[2] + " ");
+    for (int e = 0; e <= m; ++e) l.push_back(fmt::format(" {} ", e + 1));
+    return l;
+  };
+  const Case cases[] = {
+      {"every table full", items(15, 15, 15, 3, 9, 3, true), "A15", "C3/9", 4, {}},
+      {"one past each table", items(16, 17, 16, 4, 10, 4, true), "A15", "C3/9", 4,
+       {"* 1 transient block entries of AMP.CIR left out: a block holds at most 16.",
+        "* 2 AC block entries of AMP.CIR left out: a block holds at most 16.",
+        "* 1 DC block entries of AMP.CIR left out: a block holds at most 16.",
+        "* 16 curve table entries of AMP.CIR left out: the table holds 4 x 10."}},
+      {"curve counts of 32767 in a short file", items(1, 1, 1, 32767, 32767, 0, false), "", "", 0, {}},
+      {"curve counts wrap to 16 bits", items(1, 1, 1, 3, 9, 3, true, {"65539", "65545", "65539"}), "", "C3/9", 4, {}},
+      {"negative counts", items(-1, -2, -32768, -1, -1, -1, true), "", "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunContext fresh;
+    fresh.settings = ctx.settings;
+    fresh.kinds = ctx.kinds;
+    std::vector<std::string> l = kHead;
+    l.insert(l.end(), {" 0 ", " 0 ", " 0 "});
+    l.insert(l.end(), c.items.begin(), c.items.end());
+    ASSERT_EQ(read_circuit_text(fresh, join(l), "AMP", 0, 0), 0);
+    EXPECT_EQ(fresh.circuit.ac_block[15], c.last_ac);
+    EXPECT_EQ(fresh.circuit.curve_table[3][9], c.last_curve);
+    EXPECT_EQ(fresh.circuit.curve_masks[3], c.last_mask);
+    EXPECT_EQ(fresh.circuit.left_out, c.left_out);
+  }
+}
+
+// Texts are taken byte for byte up to a comma or a line end: quotes, tabs, other
+// control bytes and bytes above 127 stay as they are; a Ctrl-Z ends the file.
+TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
+  const std::string odd_value = "\"1K\"\t\x01\x7f\xe9\xff";
+  const std::string odd_label = " 'OUT' \x1b[2J\xc3\xa9";
+  std::string text = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n 2 \r\nRESISTOR\r\n0,0,0,1,1,2," + odd_value +
+                     "\r\nRESISTOR\r\n0,0,0,1,3,4,\"A,B\"\r\n 0 \r\n 1 \r\n 0 , 0 , 1 ," + odd_label +
+                     "\r\n 0 \r\n\x1a 0 \r\nNEVER\r\n";
+  write_file(dir.path / "DATA" / "ODD.CIR", text);
+  ASSERT_EQ(read_circuit_file(ctx, "ODD", 0, 0), 0);
+  CircuitModel& m = ctx.circuit;
+  ASSERT_EQ(m.count(0), 2);
+  EXPECT_EQ(m.component(1).attribute_text, odd_value);
+  EXPECT_EQ(m.component(2).attribute_text, "\"A,B\"");
+  ASSERT_EQ(m.labels(0).count(), 1);
+  EXPECT_EQ(m.labels(0).entries[0].text, odd_label);
+  // The Ctrl-Z ended the file before the transient block's entry 0.
+  EXPECT_EQ(m.transient_block[0], "");
+  ASSERT_EQ(messages.size(), 0u);
 }
 
 TEST_F(ReaderFixture, MissingFiles) {

@@ -119,6 +119,92 @@ TEST_F(LibraryFixture, CacheIsKeyedByLibraryToo) {
   EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.DIO");
 }
 
+// The exporter's fixed tables hold 421 alias entries (5052 bytes), 40 RLC entries
+// (880 bytes) and 2 x P x 50 floats per parameter file. A file that holds exactly that
+// fills the last slot; what lies past it is cut, never read into the next table.
+// Entry 420 follows the last polynomial record and is never searched.
+TEST_F(LibraryFixture, TablesAtAndPastTheirSize) {
+  struct Case {
+    const char* name;
+    std::string als;  // text forms
+    std::string rlc;
+    std::string pol;
+    int last_record;         // lookup of "PLAST" among the POL aliases
+    int ghost_record;        // lookup of "GHOST" (entry 420 or past the table)
+    const char* rlc_last;    // value of RLC name "LAST" (entry 39), "none" when absent
+    const char* rlc_more;    // value of RLC name "MORE" (past the table)
+    float last_value;        // plane 1, parameter 8, record 49 of the POL file
+  };
+  const std::string ghost = "bytes 5040 47 48 4f 53 54 20 20 20 00 00 00 00\n";  // entry 420
+  const std::string past_ghost = "bytes 5052 47 48 4f 53 54 20 20 20 00 00 00 00\n";  // entry 421
+  const std::string pol_last = "record 49 plane 1: 1 2 3 4 5 6 7 8 9.5\n";
+  const Case cases[] = {
+      {"exact sizes", "qlxtool ALS\nalias POL 49 \"PLAST\"\n" + ghost, "qlxtool RLC\nentry 39 \"LAST\" \"1U\"\n",
+       "qlxtool POL\n" + pol_last, 49, -1, "1U              ", "none", 9.5f},
+      {"one byte past each", "qlxtool ALS\npayload 5053\nalias POL 49 \"PLAST\"\nbytes 5052 47\n",
+       "qlxtool RLC\npayload 881\nentry 39 \"LAST\" \"1U\"\nbytes 880 4d\n",
+       "qlxtool POL\npayload 3601\n" + pol_last + "bytes 3600 01\n", 49, -1, "1U              ", "none", 9.5f},
+      {"a whole entry past each",
+       "qlxtool ALS\npayload 5064\nalias POL 49 \"PLAST\"\n" + past_ghost,
+       "qlxtool RLC\npayload 902\nentry 39 \"LAST\" \"1U\"\nbytes 880 4d 4f 52 45 00 32 55 00\n",
+       "qlxtool POL\npayload 3604\n" + pol_last + "bytes 3600 00 00 80 3f\n", 49, -1, "1U              ", "none",
+       9.5f},
+      {"empty payloads", "qlxtool ALS\npayload 0\n", "qlxtool RLC\npayload 0\n", "qlxtool POL\npayload 0\n", -1, -1,
+       "none", "none", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build("BIG.ALS", c.als);
+    build("BIG.RLC", c.rlc);
+    build("BIG.POL", c.pol);
+    load_library_tables(ctx, "BIG");
+    ASSERT_EQ(ctx.io_error, 0);
+    EXPECT_EQ(lookup_alias(ctx, formats::kPol, "PLAST"), c.last_record);
+    EXPECT_EQ(ctx.io_error, 0);
+    EXPECT_EQ(lookup_alias(ctx, formats::kPol, "GHOST"), c.ghost_record);
+    EXPECT_EQ(lookup_rlc_value(ctx, "LAST").value_or("none"), c.rlc_last);
+    EXPECT_EQ(lookup_rlc_value(ctx, "MORE").value_or("none"), c.rlc_more);
+    EXPECT_FLOAT_EQ(parameter(ctx, 1, 8, 49), c.last_value);
+    EXPECT_FLOAT_EQ(parameter(ctx, 1, 9, 49), 0.0f) << "past the kind's parameters";
+    EXPECT_FLOAT_EQ(parameter(ctx, 0, 0, 50), 0.0f) << "past the 50 records";
+    // The aliases of the earlier library are gone with its table.
+    EXPECT_EQ(lookup_alias(ctx, formats::kDio, "D1N914"), -1);
+  }
+}
+
+// Alias and RLC names are compared byte for byte: quotes, control bytes and bytes
+// above 127 are ordinary characters of a name, and an RLC value keeps its commas.
+TEST_F(LibraryFixture, NamesWithOddBytes) {
+  // Texts outside printable ASCII go into the text forms as bytes lines.
+  build("ODD.ALS",
+        "qlxtool ALS\n"
+        "bytes 840 22 44 22 20 20 20 20 20\n"   // DIO 0: "D" in quotes
+        "bytes 852 44 09 01 e9 ff 20 20 20\n"   // DIO 1: D, tab, 0x01, 0xE9, 0xFF
+        "alias DIO 2 \"D,1\"\n");
+  build("ODD.RLC",
+        "qlxtool RLC\n"
+        "entry 0 \"R\" \"1,5K\"\n"
+        "bytes 1 e9\n"                           // name R and 0xE9
+        "bytes 9 20 22 58 22\n"                  // value 1,5K "X"
+        "entry 1 \"\" \"2K\"\n"
+        "bytes 22 7f\n");                        // name 0x7F
+  build("ODD.DIO", "qlxtool DIO\n");
+  load_library_tables(ctx, "ODD");
+  ASSERT_EQ(ctx.io_error, 0);
+  struct Case {
+    std::string name;
+    int record;
+  };
+  const Case cases[] = {{"\"D\"", 0}, {"D", -1}, {"D\t\x01\xe9\xff", 1}, {"D\t\x01", -1}, {"D,1", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lookup_alias(ctx, formats::kDio, c.name), c.record);
+  }
+  EXPECT_EQ(lookup_rlc_value(ctx, "R\xe9").value_or("none"), "1,5K \"X\"        ");
+  EXPECT_EQ(lookup_rlc_value(ctx, "\x7f").value_or("none"), "2K              ");
+  EXPECT_EQ(lookup_rlc_value(ctx, "R").value_or("none"), "none");
+}
+
 TEST_F(LibraryFixture, RlcValues) {
   EXPECT_EQ(lookup_rlc_value(ctx, "RL").value_or("none"), "4.7K            ");
   EXPECT_FALSE(lookup_rlc_value(ctx, "").has_value());

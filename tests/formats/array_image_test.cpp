@@ -48,6 +48,39 @@ TEST(ArrayImage, LoaderCases) {
   EXPECT_NE(load_array_image_bytes(tiny, dest).status, 0);
 }
 
+// The loader fills a destination up to its last byte and never beyond, whatever the
+// payload's size or the header's length word claim; the bytes after the destination
+// (here a guard inside the same buffer) stay as they were.
+TEST(ArrayImage, DestinationIsFilledToItsLastByteAndNoFurther) {
+  struct Case {
+    std::size_t payload;
+    std::uint16_t claimed;
+    std::size_t loaded;
+  };
+  constexpr std::size_t kCapacity = 880;
+  const Case cases[] = {
+      {kCapacity - 1, kCapacity - 1, kCapacity - 1}, {kCapacity, kCapacity, kCapacity},
+      {kCapacity + 1, kCapacity + 1, kCapacity},     {kCapacity, 0, kCapacity},
+      {kCapacity + 1, 0xFFFF, kCapacity},            {70000, static_cast<std::uint16_t>(70000 & 0xFFFF), kCapacity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    std::vector<std::uint8_t> payload(c.payload);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(1 + i % 250);
+    std::vector<std::uint8_t> buffer(kCapacity + 16, 0xEE);
+    auto r = load_array_image_bytes(image(payload, c.claimed), std::span(buffer).first(kCapacity));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.loaded, c.loaded);
+    EXPECT_EQ(r.payload, c.payload);
+    EXPECT_EQ(buffer[c.loaded - 1], payload[c.loaded - 1]);
+    if (c.loaded < kCapacity) {
+      EXPECT_EQ(buffer[c.loaded], 0xEE);
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin() + kCapacity, buffer.end()),
+              std::vector<std::uint8_t>(16, 0xEE));
+  }
+}
+
 TEST(ArrayImage, MissingFileSetsTheIoFlag) {
   std::vector<std::uint8_t> dest(4);
   std::int16_t flag = 0;

@@ -222,6 +222,100 @@ TEST(Definitions, GarbageNeverIndexesPastTheTables) {
   }
 }
 
+// A text form of 75 kinds whose pin offsets run to the end of the 2448-word block and
+// `past` slots beyond it. Kind k is named "K<k>" and has element class k - 5 (so
+// classes -4..70, most of which no translation knows). With 75 kinds the offsets start
+// at word 1430, so slots 0..508 fill words 1430..2447 exactly.
+std::string full_definitions(int past) {
+  const int slots = 509 + past;
+  std::string t = "qlxtool COMPEDIT\nimage 0 0\nword0 0\nkinds 75\n";
+  for (int k = 1; k <= 75; ++k) {
+    t += fmt::format("kind {} \"K{}\" class {} shape 1 unused 0 0 0 0 pins \"12\"\n", k, k, k - 5);
+  }
+  t += "spare 0\n";
+  for (int g = 0; g < 77; g += 11) {
+    t += fmt::format("pb {}", g);
+    for (int i = g; i < g + 11; ++i) t += fmt::format(" {}", i == 0 ? 0 : i == 76 ? slots : 2);
+    t += "\n";
+  }
+  for (int slot = 0; slot < slots; ++slot) t += fmt::format("slot {} {} {}\n", slot, slot, -slot);
+  return t;
+}
+
+TEST(Definitions, SeventyFiveKindsAndTheLastWordOfTheBlock) {
+  struct Case {
+    int past;               // slots beyond the block
+    std::size_t file_size;  // header + payload
+  };
+  for (const Case& c : {Case{0, 7 + 4896}, Case{1, 7 + 4900}, Case{40, 7 + 4896 + 160}}) {
+    SCOPED_TRACE(c.past);
+    const auto file = built(full_definitions(c.past));
+    ASSERT_EQ(file.size(), c.file_size);
+    ASSERT_EQ(pin_offsets_word(75), 1430u);
+    DefinitionsDecode r = decode_file(file);
+    ASSERT_EQ(r.status, DefinitionsStatus::kOk) << r.error;
+    const ComponentDefinitions& d = r.definitions;
+    ASSERT_EQ(d.kind_count(), 75);
+    EXPECT_EQ(d.kind_name(75), "K75");
+    EXPECT_EQ(d.element_class(75), 70);
+    EXPECT_EQ(d.element_class(1), -4);
+    EXPECT_EQ(d.find_kind_by_name("K75"), 75);
+    EXPECT_EQ(d.find_kind_by_class(-4), 1);
+    EXPECT_EQ(d.find_kind_by_class(70), 75);
+    EXPECT_EQ(d.shape_pin_table[76], 509 + c.past);
+    // The last pair inside the block is kept; whatever lies past word 2447 is cut.
+    ASSERT_EQ(d.pin_offsets.size(), 509u);
+    EXPECT_EQ(d.pin_offset(508), (PinOffset{508, -508}));
+    EXPECT_EQ(d.pin_offset(509), (PinOffset{0, 0}));
+    expect_bounded(d);
+  }
+}
+
+// Kind names are compared byte for byte: quotes, control bytes and bytes above 127
+// are ordinary characters, a zero byte ends the name, a name of 16 characters has no
+// blank to lose, and only trailing blanks are removed.
+TEST(Definitions, KindNamesWithOddBytes) {
+  const char* const text = R"(qlxtool COMPEDIT
+image 0 0
+word0 0
+kinds 6
+kind 1 "\"Q\"" class 6 shape 1 unused 0 0 0 0 pins "12"
+kind 2 "R\x09\x01\xE9\xFF" class 2 shape 1 unused 0 0 0 0 pins "12"
+kind 3 "SIXTEEN_LETTERS!" class 2 shape 1 unused 0 0 0 0 pins "12"
+kind 4 "CUT\x00HERE" class 2 shape 1 unused 0 0 0 0 pins "12"
+kind 5 " LEAD" class 2 shape 1 unused 0 0 0 0 pins "1\x002"
+kind 6 "A,B" class 2 shape 1 unused 0 0 0 0 pins "12"
+spare 0
+pb 0 0 0 2 2 2 2 2 2 2 2 2
+pb 11 2 2 2 2 2 2 2 2 2 2 2
+pb 22 2 2 2 2 2 2 2 2 2 2 2
+pb 33 2 2 2 2 2 2 2 2 2 2 2
+pb 44 2 2 2 2 2 2 2 2 2 2 2
+pb 55 2 2 2 2 2 2 2 2 2 2 2
+pb 66 2 2 2 2 2 2 2 2 2 2 2
+slot 0 0 0
+slot 1 6 0
+)";
+  const ComponentDefinitions d = decode_file(built(text)).definitions;
+  ASSERT_EQ(d.kind_count(), 6);
+  struct ByName {
+    std::string name;
+    std::optional<int> kind;
+  };
+  const ByName names[] = {
+      {"\"Q\"", 1},          {"Q", std::nullopt},
+      {"R\t\x01\xe9\xff", 2}, {"R", std::nullopt},
+      {"SIXTEEN_LETTERS!", 3}, {"CUT", 4},
+      {std::string("CUT\0HERE", 8), std::nullopt}, {" LEAD", 5},
+      {"LEAD", std::nullopt},  {"A,B", 6},
+  };
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(d.find_kind_by_name(c.name), c.kind);
+  }
+  EXPECT_EQ(d.pin_order(5), "1") << "a zero byte ends the pin order string too";
+}
+
 class DefinitionsFile : public ::testing::Test {
  protected:
   void SetUp() override {

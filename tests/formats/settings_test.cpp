@@ -83,6 +83,32 @@ TEST(Settings, ConverterReadsOnlyTheThirdLine) {
   EXPECT_EQ(parse_converter_settings("one\n").definitions_directory, "");
 }
 
+// The converter takes line 3 whole as the prefix of COMPEDIT.QLX: commas, quotes,
+// blanks and bytes above 127 stay, and a long path is never cut.
+TEST(Settings, ConverterLineThreeIsKeptWhole) {
+  const std::string long_path = std::string(300, 'D') + "\\";
+  struct Case {
+    std::string raw;  // bytes as on disk
+    std::string definitions;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\nC:\\QLX, OLD\\\r\n", "C:\\QLX, OLD\\"},
+      {"A\r\nB\r\n\"C:\\QLX\\\"\r\n", "\"C:\\QLX\\\""},
+      {"A\r\nB\r\n  defs/  \r\n", "  defs/  "},
+      {"A\r\nB\r\nD\xC4T\xFF\t/\r\n", "D\xC4T\xFF\t/"},
+      {"A\r\nB\r\n" + long_path + "\r\n", long_path},
+      {"A\rB\rdefs/\r", "defs/"},          // lone CRs end lines
+      {"A\nB\ndefs/", "defs/"},             // lone LFs, no last line end
+      {"A\r\n\x1a\r\ndefs/\r\n", ""},     // Ctrl-Z ends the file before line 3
+      {"A\r\nB\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(parse_converter_settings(platform::normalize_text(c.raw)).definitions_directory, c.definitions);
+  }
+}
+
 TEST(Settings, ShortFilesLeaveTheMissingItemsEmpty) {
   struct Case {
     std::string text;
@@ -158,6 +184,43 @@ TEST(Settings, SettingsListLengths) {
   }
 }
 
+// Counts are 16-bit numbers: 65537 reads as 1, so a file with such counts reads as the
+// full file does; a count of 32767 runs to the end of the file and no further. Texts
+// read as lines keep every byte but the line end: commas, quotes, tabs and bytes above
+// 127.
+TEST(Settings, CountsOutOfRangeAndOddTexts) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::string>> changes;  // line index, new text
+    std::string data;
+    std::string digits;
+    std::size_t entries;
+    std::string gmin;
+  };
+  const std::string odd_dir = "C:\\Q\xe9 \"X\",\t\x01\\";
+  const Case cases[] = {
+      {"table count wraps", {{8, "65537"}}, "C:\\QLX\\DATA\\", "25", 6, "1E-12"},
+      {"list count wraps", {{18, "65538"}}, "C:\\QLX\\DATA\\", "25", 6, "1E-12"},
+      {"settings count wraps", {{28, "65542"}}, "C:\\QLX\\DATA\\", "25", 6, "1E-12"},
+      {"settings count 32767", {{28, "32767"}}, "C:\\QLX\\DATA\\", "25", 6, "1E-12"},
+      {"settings count 65535 reads -1", {{28, "65535"}}, "C:\\QLX\\DATA\\", "25", 0, ""},
+      {"table count 32767", {{8, "32767"}}, "C:\\QLX\\DATA\\", "", 0, ""},
+      {"odd texts", {{1, odd_dir}, {27, "2\xe9,5"}, {33, "1E-12,\"x\"\t\xff"}}, odd_dir, "2\xe9,5", 6,
+       "1E-12,\"x\"\t\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lines = full_lines();
+    for (const auto& [index, text] : c.changes) lines.at(index) = text;
+    Settings s = parse_settings(join(lines));
+    EXPECT_EQ(s.data_directory, c.data);
+    EXPECT_EQ(s.definitions_directory, "C:\\QLX\\");
+    EXPECT_EQ(s.option_digits, c.digits);
+    EXPECT_EQ(s.settings_list.size(), c.entries);
+    EXPECT_EQ(s.gmin(), c.gmin);
+  }
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +255,20 @@ TEST_F(SettingsFile, LoadsACrLfFileThroughBothReaders) {
   ConverterSettingsLoad conv = load_converter_settings(path("QLX.DAT"));
   ASSERT_EQ(conv.status, SettingsStatus::kOk);
   EXPECT_EQ(conv.settings.definitions_directory, "C:\\QLX\\");
+}
+
+TEST_F(SettingsFile, CtrlZEndsTheFile) {
+  // Everything after the Ctrl-Z byte is not there: no option digits, no settings list.
+  std::string text = join(full_lines(), "\r\n");
+  text.insert(text.find("25\r\n"), "\x1a");
+  ASSERT_TRUE(platform::write_binary_file(path("QLX.DAT"), std::vector<std::uint8_t>(text.begin(), text.end())));
+  std::int16_t flag = 0;
+  console::FileSlots slots(flag);
+  SettingsLoad load = load_settings(slots, path("QLX.DAT"));
+  ASSERT_EQ(load.status, SettingsStatus::kOk);
+  EXPECT_EQ(load.settings.definitions_directory, "C:\\QLX\\");
+  EXPECT_EQ(load.settings.option_digits, "");
+  EXPECT_TRUE(load.settings.settings_list.empty());
 }
 
 TEST_F(SettingsFile, MissingFileSaysSo) {

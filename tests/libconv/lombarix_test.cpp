@@ -92,7 +92,7 @@ TEST(LombarixRun, FailedWritesNameTheFileAndKeepWhatWasWritten) {
     std::string blocker;    // a directory standing where this output file would go
     std::size_t printed;    // names printed before the failure
   };
-  const std::vector<Row> rows = {{"STD.OPA", 0}, {"STD.ALS", 8}, {"STD.UTX", 11}};
+  const std::vector<Row> rows = {{"STD.OPA", 0}, {"STD.ALS", 8}, {"STD.UTX", 10}};
   for (const auto& row : rows) {
     std::string dir = fresh_directory();
     ASSERT_TRUE(platform::write_binary_file(dir + "/LIBRARY.STD",

@@ -1,0 +1,420 @@
+// Faults on output, through the real programs: a deck, a circuit file or a library file
+// that cannot be created (a directory in its place, an output directory that is a
+// regular file or missing, a read-only directory) or cannot be written completely
+// (/dev/full, a file size limit that stops the writing part way, as a full disk does).
+// Each program must name the file in its own failure message on standard error, say so
+// in its exit status, never print a success line for that file, and leave no output
+// that passes for a complete one.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+#include "tools/text_forms.h"
+
+namespace fs = std::filesystem;
+
+namespace qlx::e2e {
+namespace {
+
+enum class Fault {
+  kDevFull,            // the output name is a symlink to /dev/full
+  kDirectoryInTheWay,  // a directory stands where the output file must go
+  kDirectoryIsAFile,   // the output directory is a regular file
+  kDirectoryMissing,   // the output directory does not exist
+  kReadOnlyDirectory,  // the output directory has no write permission
+  kFileSizeLimit,      // RLIMIT_FSIZE stops the writing part way
+};
+
+// Sets up a fault on the output file `file` in the directory `dir`.
+void make_fault(Fault fault, const fs::path& dir, const std::string& file) {
+  switch (fault) {
+    case Fault::kDevFull: fs::create_symlink("/dev/full", dir / file); break;
+    case Fault::kDirectoryInTheWay: fs::create_directories(dir / file); break;
+    case Fault::kDirectoryIsAFile:
+      fs::remove_all(dir);
+      spit(dir, "not a directory\r\n");
+      break;
+    case Fault::kDirectoryMissing: fs::remove_all(dir); break;
+    case Fault::kReadOnlyDirectory:
+      fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      break;
+    case Fault::kFileSizeLimit: break;  // set in the child process
+  }
+}
+
+// Skips what this machine cannot show: permissions do not stop root, and /dev/full may
+// be missing in a container.
+bool skip_reason(Fault fault, std::string& why) {
+  if (fault == Fault::kReadOnlyDirectory && ::geteuid() == 0) {
+    why = "running as root: permissions do not stop writes";
+    return true;
+  }
+  if (fault == Fault::kDevFull && !fs::exists("/dev/full")) {
+    why = "no /dev/full here";
+    return true;
+  }
+  return false;
+}
+
+// Runs program with args in dir, standard input from /dev/null or, when `input` is not
+// empty, from a file holding it. Standard output and
+// standard error come back through pipes, so that a file size limit (bytes, 0 for none)
+// touches only the files the program writes itself; SIGXFSZ is ignored, so a write past
+// the limit fails as a write on a full disk does instead of killing the program.
+RunResult run_limited(const fs::path& dir, const std::string& program,
+                      const std::vector<std::string>& args, rlim_t file_size_limit = 0,
+                      const std::string& input = "") {
+  int out_pipe[2], err_pipe[2];
+  RunResult result;
+  const fs::path input_file = dir / "stdin.txt";
+  if (!input.empty()) spit(input_file, input);
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open(input.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
+    if (in < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    if (file_size_limit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      rlimit limit{file_size_limit, file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_pipes = 2;
+  while (open_pipes > 0 && ::poll(fds, 2, -1) >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  int wstatus = 0;
+  if (child > 0 && ::waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
+    result.status = WEXITSTATUS(wstatus);
+  }
+  return result;
+}
+
+// The bytes a text form builds.
+std::string built_text(const std::string& text) {
+  auto r = tools::build_text_form(text);
+  EXPECT_TRUE(r.ok) << r.error;
+  return std::string(r.bytes.begin(), r.bytes.end());
+}
+
+// The bytes a text form of the source tree builds.
+std::string built(const fs::path& source) { return built_text(slurp(source)); }
+
+// `part` is a cut-off piece of `whole`: a prefix, visibly shorter.
+::testing::AssertionResult is_cut_off(const std::string& part, const std::string& whole) {
+  if (part.size() >= whole.size()) {
+    return ::testing::AssertionFailure() << part.size() << " bytes, the whole file has " << whole.size();
+  }
+  if (whole.compare(0, part.size(), part) != 0) {
+    return ::testing::AssertionFailure() << "the remaining bytes are not the start of the whole file";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string lines(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\n";
+  return out;
+}
+
+// ---- veldrix -------------------------------------------------------------------------
+
+// AMP: a battery and a resistor, a deck of a few hundred bytes that sits in the output
+// buffer until the close. BIG: 200 resistors, a deck larger than the buffer, so the
+// writing fails in the middle of the element lines.
+void write_veldrix_install(const fs::path& dir) {
+  spit(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
+  spit(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
+  const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
+  const std::string battery = "BATTERY\r\n54,30,1,1,1,0,5V\r\n";
+  const std::string resistor = "RESISTOR\r\n60,30,0,1,1,0,RL\r\n";
+  const std::string tail = " 0 \r\n 0 \r\n";
+  spit(dir / "DATA/AMP.CIR", head + " 2 \r\n" + battery + resistor + tail);
+  std::string big = head + " 201 \r\n" + battery;
+  for (int i = 0; i < 200; ++i) big += resistor;
+  spit(dir / "DATA/BIG.CIR", big + tail);
+}
+
+struct VeldrixCase {
+  const char* what;
+  Fault fault;
+  const char* circuit;
+  rlim_t limit;  // for kFileSizeLimit
+};
+
+void PrintTo(const VeldrixCase& c, std::ostream* os) { *os << c.what; }
+
+class VeldrixOutputFault : public ::testing::TestWithParam<VeldrixCase> {};
+
+// The deck lies beside the circuit, so its directory always exists: the faults are the
+// deck's own name and the directory's permissions.
+TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
+  const VeldrixCase& c = GetParam();
+  std::string why;
+  if (skip_reason(c.fault, why)) GTEST_SKIP() << why;
+  TempInstall inst;
+  write_veldrix_install(inst.path);
+  const std::string deck = std::string(c.circuit) + ".TDA";
+
+  // The same circuit without a fault: the whole deck and the success line.
+  TempInstall clean;
+  write_veldrix_install(clean.path);
+  RunResult good = run_limited(clean.path, QLX_VELDRIX, {c.circuit, "TDA", "2"});
+  ASSERT_EQ(good.status, 0) << good.err;
+  ASSERT_EQ(good.out, "File: " + deck + " has been created.\n");
+  const std::string whole = slurp(clean.path / "DATA" / deck);
+  ASSERT_TRUE(whole.ends_with(".END\r\n"));
+
+  make_fault(c.fault, inst.path / "DATA", deck);
+  RunResult r = run_limited(inst.path, QLX_VELDRIX, {c.circuit, "TDA", "2"},
+                            c.fault == Fault::kFileSizeLimit ? c.limit : 0);
+  if (c.fault == Fault::kReadOnlyDirectory) {
+    fs::permissions(inst.path / "DATA", fs::perms::owner_write, fs::perm_options::add);
+  }
+  EXPECT_EQ(r.status, 1) << c.what;
+  EXPECT_EQ(r.out, "") << c.what;  // no "File: ... has been created."
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\" + deck + " not found/opened.\n") << c.what;
+  if (c.fault == Fault::kFileSizeLimit) {
+    std::string part = slurp(inst.path / "DATA" / deck);
+    EXPECT_EQ(part.size(), c.limit) << c.what;
+    EXPECT_TRUE(is_cut_off(part, whole)) << c.what;
+  }
+  if (c.fault == Fault::kReadOnlyDirectory) {
+    EXPECT_FALSE(fs::exists(inst.path / "DATA" / deck));
+  }
+}
+
+const VeldrixCase kVeldrixCases[] = {
+    {"deck name links to /dev/full", Fault::kDevFull, "AMP", 0},
+    {"directory named like the deck", Fault::kDirectoryInTheWay, "AMP", 0},
+    {"read-only circuit directory", Fault::kReadOnlyDirectory, "AMP", 0},
+    {"limit below a deck that fails at the close", Fault::kFileSizeLimit, "AMP", 200},
+    {"limit inside the element lines of a long deck", Fault::kFileSizeLimit, "BIG", 1000},
+};
+
+std::string case_name(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, VeldrixOutputFault, ::testing::ValuesIn(kVeldrixCases),
+                         [](const auto& info) { return case_name(info.param.what); });
+
+// On the interactive form the I/O error takes the success message's place on the
+// prompt line: the run ends there with exit status 1.
+TEST(VeldrixOutputFaultOnTheForm, IoErrorIsTheLastLineShown) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempInstall inst;
+  write_veldrix_install(inst.path);
+  make_fault(Fault::kDevFull, inst.path / "DATA", "AMP.TDA");
+  // Dialect 3 is not a batch dialect: the form is shown, N accepts it as it stands.
+  RunResult r = run_limited(inst.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, 0, "N\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("Creating New Circuit:\n AMP.TDA \nI/O Error...... DATA\\AMP.TDA not found/opened.\n"))
+      << r.out;
+  EXPECT_EQ(r.out.find("has been created"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+// ---- nuvotrex ------------------------------------------------------------------------
+
+// Three old circuits whose expected circuit files are golden files of the converter:
+// MIXED (library STD, 967 bytes), SETA and SETB (library SET, 705 and 408 bytes),
+// converted from OLD into NEW.
+const fs::path kNuvotrexGolden = QLX_SOURCE_DIR "/tests/golden/nuvotrex";
+const std::vector<std::pair<std::string, std::string>> kOldCircuits = {
+    {"MIXED", "mixed"}, {"SETA", "settings"}, {"SETB", "settings"}};
+
+void write_nuvotrex_install(const fs::path& dir) {
+  fs::create_directories(dir / "OLD");
+  fs::create_directories(dir / "NEW");
+  for (const auto& [name, folder] : kOldCircuits) {
+    fs::copy_file(kNuvotrexGolden / folder / (name + ".NET"), dir / "OLD" / (name + ".NET"));
+  }
+  spit(dir / "OLD/LIBRARY.STD", built(kNuvotrexGolden / "mixed/LIBRARY.STD.txt"));
+  spit(dir / "OLD/LIBRARY.SET", built(kNuvotrexGolden / "settings/LIBRARY.SET.txt"));
+  spit(dir / "NEW/STD.ALS", built(kNuvotrexGolden / "mixed/STD.ALS.txt"));
+  spit(dir / "NEW/SET.ALS", built(kNuvotrexGolden / "settings/SET.ALS.txt"));
+}
+
+struct NuvotrexCase {
+  const char* what;
+  Fault fault;
+  const char* target;  // the circuit file given the fault; "" for the whole destination
+  rlim_t limit;
+  std::vector<std::string> failed;  // the circuits that cannot be written
+  std::vector<std::string> err;     // every line on standard error
+};
+
+void PrintTo(const NuvotrexCase& c, std::ostream* os) { *os << c.what; }
+
+class NuvotrexOutputFault : public ::testing::TestWithParam<NuvotrexCase> {};
+
+// A circuit file that cannot be written abandons that circuit only: the others are
+// converted as usual, and the exit status says that one was not.
+TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
+  const NuvotrexCase& c = GetParam();
+  std::string why;
+  if (skip_reason(c.fault, why)) GTEST_SKIP() << why;
+  TempInstall inst;
+  write_nuvotrex_install(inst.path);
+  make_fault(c.fault, inst.path / "NEW", c.target);
+  RunResult r = run_limited(inst.path, QLX_NUVOTREX, {"old/*", "new"},
+                            c.fault == Fault::kFileSizeLimit ? c.limit : 0);
+  if (c.fault == Fault::kReadOnlyDirectory) {
+    fs::permissions(inst.path / "NEW", fs::perms::owner_write, fs::perm_options::add);
+  }
+  EXPECT_EQ(r.status, 1) << c.what;
+  // The progress line of every circuit: the failure of one does not end the run.
+  EXPECT_EQ(r.out, lines({"OLD/MIXED.NET -> NEW/MIXED.CIR", "OLD/SETA.NET -> NEW/SETA.CIR",
+                          "OLD/SETB.NET -> NEW/SETB.CIR"}))
+      << c.what;
+  EXPECT_EQ(r.err, lines(c.err)) << c.what;
+  for (const auto& [name, folder] : kOldCircuits) {
+    const std::string expected = slurp(kNuvotrexGolden / folder / (name + ".CIR"));
+    const fs::path written = inst.path / "NEW" / (name + ".CIR");
+    bool failed = std::find(c.failed.begin(), c.failed.end(), name) != c.failed.end();
+    if (!failed) {
+      EXPECT_EQ(slurp(written), expected) << c.what << ": " << name;
+    } else if (c.fault == Fault::kFileSizeLimit) {
+      EXPECT_TRUE(is_cut_off(slurp(written), expected)) << c.what << ": " << name;
+    }
+  }
+}
+
+const std::string kCantWrite = "Can't write file NEW/";
+
+const NuvotrexCase kNuvotrexCases[] = {
+    {"circuit file links to /dev/full", Fault::kDevFull, "SETA.CIR", 0, {"SETA"},
+     {kCantWrite + "SETA.CIR"}},
+    {"directory named like a circuit file", Fault::kDirectoryInTheWay, "MIXED.CIR", 0, {"MIXED"},
+     {kCantWrite + "MIXED.CIR"}},
+    // Without the destination the alias indexes, which are looked for there, are
+    // missing too: each circuit says so, goes on, and then cannot be written.
+    {"destination is a regular file", Fault::kDirectoryIsAFile, "", 0, {"MIXED", "SETA", "SETB"},
+     {"Can't Find Library NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
+      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETA.CIR",
+      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETB.CIR"}},
+    {"destination does not exist", Fault::kDirectoryMissing, "", 0, {"MIXED", "SETA", "SETB"},
+     {"Can't Find Library NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
+      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETA.CIR",
+      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETB.CIR"}},
+    {"read-only destination", Fault::kReadOnlyDirectory, "", 0, {"MIXED", "SETA", "SETB"},
+     {kCantWrite + "MIXED.CIR", kCantWrite + "SETA.CIR", kCantWrite + "SETB.CIR"}},
+    // 800 bytes: MIXED.CIR (967) is cut off, SETA.CIR (705) and SETB.CIR (408) fit.
+    {"limit cuts the first circuit file", Fault::kFileSizeLimit, "", 800, {"MIXED"},
+     {kCantWrite + "MIXED.CIR"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, NuvotrexOutputFault, ::testing::ValuesIn(kNuvotrexCases),
+                         [](const auto& info) { return case_name(info.param.what); });
+
+// ---- lombarix ------------------------------------------------------------------------
+
+// The example old library into LIB; the eleven files in the order they are written.
+const fs::path kLombarixGolden = QLX_SOURCE_DIR "/tests/golden/lombarix";
+const std::vector<std::string> kLibraryFiles = {"STD.OPA", "STD.DIO", "STD.BJT", "STD.MOS",
+                                                "STD.PUL", "STD.SIN", "STD.POL", "STD.JFT",
+                                                "STD.ALS", "STD.RLC", "STD.UTX"};
+
+struct LombarixCase {
+  const char* what;
+  Fault fault;
+  const char* target;  // the library file given the fault; "" for the whole directory
+  rlim_t limit;
+  std::size_t written;  // files written whole before the failure
+};
+
+void PrintTo(const LombarixCase& c, std::ostream* os) { *os << c.what; }
+
+class LombarixOutputFault : public ::testing::TestWithParam<LombarixCase> {};
+
+// The first file that cannot be written ends the run: the files before it stay whole,
+// none after it is written, and only the names of the whole ones are printed.
+TEST_P(LombarixOutputFault, RunStopsAtTheFileThatCannotBeWritten) {
+  const LombarixCase& c = GetParam();
+  std::string why;
+  if (skip_reason(c.fault, why)) GTEST_SKIP() << why;
+  TempInstall inst;
+  spit(inst.path / "LIBRARY.STD", built(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt"));
+  fs::create_directories(inst.path / "LIB");
+  make_fault(c.fault, inst.path / "LIB", c.target);
+  RunResult r = run_limited(inst.path, QLX_LOMBARIX, {"library.std", "lib"},
+                            c.fault == Fault::kFileSizeLimit ? c.limit : 0);
+  if (c.fault == Fault::kReadOnlyDirectory) {
+    fs::permissions(inst.path / "LIB", fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string failed = kLibraryFiles[c.written];
+  EXPECT_EQ(r.status, 1) << c.what;
+  std::vector<std::string> printed;
+  for (std::size_t i = 0; i < c.written; ++i) printed.push_back("LIB/" + kLibraryFiles[i]);
+  EXPECT_EQ(r.out, lines(printed)) << c.what;
+  EXPECT_EQ(r.err, "Can't write file LIB/" + failed + "\n") << c.what;
+  for (std::size_t i = 0; i < kLibraryFiles.size(); ++i) {
+    const fs::path file = inst.path / "LIB" / kLibraryFiles[i];
+    const std::string expected = built(kLombarixGolden / (kLibraryFiles[i] + ".txt"));
+    if (i < c.written) {
+      EXPECT_EQ(slurp(file), expected) << c.what << ": " << kLibraryFiles[i];
+    } else if (i == c.written && c.fault == Fault::kFileSizeLimit) {
+      EXPECT_TRUE(is_cut_off(slurp(file), expected)) << c.what << ": " << kLibraryFiles[i];
+    } else if (i > c.written) {
+      EXPECT_FALSE(fs::exists(file)) << c.what << ": " << kLibraryFiles[i] << " written after the failure";
+    }
+  }
+}
+
+const LombarixCase kLombarixCases[] = {
+    {"alias index links to /dev/full", Fault::kDevFull, "STD.ALS", 0, 8},
+    {"user function file links to /dev/full", Fault::kDevFull, "STD.UTX", 0, 10},
+    {"directory named like the first file", Fault::kDirectoryInTheWay, "STD.OPA", 0, 0},
+    {"directory named like a parameter file", Fault::kDirectoryInTheWay, "STD.MOS", 0, 3},
+    {"data directory is a regular file", Fault::kDirectoryIsAFile, "", 0, 0},
+    {"data directory does not exist", Fault::kDirectoryMissing, "", 0, 0},
+    {"read-only data directory", Fault::kReadOnlyDirectory, "", 0, 0},
+    // 10000 bytes: STD.OPA (4807) and STD.DIO (5607) fit, STD.BJT (16007) is cut off.
+    {"limit cuts the third file", Fault::kFileSizeLimit, "", 10000, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, LombarixOutputFault, ::testing::ValuesIn(kLombarixCases),
+                         [](const auto& info) { return case_name(info.param.what); });
+
+}  // namespace
+}  // namespace qlx::e2e

@@ -1,0 +1,109 @@
+// The two writers every output of the suite goes through: a file that cannot be created,
+// or whose bytes do not all reach the disk, must come back as a failure, whether the
+// fault shows at the open, at a write or only when the buffered rest is flushed at the
+// close.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qlx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh_directory() {
+  std::string pattern = (fs::temp_directory_path() / "qlx_files_XXXXXX").string();
+  return ::mkdtemp(pattern.data());
+}
+
+// Both writers on `path`, each with a small and a large content: the small text (160
+// bytes) stays in the output buffer until the close, so only the close can see the
+// fault; the large one (32000 bytes) fails at a write.
+struct Outcome {
+  bool binary_small, binary_large, text_small_close, text_large_close;
+};
+
+Outcome write_both(const std::string& path) {
+  const std::vector<std::uint8_t> small(100, 'x'), large(100000, 'x');
+  Outcome o{};
+  o.binary_small = write_binary_file(path, small);
+  o.binary_large = write_binary_file(path, large);
+  TextWriter a;
+  a.open(path);
+  for (int i = 0; i < 10; ++i) a.write_line("R1  1  0  4.7K");
+  o.text_small_close = a.close();
+  TextWriter b;
+  b.open(path);
+  for (int i = 0; i < 2000; ++i) b.write_line("R1  1  0  4.7K");
+  o.text_large_close = b.close() && b.ok();
+  return o;
+}
+
+TEST(FileWriters, EveryFaultOnOutputIsAFailure) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& dir)> prepare;
+    const char* path;  // relative to the fresh directory
+  };
+  const std::vector<Row> rows = {
+      {"symlink to /dev/full", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "OUT.TR"); },
+       "OUT.TR"},
+      {"directory in the file's place", [](const fs::path& d) { fs::create_directory(d / "OUT.TR"); },
+       "OUT.TR"},
+      {"directory is a regular file",
+       [](const fs::path& d) { write_binary_file((d / "PLAIN").string(), std::vector<std::uint8_t>{'x'}); },
+       "PLAIN/OUT.TR"},
+      {"directory missing", [](const fs::path&) {}, "NONE/OUT.TR"},
+  };
+  for (const Row& row : rows) {
+    if (std::string(row.what).find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) continue;
+    fs::path dir = fresh_directory();
+    row.prepare(dir);
+    Outcome o = write_both((dir / row.path).string());
+    EXPECT_FALSE(o.binary_small) << row.what;
+    EXPECT_FALSE(o.binary_large) << row.what;
+    EXPECT_FALSE(o.text_small_close) << row.what;
+    EXPECT_FALSE(o.text_large_close) << row.what;
+    fs::remove_all(dir);
+  }
+}
+
+// A file size limit stops the writing part way, as a full disk does: in a child process
+// (the limit must not touch the test's own files), with SIGXFSZ ignored so that the
+// write fails instead of ending the process. The child's exit code carries the four
+// outcomes as bits; a clean file of the same sizes must be written whole.
+TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
+  fs::path dir = fresh_directory();
+  const std::string path = (dir / "OUT.TR").string();
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{50, 50};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    Outcome o = write_both(path);
+    ::_exit((o.binary_small ? 1 : 0) | (o.binary_large ? 2 : 0) | (o.text_small_close ? 4 : 0) |
+            (o.text_large_close ? 8 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the writes that claimed success";
+  EXPECT_EQ(fs::file_size(path), 50u);  // what reached the file before the limit
+
+  Outcome clean = write_both(path);
+  EXPECT_TRUE(clean.binary_small && clean.binary_large && clean.text_small_close && clean.text_large_close);
+  EXPECT_EQ(fs::file_size(path), 2000u * 16u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qlx::platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite's build, tests, fuzz targets (clang and its
-# fuzzer runtime) and demo need, when any is missing. Needs root for apt-get; otherwise names what is missing and fails.
+# fuzzer runtime) and demo need, when any is missing. Needs root for apt-get;
+# otherwise names what is missing and fails.
 set -euo pipefail
 need=()
 for pkg in g++ cmake ninja-build libgtest-dev libfmt-dev libncurses-dev ngspice tmux \

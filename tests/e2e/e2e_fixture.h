@@ -3,6 +3,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,34 +55,62 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit normally
 };
 
-// Runs program with args in dir; standard input is the file `input` written there,
-// standard output and standard error go to files (so neither is a terminal).
+// Runs program with args in dir, standard input from the file `input` written there.
+// Standard output and standard error come back through pipes (so neither is a
+// terminal), which also keeps a file size limit (bytes, 0 for none) to the files the
+// program writes itself; SIGXFSZ is ignored then, so a write past the limit fails as a
+// write on a full disk does instead of killing the program.
 inline RunResult run_program(const std::filesystem::path& dir, const std::string& program,
-                             const std::vector<std::string>& args, const std::string& input) {
+                             const std::vector<std::string>& args, const std::string& input,
+                             rlim_t file_size_limit = 0) {
+  RunResult result;
   spit(dir / "stdin.txt", input);
+  int out_pipe[2], err_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     int in = ::open("stdin.txt", O_RDONLY);
-    int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    if (in < 0) ::_exit(126);
     ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    if (file_size_limit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      rlimit limit{file_size_limit, file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  RunResult result;
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_pipes = 2;
+  while (open_pipes > 0 && ::poll(fds, 2, -1) >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
   int wstatus = 0;
   if (child > 0 && ::waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
     result.status = WEXITSTATUS(wstatus);
   }
-  result.out = slurp(dir / "stdout.txt");
-  result.err = slurp(dir / "stderr.txt");
   return result;
 }
 

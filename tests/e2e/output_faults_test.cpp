@@ -6,10 +6,6 @@
 // in its exit status, never print a success line for that file, and leave no output
 // that passes for a complete one.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,66 +61,6 @@ bool skip_reason(Fault fault, std::string& why) {
     return true;
   }
   return false;
-}
-
-// Runs program with args in dir, standard input from /dev/null or, when `input` is not
-// empty, from a file holding it. Standard output and
-// standard error come back through pipes, so that a file size limit (bytes, 0 for none)
-// touches only the files the program writes itself; SIGXFSZ is ignored, so a write past
-// the limit fails as a write on a full disk does instead of killing the program.
-RunResult run_limited(const fs::path& dir, const std::string& program,
-                      const std::vector<std::string>& args, rlim_t file_size_limit = 0,
-                      const std::string& input = "") {
-  int out_pipe[2], err_pipe[2];
-  RunResult result;
-  const fs::path input_file = dir / "stdin.txt";
-  if (!input.empty()) spit(input_file, input);
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open(input.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
-    if (in < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    if (file_size_limit > 0) {
-      ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
-      rlimit limit{file_size_limit, file_size_limit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_pipes = 2;
-  while (open_pipes > 0 && ::poll(fds, 2, -1) >= 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  int wstatus = 0;
-  if (child > 0 && ::waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
-  }
-  return result;
 }
 
 // The bytes a text form builds.
@@ -196,14 +132,14 @@ TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
   // The same circuit without a fault: the whole deck and the success line.
   TempInstall clean;
   write_veldrix_install(clean.path);
-  RunResult good = run_limited(clean.path, QLX_VELDRIX, {c.circuit, "TDA", "2"});
+  RunResult good = run_program(clean.path, QLX_VELDRIX, {c.circuit, "TDA", "2"}, "");
   ASSERT_EQ(good.status, 0) << good.err;
   ASSERT_EQ(good.out, "File: " + deck + " has been created.\n");
   const std::string whole = slurp(clean.path / "DATA" / deck);
   ASSERT_TRUE(whole.ends_with(".END\r\n"));
 
   make_fault(c.fault, inst.path / "DATA", deck);
-  RunResult r = run_limited(inst.path, QLX_VELDRIX, {c.circuit, "TDA", "2"},
+  RunResult r = run_program(inst.path, QLX_VELDRIX, {c.circuit, "TDA", "2"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
   if (c.fault == Fault::kReadOnlyDirectory) {
     fs::permissions(inst.path / "DATA", fs::perms::owner_write, fs::perm_options::add);
@@ -246,7 +182,7 @@ TEST(VeldrixOutputFaultOnTheForm, IoErrorIsTheLastLineShown) {
   write_veldrix_install(inst.path);
   make_fault(Fault::kDevFull, inst.path / "DATA", "AMP.TDA");
   // Dialect 3 is not a batch dialect: the form is shown, N accepts it as it stands.
-  RunResult r = run_limited(inst.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, 0, "N\n");
+  RunResult r = run_program(inst.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, "N\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with("Creating New Circuit:\n AMP.TDA \nI/O Error...... DATA\\AMP.TDA not found/opened.\n"))
       << r.out;
@@ -297,7 +233,7 @@ TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
   TempInstall inst;
   write_nuvotrex_install(inst.path);
   make_fault(c.fault, inst.path / "NEW", c.target);
-  RunResult r = run_limited(inst.path, QLX_NUVOTREX, {"old/*", "new"},
+  RunResult r = run_program(inst.path, QLX_NUVOTREX, {"old/*", "new"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
   if (c.fault == Fault::kReadOnlyDirectory) {
     fs::permissions(inst.path / "NEW", fs::perms::owner_write, fs::perm_options::add);
@@ -377,7 +313,7 @@ TEST_P(LombarixOutputFault, RunStopsAtTheFileThatCannotBeWritten) {
   spit(inst.path / "LIBRARY.STD", built(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt"));
   fs::create_directories(inst.path / "LIB");
   make_fault(c.fault, inst.path / "LIB", c.target);
-  RunResult r = run_limited(inst.path, QLX_LOMBARIX, {"library.std", "lib"},
+  RunResult r = run_program(inst.path, QLX_LOMBARIX, {"library.std", "lib"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
   if (c.fault == Fault::kReadOnlyDirectory) {
     fs::permissions(inst.path / "LIB", fs::perms::owner_write, fs::perm_options::add);

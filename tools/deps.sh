@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the suite's build, tests, fuzz targets (clang and its
-# fuzzer runtime) and demo need, when any is missing. Needs root for apt-get;
-# otherwise names what is missing and fails.
+# Installs the Debian packages the suite needs, when any is missing. Needs root for
+# apt-get; otherwise names what is missing and fails.
+#   bash tools/deps.sh demo   what building the programs and simulating their decks need
+#   bash tools/deps.sh test   that, and what the tests need: GoogleTest, tmux for the
+#                             form's terminal tests, man for checking the manual pages,
+#                             dpkg-dev for the Debian package, clang and its fuzzer
+#                             runtime for the fuzz targets (the default)
 set -euo pipefail
+build=(g++ cmake ninja-build libfmt-dev libncurses-dev ngspice)
+tests=(libgtest-dev tmux man-db dpkg-dev clang libclang-rt-14-dev)
+case "${1:-test}" in
+  demo) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${tests[@]}") ;;
+  *) echo "Usage: bash tools/deps.sh [demo|test]" >&2; exit 2 ;;
+esac
 need=()
-for pkg in g++ cmake ninja-build libgtest-dev libfmt-dev libncurses-dev ngspice tmux \
-    clang libclang-rt-14-dev; do
+for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/deps.sh
+bash tools/deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_build() {

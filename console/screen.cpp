@@ -1,9 +1,14 @@
 #include "console/screen.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "console/plain_screen.h"
 #include "console/screen_terminal.h"
+#include "console/terminfo.h"
 #include "platform/terminal.h"
 
 namespace qlx::console {
@@ -22,8 +27,14 @@ Input Screen::read_key_at(int row, int col) {
   return read_key();
 }
 
-std::unique_ptr<Screen> make_screen() {
-  if (platform::stdout_is_terminal()) return std::make_unique<TerminalScreen>();
+std::unique_ptr<Screen> make_screen(std::string_view program) {
+  if (platform::stdout_is_terminal()) {
+    platform::WindowSize size = platform::window_size(platform::kStdoutFd);
+    TerminalFit fit = fit_terminal(std::getenv("TERM"), size.rows, size.columns);
+    if (fit.controls) return std::make_unique<TerminalScreen>(std::move(*fit.controls));
+    fmt::print(stderr, "{}: {}; the form is written as plain lines.\n", program, fit.reason);
+    std::fflush(stderr);
+  }
   return std::make_unique<PlainScreen>(stdout, stderr, platform::kStdinFd);
 }
 

@@ -2,9 +2,10 @@
 // (row, column) from (1, 1), normal text 7 on 0 and shown values 0 on 7, single keys
 // without echo and lines typed with echo.
 //
-// Three screens implement it: TerminalScreen (a real terminal, ANSI sequences),
-// PlainScreen (standard output is not a terminal: each shown text on a line of its
-// own) and MemoryScreen (tests: every cell recorded, keys and lines scripted).
+// Three screens implement it: TerminalScreen (a real terminal, its terminfo
+// sequences), PlainScreen (standard output is not a terminal, or one that cannot show
+// the screen: each shown text on a line of its own) and MemoryScreen (tests: every
+// cell recorded, keys and lines scripted).
 #pragma once
 
 #include <cstddef>
@@ -74,9 +75,11 @@ class Screen {
 // True when show_at_cursor announces the text with kBigString.
 inline bool is_big_string(std::string_view text) { return text.size() > kBigStringLength; }
 
-// The screen for this run: TerminalScreen when standard output is a terminal,
-// otherwise PlainScreen on standard output, standard error and standard input.
-std::unique_ptr<Screen> make_screen();
+// The screen for this run: TerminalScreen when standard output is a terminal that
+// fits (fit_terminal, with TERM and the window's size), otherwise PlainScreen on
+// standard output, standard error and standard input. A terminal that does not fit
+// gets one line on standard error, "PROGRAM: why; the form is written as plain lines."
+std::unique_ptr<Screen> make_screen(std::string_view program = "veldrix");
 
 // The Unicode character of a code page 437 byte among the shades, box-drawing and
 // block characters (0xB0..0xDF); nullopt for every other byte.

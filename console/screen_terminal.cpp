@@ -1,10 +1,8 @@
 #include "console/screen_terminal.h"
 
-#include <fmt/format.h>
+#include <utility>
 
 namespace qlx::console {
-
-std::string cursor_to(int row, int col) { return fmt::format("\x1b[{};{}H", row, col); }
 
 Input input_from_key(const platform::Key& key) {
   switch (key.kind) {
@@ -19,12 +17,13 @@ Input input_from_key(const platform::Key& key) {
   return std::nullopt;
 }
 
-TerminalScreen::TerminalScreen(std::FILE* out, int input_fd) : out_(out), input_fd_(input_fd) {}
+TerminalScreen::TerminalScreen(TerminalControls controls, std::FILE* out, int input_fd)
+    : controls_(std::move(controls)), out_(out), input_fd_(input_fd) {}
 
 // The colours go back to the terminal's own and the cursor to the start of the next
 // line, so what the shell writes next (its prompt) starts below the last message
 // instead of running on after it.
-TerminalScreen::~TerminalScreen() { emit("\x1b[0m\r\n"); }
+TerminalScreen::~TerminalScreen() { emit(controls_.reset() + "\r\n"); }
 
 void TerminalScreen::emit(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), out_);
@@ -32,18 +31,18 @@ void TerminalScreen::emit(std::string_view bytes) {
 }
 
 void TerminalScreen::clear_screen() {
-  emit(std::string(kNormalColours) + std::string(kClearScreen) + cursor_to(1, 1));
+  emit(controls_.normal() + controls_.clear());
 }
 
-void TerminalScreen::move_cursor(int row, int col) { emit(cursor_to(row, col)); }
+void TerminalScreen::move_cursor(int row, int col) { emit(controls_.cursor_to(row, col)); }
 
 void TerminalScreen::put_text(int row, int col, std::string_view text) {
-  emit(cursor_to(row, col) + std::string(text));
+  emit(controls_.cursor_to(row, col) + std::string(text));
 }
 
 void TerminalScreen::put_value(int row, int col, std::string_view text) {
-  emit(std::string(kValueColours) + cursor_to(row, col) + std::string(text) +
-       std::string(kNormalColours));
+  emit(controls_.value() + controls_.cursor_to(row, col) + std::string(text) +
+       controls_.normal());
 }
 
 void TerminalScreen::show_at_cursor(std::string_view text, MessageKind) {

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,6 +105,12 @@ Key key_from_byte(unsigned char b) {
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 bool stdin_is_terminal() { return is_terminal(kStdinFd); }
 bool stdout_is_terminal() { return is_terminal(kStdoutFd); }
+
+WindowSize window_size(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
 
 RawMode::RawMode(int fd) {
   if (!is_terminal(fd)) return;

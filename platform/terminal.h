@@ -14,6 +14,14 @@ bool is_terminal(int fd);
 bool stdin_is_terminal();
 bool stdout_is_terminal();
 
+// The size of the terminal window behind fd, in character cells; 0 x 0 when fd is not
+// a terminal or the terminal does not know its size.
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+};
+WindowSize window_size(int fd = kStdoutFd);
+
 // Puts a terminal into raw mode (no echo, no line editing, CR not turned into LF,
 // one byte is enough for a read) for the guard's lifetime. The saved modes come back
 // on every way out: the destructor, exit() (an atexit handler) and SIGINT, SIGTERM,

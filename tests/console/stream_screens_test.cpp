@@ -1,6 +1,7 @@
 // The two screens that write to a stream: PlainScreen (lines only) and
-// TerminalScreen (ANSI sequences), with their output captured in memory and their
-// input fed through a pipe.
+// TerminalScreen (terminfo sequences), with their output captured in memory and their
+// input fed through a pipe; and the choice between them by the terminal's entry and
+// window size.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "console/plain_screen.h"
 #include "console/screen_terminal.h"
+#include "console/terminfo.h"
 #include "tests/support/pipe_feed.h"
 
 namespace qlx::console {
@@ -108,11 +110,23 @@ TEST(PlainScreen, OneAnswerPerLineAfterAKey) {
   EXPECT_EQ(s.read_line_at(21, 3), std::nullopt);  // only q's line end was left
 }
 
+// The sequences of xterm's terminfo entry, as the screen writes them.
+constexpr std::string_view kXtermNormal = "\x1b[37m\x1b[40m";
+constexpr std::string_view kXtermValue = "\x1b[30m\x1b[47m";
+constexpr std::string_view kXtermClear = "\x1b[H\x1b[2J";
+constexpr std::string_view kXtermReset = "\x1b(B\x1b[m";
+
+TerminalControls xterm_controls() {
+  TerminalFit fit = fit_terminal("xterm", 25, 80);
+  EXPECT_TRUE(fit.controls) << fit.reason;
+  return fit.controls.value_or(TerminalControls{});
+}
+
 TEST(TerminalScreen, WritesPositionsAndColours) {
   Capture out;
   {
     Feed in("q");
-    TerminalScreen s(out.file(), in.fd());
+    TerminalScreen s(xterm_controls(), out.file(), in.fd());
     s.clear_screen();
     s.put_text(8, 8, "Circuit Path:");
     s.put_value(11, 56, " 7 ");
@@ -120,19 +134,20 @@ TEST(TerminalScreen, WritesPositionsAndColours) {
     EXPECT_EQ(s.read_key_at(21, 61), "q");
   }
   EXPECT_EQ(out.text(),
-            "\x1b[0;37;40m\x1b[2J\x1b[1;1H"
-            "\x1b[8;8HCircuit Path:"
-            "\x1b[0;30;47m\x1b[11;56H 7 \x1b[0;37;40m"
+            std::string(kXtermNormal) + std::string(kXtermClear) +
+            "\x1b[8;8HCircuit Path:" +
+            std::string(kXtermValue) + "\x1b[11;56H 7 " + std::string(kXtermNormal) +
             "\x1b[21;3H" + std::string(61, ' ') +
-            "\x1b[21;61H"
-            "\x1b[0m\r\n");  // the screen stays; the colours are given back, the cursor
-                             // goes to the start of the next line
+            "\x1b[21;61H" +
+            std::string(kXtermReset) + "\r\n");  // the screen stays; the colours are given
+                                                // back, the cursor goes to the start of
+                                                // the next line
 }
 
 TEST(TerminalScreen, ShowAtCursorAndLineInput) {
   Capture out;
   Feed in("AMP\n");
-  TerminalScreen s(out.file(), in.fd());
+  TerminalScreen s(xterm_controls(), out.file(), in.fd());
   s.show_at_cursor("short");
   s.show_at_cursor(std::string(101, 'e'));
   EXPECT_EQ(s.read_line_at(21, 40), "AMP");
@@ -151,9 +166,51 @@ TEST(Screen, FactoryWritesPlainLinesWhenOutputIsNotATerminal) {
   }
 }
 
-TEST(TerminalScreen, CursorSequence) {
-  EXPECT_EQ(cursor_to(1, 1), "\x1b[1;1H");
-  EXPECT_EQ(cursor_to(25, 80), "\x1b[25;80H");
+// Which terminals show the form, and the reason given for each one that does not.
+TEST(FitTerminal, TerminalsThatCannotShowTheFormAreNamedWithTheReason) {
+  struct Case {
+    const char* term;
+    int rows, columns;
+    std::string_view reason;  // empty: the terminal fits
+  };
+  const Case cases[] = {
+      {nullptr, 25, 80, "TERM is not set"},
+      {"", 25, 80, "TERM is not set"},
+      {"dumb", 25, 80, "the terminal type 'dumb' cannot place text on the screen"},
+      {"qlx-no-such-terminal", 25, 80,
+       "the terminal type 'qlx-no-such-terminal' is not in the terminfo database"},
+      {"xterm", 15, 50, "the window is 50x15, smaller than the form's 80x25"},
+      {"xterm", 25, 79, "the window is 79x25, smaller than the form's 80x25"},
+      {"xterm", 24, 132, "the window is 132x24, smaller than the form's 80x25"},
+      {"xterm", 25, 80, ""},
+      {"xterm", 60, 200, ""},
+      {"xterm", 0, 0, ""},  // a size the terminal does not know is taken to fit
+      {"screen", 25, 80, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    TerminalFit fit = fit_terminal(c.term, c.rows, c.columns);
+    EXPECT_EQ(fit.controls.has_value(), c.reason.empty());
+    EXPECT_EQ(fit.reason, c.reason);
+  }
+}
+
+TEST(FitTerminal, SequencesComeFromTheTerminfoEntry) {
+  TerminalControls xterm = xterm_controls();
+  EXPECT_EQ(xterm.cursor_to(1, 1), "\x1b[1;1H");
+  EXPECT_EQ(xterm.cursor_to(25, 80), "\x1b[25;80H");
+  EXPECT_EQ(xterm.clear(), kXtermClear);
+  EXPECT_EQ(xterm.normal(), kXtermNormal);
+  EXPECT_EQ(xterm.value(), kXtermValue);
+  EXPECT_EQ(xterm.reset(), kXtermReset);
+  // A terminal without colours shows values in reverse video; its padding is not sent.
+  TerminalFit vt100 = fit_terminal("vt100", 25, 80);
+  ASSERT_TRUE(vt100.controls);
+  EXPECT_EQ(vt100.controls->cursor_to(3, 7), "\x1b[3;7H");
+  EXPECT_EQ(vt100.controls->clear(), "\x1b[H\x1b[J");
+  EXPECT_EQ(vt100.controls->value(), "\x1b[7m");
+  EXPECT_EQ(vt100.controls->normal(), "\x1b[m\x0f");
+  EXPECT_EQ(vt100.controls->reset(), "\x1b[m\x0f");
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ using namespace std::chrono_literals;
 std::string at(int row, int col, const std::string& text) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + text;
 }
-const std::string kValue = "\x1b[0;30;47m";   // 0 on 7
-const std::string kNormal = "\x1b[0;37;40m";  // 7 on 0
+// xterm's colour sequences from its terminfo entry (setaf, setab).
+const std::string kValue = "\x1b[30m\x1b[47m";   // 0 on 7
+const std::string kNormal = "\x1b[37m\x1b[40m";  // 7 on 0
 
 // The program on the slave side of a pseudo-terminal, as its controlling terminal.
 class PtyRun {

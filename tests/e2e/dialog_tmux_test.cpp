@@ -1,6 +1,8 @@
-// veldrix's form in a tmux session of 80 x 25: answers with `tmux send-keys`, the
-// screen read back with `tmux capture-pane`, so every text is checked at its row and
-// column as a terminal shows it. Skipped where tmux is not installed.
+// veldrix's form in a tmux session: answers with `tmux send-keys`, the screen read
+// back with `tmux capture-pane`. In a window of 80 x 25 every text is checked at its
+// row and column as a terminal shows it; in a smaller window and with TERM=dumb the
+// plain form is checked line by line, after the one line that says why. Skipped where
+// tmux is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,20 +39,30 @@ std::string command_output(const std::string& command) {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// The pane veldrix runs in: its size, and variables set for the run alone
+// ("TERM=dumb "); inside tmux TERM is tmux's own terminal type.
+struct Pane {
+  int columns = 80;
+  int rows = 25;
+  std::string environment;
+};
+
 // One detached tmux server of its own (socket in the temporary directory) running
-// veldrix in a pane of 80 x 25. The pane's shell records the terminal modes before
-// and after the run and the exit status, then waits, so the last screen stays.
+// veldrix in a pane. The pane's shell records the terminal modes before and after the
+// run and the exit status, then waits, so the last screen stays.
 class TmuxRun {
  public:
   // `after` is written to the terminal once the run has ended, as a shell's prompt is.
-  TmuxRun(const std::filesystem::path& dir, const std::string& args, const std::string& after = "")
+  TmuxRun(const std::filesystem::path& dir, const std::string& args, const std::string& after = "",
+          const Pane& pane = Pane{})
       : dir_(dir) {
     tmux_ = "tmux -u -f /dev/null -S " + shell_quote((dir / "tmux.sock").string());
-    std::string script = "stty -g > modes.before; " + shell_quote(QLX_VELDRIX) + " " + args +
-                         "; echo $? > status; stty -g > modes.after; printf %s " + shell_quote(after) +
-                         "; exec sleep 600";
-    std::string command = tmux_ + " new-session -d -x 80 -y 25 -c " + shell_quote(dir.string()) +
-                          " " + shell_quote("sh -c " + shell_quote(script));
+    std::string script = "stty -g > modes.before; " + pane.environment + shell_quote(QLX_VELDRIX) +
+                         " " + args + "; echo $? > status; stty -g > modes.after; printf %s " +
+                         shell_quote(after) + "; exec sleep 600";
+    std::string command = tmux_ + " new-session -d -x " + std::to_string(pane.columns) + " -y " +
+                          std::to_string(pane.rows) + " -c " + shell_quote(dir.string()) + " " +
+                          shell_quote("sh -c " + shell_quote(script));
     started_ = std::system(command.c_str()) == 0;
   }
   ~TmuxRun() { std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str()); }
@@ -73,6 +85,33 @@ class TmuxRun {
     }
     rows.resize(25);
     return rows;
+  }
+  // Every line written to the pane from its first, the scrolled-off ones included;
+  // a line the pane wrapped is one line; trailing blanks and empty rows removed.
+  std::vector<std::string> transcript() const {
+    std::vector<std::string> lines;
+    std::string text = command_output(tmux_ + " capture-pane -p -J -S - -t 0");
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      start = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+  // Waits until the transcript's last line reads `text`.
+  bool wait_for_last_line(const std::string& text) const {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::vector<std::string> lines = transcript();
+      if (!lines.empty() && lines.back() == text) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
   }
   // Waits until row `row` (1-based) reads `text`.
   bool wait_for_row(int row, const std::string& text) const {
@@ -194,6 +233,49 @@ TEST(TmuxDialogEnd, TheShellGoesOnBelowTheLastMessage) {
   EXPECT_EQ(run.exit_status(), 0);
   ASSERT_TRUE(run.wait_for_row(22, "$"));
   EXPECT_EQ(run.screen()[20], "  Exiting program VELDRIX .......");
+}
+
+// A window smaller than the form, or a terminal that cannot place text: the plain
+// form, one text per line, after one line on standard error that says why. Keys are
+// still taken one at a time without Enter.
+TEST(TmuxPlainForm, SmallWindowAndDumbTerminalGetThePlainFormWithTheReason) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::vector<std::string> form = {
+      "╔══════════════════════╗", "║   VELDRIX    - V2.1  ║", "║ Circuit to SPICE deck║",
+      "║  Berkeley and PSpice ║", "╚══════════════════════╝", "Circuit Path:",
+      " DATA\\", "Analyzing Circuit:", " AMP.CIR", "1. Transient Analysis",
+      "2. AC and DC Analysis", "3. AC Analysis", "4. Transient and AC Analysis",
+      "5. DC Analysis", "6. Transient and DC Analysis", "7. All three Analysis",
+      "   Analysis Type:", " 7", "1. Berkeley Spice", "2. PSpice", "   SPICE Format:", " 1",
+      "Would you like to Edit any of the fields? ( N,Y or Q ):"};
+  struct Case {
+    const char* name;
+    Pane pane;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"50x15", {50, 15, ""},
+       "veldrix: the window is 50x15, smaller than the form's 80x25; the form is written as "
+       "plain lines."},
+      {"TERM=dumb", {80, 25, "TERM=dumb "},
+       "veldrix: the terminal type 'dumb' cannot place text on the screen; the form is written "
+       "as plain lines."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempInstall install;
+    TmuxRun run(install.path, "AMP TDA 3", "", c.pane);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_last_line(form.back()));
+    run.send_keys("q");  // one key, no Enter
+    EXPECT_EQ(run.exit_status(), 0);
+    ASSERT_TRUE(run.wait_for_last_line("Exiting program VELDRIX ......."));
+    std::vector<std::string> want = {c.reason};
+    want.insert(want.end(), form.begin(), form.end());
+    want.push_back("Exiting program VELDRIX .......");
+    EXPECT_EQ(run.transcript(), want);
+    EXPECT_TRUE(run.modes_restored());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing, then builds the suite twice
-# (plain and with the address/undefined sanitizers) and runs every test in both; then
+# (plain and with the address/undefined sanitizers) and runs every test in both, and
+# builds the Debian package of the plain build and checks what it installs; then
 # builds the fuzz targets with clang and runs them all at the same time for
 # QLX_FUZZ_SECONDS seconds each (60 unless set), failing on any finding.
 set -euo pipefail
@@ -18,6 +19,7 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 run_build build -DQLX_BUILD_TESTS=ON
+bash tools/package_check.sh build
 run_build build-asan -DQLX_BUILD_TESTS=ON -DQLX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "All tests passed (plain and sanitizer builds)."
 

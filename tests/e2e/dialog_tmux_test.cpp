@@ -37,6 +37,21 @@ std::string command_output(const std::string& command) {
   return out;
 }
 
+// The lines of a pane capture, each without its trailing blanks.
+std::vector<std::string> trimmed_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // The pane veldrix runs in: its size, and variables set for the run alone
@@ -72,34 +87,15 @@ class TmuxRun {
   bool started() const { return started_; }
   // The 25 rows of the pane, trailing blanks removed.
   std::vector<std::string> screen() const {
-    std::string text = command_output(tmux_ + " capture-pane -p -t 0");
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string row = text.substr(start, end - start);
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      rows.push_back(row);
-      start = end + 1;
-    }
+    std::vector<std::string> rows = trimmed_lines(command_output(tmux_ + " capture-pane -p -t 0"));
     rows.resize(25);
     return rows;
   }
   // Every line written to the pane from its first, the scrolled-off ones included;
   // a line the pane wrapped is one line; trailing blanks and empty rows removed.
   std::vector<std::string> transcript() const {
-    std::vector<std::string> lines;
-    std::string text = command_output(tmux_ + " capture-pane -p -J -S - -t 0");
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      lines.push_back(line);
-      start = end + 1;
-    }
+    std::vector<std::string> lines =
+        trimmed_lines(command_output(tmux_ + " capture-pane -p -J -S - -t 0"));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
   }

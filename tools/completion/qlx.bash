@@ -64,27 +64,21 @@ _qlx_veldrix() {
   esac
 }
 
-_qlx_nuvotrex() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+# nuvotrex and lombarix: what they convert (files matching glob), then the directory
+# to write to.
+_qlx_converter() {
+  local glob=$1 cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   _qlx_scan
   _qlx_options "$cur" "$prev" "-h --help -V --version -C --" && return
   case $_qlx_position in
-    1) _qlx_files "$cur" '*.NET' ;;
+    1) _qlx_files "$cur" "$glob" ;;
     2) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$cur")) ;;
     *) COMPREPLY=() ;;
   esac
 }
 
-_qlx_lombarix() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-  _qlx_scan
-  _qlx_options "$cur" "$prev" "-h --help -V --version -C --" && return
-  case $_qlx_position in
-    1) _qlx_files "$cur" 'LIBRARY.*' ;;
-    2) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$cur")) ;;
-    *) COMPREPLY=() ;;
-  esac
-}
+_qlx_nuvotrex() { _qlx_converter '*.NET'; }
+_qlx_lombarix() { _qlx_converter 'LIBRARY.*'; }
 
 complete -F _qlx_veldrix veldrix
 complete -F _qlx_nuvotrex nuvotrex

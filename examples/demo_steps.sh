@@ -5,6 +5,7 @@
 #   3. nuvotrex: every old circuit OLD/*.NET into DATA/*.CIR
 #   4. veldrix in batch mode: every circuit, Berkeley SPICE and PSpice decks
 #   5. ngspice (when installed): every deck simulated, one line per check
+#   6. the page: drawings, plots and decks/index.html (examples/demo_page.sh)
 # Usage: demo_steps.sh TOP BIN   (TOP the source tree, BIN the folder of the programs)
 # Exit status 1 when a program fails, ngspice reports an error or a result is off.
 set -uo pipefail
@@ -65,6 +66,8 @@ done
 # 5. The simulator.
 if ! command -v ngspice >/dev/null 2>&1; then
   step "ngspice is not installed: the decks are in decks/spice and decks/pspice"
+  step "The page: drawings and decks"
+  bash "$examples/demo_page.sh" "$top" "$bin" || fail "the demo page"
   exit $failed
 fi
 step "ngspice -b -r (one line per check)"
@@ -101,6 +104,10 @@ while read -r name from letters plot variable measure at expect within what; do
     [ "$verdict" = "ok" ] || fail "$file ($folder): $what = $value"
   done
 done <"$table"
+
+# 6. The page.
+step "The page: drawings, plots and decks"
+bash "$examples/demo_page.sh" "$top" "$bin" || fail "the demo page"
 
 if [ $failed -ne 0 ]; then
   step "Some steps failed (see above)"

@@ -1,17 +1,20 @@
 // qlxtool: the suite's binary files to a readable text form and back.
 //   qlxtool build FILE.txt OUT   text form to binary file
 //   qlxtool dump FILE            binary file to text form on standard output
+//   qlxtool draw FILE [-o OUT.svg] [--nets]   a circuit as an SVG drawing
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "platform/files.h"
+#include "tools/draw/draw_command.h"
 #include "tools/text_forms.h"
 
 namespace {
 
 void usage(std::FILE* out) {
   std::fputs("usage: qlxtool build FILE.txt OUT\n       qlxtool dump FILE\n", out);
+  std::fprintf(out, "       %s\n", std::string(qlx::tools::draw::kDrawUsage).c_str());
 }
 
 int build(const std::string& in, const std::string& out) {
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "build" && argc == 4) return build(argv[2], argv[3]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
+  if (cmd == "draw") return qlx::tools::draw::run_draw({argv + 2, argv + argc}, stdout, stderr);
   usage(stderr);
   return 2;
 }

@@ -6,6 +6,8 @@
 //   rawprobe FILE PLOT VARIABLE real X       the real part at X (AC: the sign of a gain)
 //   rawprobe FILE PLOT VARIABLE max|min      largest / smallest value
 //   rawprobe FILE PLOT VARIABLE corner       the -3 dB frequency of an AC plot
+//   rawprobe FILE PLOT VARIABLE table [real] every point: scale and value (AC:
+//                                            magnitude, or the real part), for plots
 //
 // PLOT is the first word of the plot name: ac, transient, dc, operating.
 #include <charconv>
@@ -22,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
-    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|corner\n"
+    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|corner|table [real]\n"
     "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 
@@ -67,6 +69,16 @@ int main(int argc, char** argv) {
   if (!variable) return fail(fmt::format("{}: no variable {} in {}", path, argv[3], plot->name));
 
   const std::string_view measure = argv[4];
+  if (measure == "table" && (argc == 5 || (argc == 6 && std::string_view(argv[5]) == "real"))) {
+    const bool real_part = argc == 6;
+    std::string table;
+    for (const auto& point : plot->points) {
+      const std::complex<double> v = point[*variable];
+      table += fmt::format("{:.9g} {:.9g}\n", point[0].real(), plot->complex && !real_part ? std::abs(v) : v.real());
+    }
+    std::fputs(table.c_str(), stdout);
+    return 0;
+  }
   std::optional<double> result;
   if ((measure == "at" || measure == "real") && argc == 6) {
     double x = 0;

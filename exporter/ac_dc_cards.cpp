@@ -9,6 +9,7 @@
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
 #include "exporter/leading_number.h"
+#include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
 
@@ -79,8 +80,8 @@ std::string ac_frequency_line(std::string_view frequency_range, std::string_view
   std::string low = parts.part2;
   if (leading_integer(high) == 0) return std::string(kNoFrequencyRange);
   // A low frequency of 0 (however written) or none starts the sweep at 10.
-  if (low.empty() || low == "0" || leading_double(low) == 0.0) low = "10";
-  const double ratio = leading_double(high) / leading_double(low);
+  if (low.empty() || low == "0" || spice_number(low) == 0.0) low = "10";
+  const double ratio = spice_number(high) / spice_number(low);
   const double decades_exact = std::log10(ratio);
   // A range whose ratio has no finite logarithm (a negative frequency, an overflow)
   // gives no decade count; it is reported like a missing range.
@@ -88,7 +89,7 @@ std::string ac_frequency_line(std::string_view frequency_range, std::string_view
   long decades = static_cast<long>(std::trunc(decades_exact));
   if (decades == 0) decades = 1;
   const double points_exact =
-      100.0 / leading_double(accuracy_text) / static_cast<double>(decades);
+      100.0 / spice_number(accuracy_text) / static_cast<double>(decades);
   const long points = std::isfinite(points_exact) ? static_cast<long>(std::trunc(points_exact)) : 0;
   return fmt::format(".AC  DEC  {} {} {}", points, low, high);
 }

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "exporter/deck_line.h"
 #include "exporter/leading_number.h"
+#include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
 
@@ -35,9 +36,9 @@ void write_temperature_card(RunContext& ctx, std::string_view temperature_text) 
   ctx.line_buffer = ".TEMP ";
   const SlashParts parts = slash_split(temperature_text);
   if (!parts.part2.empty() && !parts.part3.empty()) {
-    const float high = static_cast<float>(leading_double(parts.part1));
-    const float low = static_cast<float>(leading_double(parts.part2));
-    const float step = static_cast<float>(leading_double(parts.part3));
+    const float high = static_cast<float>(spice_number(parts.part1));
+    const float low = static_cast<float>(spice_number(parts.part2));
+    const float step = static_cast<float>(spice_number(parts.part3));
     // Adding 0 turns a truncated -0 into 0, which is written "0".
     float t = std::trunc(low) + 0.0f;
     while (t <= high) {

@@ -1,5 +1,5 @@
 #include "exporter/element_rules.h"
-#include "exporter/leading_number.h"
+#include "exporter/spice_number.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +29,7 @@ std::string model_name_rule(std::string_view text) {
   return name;
 }
 
-double text_number(std::string_view text) { return leading_double(text); }
+double text_number(std::string_view text) { return spice_number(text); }
 
 std::array<float, 7> pulse_values(const std::array<float, 7>& p) {
   return {p[0], p[1], p[2], p[3] - p[2], p[5] - p[4], p[4] - p[3], p[6]};

@@ -22,9 +22,10 @@ SlashParts slash_split(std::string_view text);
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
 std::string model_name_rule(std::string_view text);
 
-// The number a value text starts with: leading blanks skipped, an optional sign,
-// digits with an optional decimal point, an optional exponent (E or D); whatever
-// follows is ignored (10K reads 10) and a text without a number reads 0.
+// The number a value text starts with, read as SPICE reads it: leading blanks skipped,
+// an optional sign, digits with an optional decimal point, an optional exponent (E or
+// D), then an optional scale factor (10K reads 10000, 10N 1E-8); whatever follows is
+// ignored and a text without a number reads 0.
 double text_number(std::string_view text);
 
 // The seven SPICE pulse values V1 V2 TD TR TF PW PER from a pulse record's times,

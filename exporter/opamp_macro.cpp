@@ -8,9 +8,9 @@ namespace qlx::exporter {
 
 namespace {
 
-// 2 pi times the fixed resistors of the two poles (1 kilohm and 100 kilohm).
-constexpr double kFirstPoleFactor = 6283.1853071795895;
-constexpr double kSecondPoleFactor = 628318.5307179589;
+// 2 pi times the fixed resistors of the two stages (1 kilohm and 100 kilohm).
+constexpr double kFirstStageFactor = 6283.1853071795895;
+constexpr double kSecondStageFactor = 628318.5307179589;
 constexpr float kFirstStageResistance = 1000.0f;
 constexpr float kSecondStageResistance = 100000.0f;
 
@@ -19,8 +19,11 @@ constexpr float kSecondStageResistance = 100000.0f;
 OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) {
   OpampMacroValues v;
   v.ios = p[kOpaOffsetCurrent] / 2.0f;
-  v.c1 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaFirstPole]) * kFirstPoleFactor));
-  v.c2 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaSecondPole]) * kSecondPoleFactor));
+  // The second pole sits on the clamped first stage: were it the dominant one, the
+  // second stage's largest current g2 * vmax = c2 * p7 would hold the output to
+  // p7 / (2 pi p5), a few millivolts. Exchanged, the small-signal response is the same.
+  v.c1 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaSecondPole]) * kFirstStageFactor));
+  v.c2 = static_cast<float>(1.0 / (static_cast<double>(p[kOpaFirstPole]) * kSecondStageFactor));
   v.vmax = p[kOpaMaxOutputVoltage];
   if (p[kOpaMaxOutputVoltage] > kOpaOutputLimit) {
     v.vmax = kOpaOutputReplacement;
@@ -34,6 +37,8 @@ OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) 
 std::vector<std::string> opamp_macro_lines(std::string_view name,
                                            const std::array<float, kOpaParameters>& p,
                                            int spice_dialect) {
+  if (p[kOpaSecondPole] == 0.0f || p[kOpaFirstPole] == 0.0f || p[kOpaMaxOutputVoltage] == 0.0f)
+    return {fmt::format(kOpaZeroPoleComment, name)};
   const OpampMacroValues v = opamp_macro_values(p);
   const bool pspice = spice_dialect == 2;
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,15 +20,36 @@ namespace {
 
 constexpr int kMaxPlacements = 25;
 
-// A label marks a pin of the circuit when it begins with "PIN", lies on a node other
-// than ground and ends in the pin number 1..8 (PIN3 is pin 3). Returns the 0-based
-// pin, or -1 for a label that is not a pin.
+constexpr std::string_view kNoPinComment = "* {} of {}.CIR is no pin: a subcircuit has pins 1 to 8.";
+
+// The 0-based pin that a label text names: "PIN" followed by a whole number from 1 to 8,
+// leading zeros allowed (PIN3 and PIN03 are pin 3). -1 for any other text.
+int pin_of_text(std::string_view text) {
+  if (!text.starts_with("PIN")) return -1;
+  const std::string_view digits = text.substr(3);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  const std::string_view number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (number.size() != 1 || number[0] > '8') return -1;
+  return number[0] - '1';
+}
+
+// A label marks a pin of the circuit when its text names one and it lies on a node
+// other than ground. Returns the 0-based pin, or -1 for a label that is not a pin.
 int label_pin(const NodeLabel& label) {
   if (label.node <= 0) return -1;
-  if (!label.text.starts_with("PIN")) return -1;
-  const char last = label.text.back();
-  if (last < '1' || last > '8') return -1;
-  return last - '1';
+  return pin_of_text(label.text);
+}
+
+// A PIN label whose text names no pin 1..8 (PIN9, PIN11, PINX) was meant as a pin but
+// connects nothing; the definition says so once for each such text.
+void write_no_pin_comments(RunContext& ctx, const NodeLabelList& labels, const std::string& circuit) {
+  std::vector<std::string_view> told;
+  for (const NodeLabel& label : labels.entries) {
+    if (!label.text.starts_with("PIN") || pin_of_text(label.text) >= 0) continue;
+    if (std::find(told.begin(), told.end(), label.text) != told.end()) continue;
+    told.push_back(label.text);
+    write_text_line(ctx, fmt::format(kNoPinComment, label.text, circuit));
+  }
 }
 
 // SPICE names cannot start with a digit; such a circuit name gets an "M" in front.
@@ -121,6 +143,7 @@ void write_definition(RunContext& ctx, int row, int column) {
   }
   ctx.line_buffer = std::move(line);
   write_whole_line(ctx);
+  write_no_pin_comments(ctx, labels, name);
 
   walk_elements(ctx, row, own_row);
   if (ctx.io_error == kIoError) return;

@@ -211,6 +211,18 @@ std::optional<double> min_value(const RawPlot& plot, std::size_t variable) {
   return best;
 }
 
+std::optional<double> max_slope(const RawPlot& plot, std::size_t variable) {
+  if (plot.complex) return std::nullopt;
+  std::optional<double> best;
+  for (std::size_t p = 1; p < plot.points.size(); ++p) {
+    const double dx = plot.points[p][0].real() - plot.points[p - 1][0].real();
+    if (dx <= 0) continue;
+    const double slope = std::abs(plot.points[p][variable].real() - plot.points[p - 1][variable].real()) / dx;
+    if (!best || slope > *best) best = slope;
+  }
+  return best;
+}
+
 std::optional<double> corner_frequency(const RawPlot& plot, std::size_t variable) {
   if (plot.points.empty()) return std::nullopt;
   const double target = std::abs(plot.points[0][variable]) / std::sqrt(2.0);

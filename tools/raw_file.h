@@ -49,6 +49,11 @@ std::optional<double> value_at(const RawPlot& plot, std::size_t variable, double
 std::optional<double> max_value(const RawPlot& plot, std::size_t variable);
 std::optional<double> min_value(const RawPlot& plot, std::size_t variable);
 
+// The steepest change of a real plot's variable between two neighbouring points,
+// |dy / dx| (a transient's slew rate in V/s); points with the same scale value are
+// passed over. Empty for a complex plot or fewer than two points.
+std::optional<double> max_slope(const RawPlot& plot, std::size_t variable);
+
 // The scale value at which the magnitude first falls to 1/sqrt(2) of its value at
 // the first point (the -3 dB corner of a low-pass), interpolated; empty if never.
 std::optional<double> corner_frequency(const RawPlot& plot, std::size_t variable);

@@ -5,6 +5,7 @@
 //   rawprobe FILE PLOT VARIABLE at X         VARIABLE at scale value X (AC: magnitude)
 //   rawprobe FILE PLOT VARIABLE real X       the real part at X (AC: the sign of a gain)
 //   rawprobe FILE PLOT VARIABLE max|min      largest / smallest value
+//   rawprobe FILE PLOT VARIABLE slope        steepest |change per scale unit| (V/s)
 //   rawprobe FILE PLOT VARIABLE corner       the -3 dB frequency of an AC plot
 //   rawprobe FILE PLOT VARIABLE table [real] every point: scale and value (AC:
 //                                            magnitude, or the real part), for plots
@@ -24,7 +25,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
-    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|corner|table [real]\n"
+    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|slope|corner|table [real]
+"
     "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     result = max_value(*plot, *variable);
   } else if (measure == "min" && argc == 5) {
     result = min_value(*plot, *variable);
+  } else if (measure == "slope" && argc == 5) {
+    result = max_slope(*plot, *variable);
   } else if (measure == "corner" && argc == 5) {
     result = corner_frequency(*plot, *variable);
   } else {

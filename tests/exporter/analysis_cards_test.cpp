@@ -152,8 +152,12 @@ TEST(TransientCard, StepStopStartAndUic) {
       {"1E-6/0", true, ".TRAN  1E-008  1E-6 0 UIC"},
       {"1E-6", true, ".TRAN  1E-008  1E-6  UIC"},
       {"1E-6/0/1E-9", true, ".TRAN 1E-9 1E-6 0 UIC"},
-      // Scale letters are ignored when the step is computed, and written as given.
-      {"10u/0", false, ".TRAN  0.1  10u 0"},
+      // Scale factors count when the step is computed, as SPICE reads the times; the
+      // texts are written as given.
+      {"10u/0", false, ".TRAN  1E-007  10u 0"},
+      {"10U/10N", false, ".TRAN  9.99E-008  10U 10N"},
+      {"1M/0", false, ".TRAN  1E-005  1M 0"},
+      {"5MS/1MS", false, ".TRAN  4E-005  5MS 1MS"},
       {"1000/0", false, ".TRAN  10  1000 0"},
       {"3/0", false, ".TRAN  0.03  3 0"},
       {"1E8/0", false, ".TRAN  1E+006  1E8 0"},
@@ -184,6 +188,12 @@ TEST(AcFrequencyLine, DecadesPointsAndComments) {
       {"1E6/10", "2.5", ".AC  DEC  8 10 1E6"},
       {"1E6/10", "3", ".AC  DEC  6 10 1E6"},
       {"1E5/1", "10", ".AC  DEC  2 1 1E5"},
+      // Scale factors count in the decade count (MEG is not milli) and in the zero test
+      // of the low frequency.
+      {"1MEG/10", "2", ".AC  DEC  10 10 1MEG"},
+      {"100K/1K", "1", ".AC  DEC  50 1K 100K"},
+      {"10MEG/1KHZ", "1", ".AC  DEC  25 1KHZ 10MEG"},
+      {"1MEG/0K", "2", ".AC  DEC  10 10 1MEG"},
       {"0.5/0.1", "2", no_range},
       {"", "2", no_range},
       {"/10", "2", no_range},

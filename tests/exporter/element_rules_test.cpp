@@ -48,9 +48,9 @@ TEST(ModelNameRule, LeadingDigitFirstDotAndEightCharacters) {
   EXPECT_EQ(model_name_rule(model_name_rule("A.B.C")), "ABC");
 }
 
-TEST(TextNumber, ReadsTheLeadingNumber) {
+TEST(TextNumber, ReadsTheLeadingNumberWithItsScaleFactor) {
   const std::vector<std::pair<std::string, double>> cases = {
-      {"100", 100.0},  {"10K", 10.0},      {" 2.5M", 2.5}, {"5E-10", 5e-10}, {"-3", -3.0},
+      {"100", 100.0},  {"10K", 1E4},       {" 2.5M", 2.5E-3}, {"5E-10", 5e-10}, {"-3", -3.0},
       {"", 0.0},       {"x", 0.0},         {".5", 0.5},    {"1E", 1.0},      {"2D3", 2000.0},
       {"+7", 7.0},     {"1.5e+2x", 150.0}, {"-", 0.0},
   };

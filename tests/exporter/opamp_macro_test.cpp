@@ -44,14 +44,23 @@ TEST(OpampMacroValues, ElementValuesReproduceTheRecord) {
     EXPECT_EQ(v.vmax_reset, c.reset);
     // The two stages together give the open-loop gain.
     EXPECT_LT(relative_error(double(v.g1) * 1000.0 * double(v.g2) * 100000.0, c.p[1]), 1E-5);
-    // 1 kilohm with C1 puts the first pole at p6, 100 kilohm with C2 the second at p5.
-    EXPECT_LT(relative_error(1.0 / (kTwoPi * 1000.0 * double(v.c1)), c.p[6]), 1E-6);
-    EXPECT_LT(relative_error(1.0 / (kTwoPi * 100000.0 * double(v.c2)), c.p[5]), 1E-6);
+    // 1 kilohm with C1 puts the second pole p5 on the clamped first stage, 100 kilohm
+    // with C2 the dominant pole p6 on the second stage.
+    EXPECT_LT(relative_error(1.0 / (kTwoPi * 1000.0 * double(v.c1)), c.p[5]), 1E-6);
+    EXPECT_LT(relative_error(1.0 / (kTwoPi * 100000.0 * double(v.c2)), c.p[6]), 1E-6);
     // The clamped first stage lets G2 drive C2 at the slew rate.
     EXPECT_LT(relative_error(double(v.g2) * double(v.vmax), double(v.c2) * double(c.p[7])), 1E-6);
+    // That largest current into 100 kilohm reaches the supplies, so the clamp diodes,
+    // not the second stage, limit the output swing.
+    EXPECT_GT(double(v.g2) * double(v.vmax) * 100000.0, double(v.vmax));
   }
 }
 
+// Single precision throughout; p5 = 1E6, p6 = 5, p7 = 5E5, vmax = 15, gain 2E5:
+//   C1 = 1 / (1E6 * 6283.1853071795895) = 1.59155E-010
+//   C2 = 1 / (5 * 628318.5307179589)     = 3.1831E-007
+//   G2 = C2 * p7 / vmax = 0.159155 / 15  = 0.0106103
+//   G1 = (2E5 / (G2 * 1E5)) / 1000 = 188.496 / 1000 = 0.188496
 TEST(OpampMacroLines, BerkeleyModelKeepsItsSpacing) {
   const Record lm741{2E6f, 2E5f, 75.0f, 1E-3f, 0.0f, 1E6f, 5.0f, 5E5f, 2E-8f, 8E-8f, 0.0f, 15.0f};
   const std::vector<std::string> expected = {
@@ -61,13 +70,13 @@ TEST(OpampMacroLines, BerkeleyModelKeepsItsSpacing) {
       "IB2  3  0  8E-008",
       "IOS  9  0  1E-008",
       "RIN  9  3  2E+006",
-      "G1  1  0 9 3  37699.1",
-      "C1  1  0  3.1831E-005",
+      "G1  1  0 9 3  0.188496",
+      "C1  1  0  1.59155E-010",
       "R1  1  0  1K",
       "D1  1  7 TDC",
       "D2  8  1  TDC",
-      "G2  4  0 1 0  5.30516E-008",
-      "C2  4  0  1.59155E-012",
+      "G2  4  0 1 0  0.0106103",
+      "C2  4  0  3.1831E-007",
       "R2  4  0  100K ",
       "D3  8  4  TDC",
       "D4  4  7  TDC ",
@@ -81,6 +90,11 @@ TEST(OpampMacroLines, BerkeleyModelKeepsItsSpacing) {
   EXPECT_EQ(opamp_macro_lines("LM741", lm741, 1), expected);
 }
 
+// p5 = 3E6, p6 = 20, p7 = 1.3E7, vmax 100000 reset to 15, gain 2E5:
+//   C1 = 1 / (3E6 * 6283.1853071795895) = 5.30516E-011
+//   C2 = 1 / (20 * 628318.5307179589)    = 7.95775E-008
+//   G2 = C2 * p7 / vmax = 1.03451 / 15   = 0.0689671
+//   G1 = (2E5 / (G2 * 1E5)) / 1000 = 28.9993 / 1000 = 0.0289993
 TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
   const Record tl081{1E12f, 2E5f, 100.0f, 3E-3f, 0.0f, 3E6f, 20.0f, 1.3E7f, 5E-12f, 3E-11f, 0.0f, 100000.0f};
   const std::vector<std::string> expected = {
@@ -91,13 +105,13 @@ TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
       "IB2  3  0  3E-011",
       "IOS  9  0  2.5E-012",
       "RIN  9  3  1E+012",
-      "G1  1  0 9 3  4349.9",
-      "C1  1  0  7.95775E-006",
+      "G1  1  0 9 3  0.0289993",
+      "C1  1  0  5.30516E-011",
       "R1  1  0  1K",
       "D1  1  7 TDC",
       "D2  8  1  TDC",
-      "G2  4  0 1 0  4.59781E-007",
-      "C2  4  0  5.30516E-013",
+      "G2  4  0 1 0  0.0689671",
+      "C2  4  0  7.95775E-008",
       "R2  4  0  100K ",
       "D3  8  4  TDC",
       "D4  4  7  TDC ",
@@ -110,6 +124,22 @@ TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
   };
   // The name after OP is the model name unchanged, also with a leading digit.
   EXPECT_EQ(opamp_macro_lines("1TL081", tl081, 2), expected);
+}
+
+// Such a record would give an infinite capacitor or transconductance; its macro model
+// is one comment line, whichever of the three values is 0 and in both dialects.
+TEST(OpampMacroLines, ZeroPoleOrSupplyGivesTheComment) {
+  const std::vector<std::string> expected = {
+      "* Op-amp LM741: a pole frequency or the supply voltage is 0 in the library."};
+  const Record records[] = {
+      record(2E5f, 0.0f, 5.0f, 5E5f, 15.0f),
+      record(2E5f, 1E6f, 0.0f, 5E5f, 15.0f),
+      record(2E5f, 1E6f, 5.0f, 5E5f, 0.0f),
+  };
+  for (const Record& p : records) {
+    EXPECT_EQ(opamp_macro_lines("LM741", p, 1), expected);
+    EXPECT_EQ(opamp_macro_lines("LM741", p, 2), expected);
+  }
 }
 
 }  // namespace

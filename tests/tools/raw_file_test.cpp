@@ -87,6 +87,36 @@ TEST(RawFileTest, ReadsPlotsAndMeasures) {
   EXPECT_LT(*corner, 1000.0);
 }
 
+TEST(RawFileTest, SteepestSlopeOfATransient) {
+  // Rising 0.5 V/us, then falling 2 V/us; a repeated time point adds nothing.
+  constexpr const char* kTransient =
+      "Title: test\n"
+      "Plotname: Transient Analysis\n"
+      "Flags: real\n"
+      "No. Variables: 2\n"
+      "No. Points: 4\n"
+      "Variables:\n"
+      "\t0\ttime\ttime\n"
+      "\t1\tv(3)\tvoltage\n"
+      "Values:\n"
+      "0\t0.0e+00\n\t0.0e+00\n"
+      "1\t1.0e-06\n\t5.0e-01\n"
+      "2\t1.0e-06\n\t9.0e+00\n"
+      "3\t2.0e-06\n\t7.0e+00\n";
+  const RawParse parsed = parse_raw_file(kTransient);
+  ASSERT_TRUE(parsed.file) << parsed.error;
+  const RawPlot* tran = find_plot(*parsed.file, "transient");
+  ASSERT_NE(tran, nullptr);
+  const auto slope = max_slope(*tran, *find_variable(*tran, "v(3)"));
+  ASSERT_TRUE(slope);
+  EXPECT_NEAR(*slope, 2e6, 1e-3);
+
+  const RawParse two = parse_raw_file(kTwoPlots);
+  ASSERT_TRUE(two.file);
+  EXPECT_FALSE(max_slope(*find_plot(*two.file, "ac"), 1));  // complex: no slope
+  EXPECT_NEAR(*max_slope(*find_plot(*two.file, "dc"), 1), 0.4, 1e-12);
+}
+
 TEST(RawFileTest, RejectsWhatItCannotRead) {
   const char* const bad[] = {
       "Plotname: AC Analysis\nFlags: complex\nNo. Variables: 2\nNo. Points: 1\n"

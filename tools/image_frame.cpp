@@ -23,6 +23,20 @@ std::optional<Fields> fields_of(std::string_view line, std::string& error) {
   return fields;
 }
 
+std::string float_text(float v) {
+  char buf[64];
+  auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string text(buf, sci.ptr);
+  std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;  // inf, nan
+  int exponent = std::stoi(text.substr(e + 1));
+  if (exponent >= -4 && exponent <= 6) {
+    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, fixed.ptr);
+  }
+  return fmt::format("{}E{}", text.substr(0, e), exponent);
+}
+
 }  // namespace
 
 TextFormResult build_image(std::string_view text, const ImageFrame& frame) {
@@ -160,19 +174,6 @@ std::optional<float> parse_float(std::string_view s) {
   return v;
 }
 
-std::string float_text(float v) {
-  char buf[64];
-  auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string text(buf, sci.ptr);
-  std::size_t e = text.find('e');
-  if (e == std::string::npos) return text;  // inf, nan
-  int exponent = std::stoi(text.substr(e + 1));
-  if (exponent >= -4 && exponent <= 6) {
-    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    return std::string(buf, fixed.ptr);
-  }
-  return fmt::format("{}E{}", text.substr(0, e), exponent);
-}
 
 bool quotable(std::string_view s) {
   for (char c : s) {
@@ -183,8 +184,15 @@ bool quotable(std::string_view s) {
 
 std::string quoted(std::string_view s) { return quoted_text(s, kLibraryRules.quoting); }
 
-bool is_zero_float_bits(std::span<const std::uint8_t> b, std::size_t off) {
-  return f::get_f32(b, off) == 0.0f && !std::signbit(f::get_f32(b, off));
+bool append_floats(std::string& line, std::span<const std::uint8_t> data, int count,
+                   const std::function<std::size_t(int)>& offset) {
+  bool any = false;
+  for (int p = 0; p < count; ++p) {
+    const float v = f::get_f32(data, offset(p));
+    any = any || v != 0.0f || std::signbit(v);
+    line += " " + float_text(v);
+  }
+  return any;
 }
 
 bool expect_count(const Fields& t, std::size_t n, std::string& error) {

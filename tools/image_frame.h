@@ -58,15 +58,14 @@ std::optional<float> parse_float(std::string_view s);
 // False with "KEYWORD takes N fields" unless the line has n fields, keyword included.
 bool expect_count(const Fields& t, std::size_t n, std::string& error);
 
-// The shortest text that reads back as the same float: plain for exponents -4..6, else
-// mantissa and exponent as in 2.5E-9 or 1.3E7.
-std::string float_text(float v);
-
 // A text that a quoted field can carry: printable ASCII without '"'.
 bool quotable(std::string_view s);
 std::string quoted(std::string_view s);
 
-// True for the bytes of +0.0 (a -0.0 or any other pattern has to be written).
-bool is_zero_float_bits(std::span<const std::uint8_t> b, std::size_t off);
+// Appends " V" (the shortest text that reads back as the same float: plain for
+// exponents -4..6, else mantissa and exponent as in 2.5E-9 or 1.3E7) for each of the count floats at offset(0) .. offset(count - 1) of data;
+// true when any of them is not +0.0 (a -0.0 or any other pattern has to be written).
+bool append_floats(std::string& line, std::span<const std::uint8_t> data, int count,
+                   const std::function<std::size_t(int)>& offset);
 
 }  // namespace qlx::tools

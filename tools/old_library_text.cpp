@@ -110,15 +110,10 @@ ImageFrame old_library_frame() {
           lines.push_back(fmt::format("name {} {} {}", kOldSectionNames[s], r, quoted(name)));
         }
         for (int which = 0; which < 2; ++which) {
-          bool any = false;
           std::string line = fmt::format("{} {} {}", which == 0 ? "values" : "seconds",
                                          kOldSectionNames[s], r);
-          for (int p = 0; p < sec.parameters; ++p) {
-            std::size_t off = f::old_parameter_offset(s, r, p) + 4 * which;
-            any = any || !is_zero_float_bits(data, off);
-            line += " " + float_text(f::get_f32(data, off));
-          }
-          if (any) lines.push_back(line);
+          auto offset = [&](int p) { return f::old_parameter_offset(s, r, p) + 4 * which; };
+          if (append_floats(line, data, sec.parameters, offset)) lines.push_back(line);
         }
       }
     }

@@ -52,14 +52,9 @@ ImageFrame parameter_frame(int kind) {
     std::vector<std::string> lines;
     for (int r = 0; r < f::kRecordsPerKind; ++r) {
       for (int h = 0; h < f::kPlanes; ++h) {
-        bool any = false;
         std::string line = fmt::format("record {} plane {}:", r, h);
-        for (int p = 0; p < P; ++p) {
-          std::size_t off = f::parameter_offset(P, h, p, r);
-          any = any || !is_zero_float_bits(data, off);
-          line += " " + float_text(f::get_f32(data, off));
-        }
-        if (any) lines.push_back(line);
+        auto offset = [&](int p) { return f::parameter_offset(P, h, p, r); };
+        if (append_floats(line, data, P, offset)) lines.push_back(line);
       }
     }
     return lines;

@@ -20,7 +20,6 @@
 // form, so dump(build(t)) == t for a text t in that form.
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,8 @@
 #include "formats/array_image.h"
 #include "formats/bytes.h"
 #include "formats/definitions.h"
-#include "platform/files.h"
 #include "tools/text_forms.h"
+#include "tools/text_lines.h"
 
 namespace qlx::tools {
 
@@ -52,10 +51,11 @@ using formats::kShapePinEntries;
 constexpr int kPbPerLine = 11;  // 77 = 7 lines of 11
 constexpr int kExtraPerLine = 11;
 
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
+constexpr TextRules kRules{.dos_line_ends = true,
+                           .blanks = " \t",
+                           .comments_after_blanks = true,
+                           .skip_first_line = false,
+                           .quoting = Quoting::kEscaped};
 
 struct Line {
   int number = 0;
@@ -66,98 +66,25 @@ std::string line_error(int number, std::string_view what) {
   return fmt::format("line {}: {}", number, what);
 }
 
-// Splits a line at runs of blanks; a token starting with '"' runs to its closing quote
-// with the escapes decoded. Empty optional with an error text when a quote is open or
-// an escape is malformed.
-std::optional<std::vector<Token>> tokenize(std::string_view s, std::string& error) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (true) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    if (i >= s.size()) break;
-    Token t;
-    if (s[i] == '"') {
-      t.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < s.size()) {
-        char c = s[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c != '\\') {
-          t.text += c;
-          continue;
-        }
-        if (i >= s.size()) break;
-        char e = s[i++];
-        if (e == '"' || e == '\\') {
-          t.text += e;
-        } else if (e == 'x' && i + 2 <= s.size()) {
-          unsigned v = 0;
-          auto r = std::from_chars(s.data() + i, s.data() + i + 2, v, 16);
-          if (r.ec != std::errc() || r.ptr != s.data() + i + 2) {
-            error = "malformed \\x escape (two hex digits expected)";
-            return std::nullopt;
-          }
-          t.text += static_cast<char>(v);
-          i += 2;
-        } else {
-          error = "unknown escape in a quoted text (\\\" \\\\ \\xHH allowed)";
-          return std::nullopt;
-        }
-      }
-      if (!closed) {
-        error = "quoted text without its closing quote";
-        return std::nullopt;
-      }
-      if (i < s.size() && s[i] != ' ' && s[i] != '\t') {
-        error = "a blank must follow a quoted text";
-        return std::nullopt;
-      }
-    } else {
-      while (i < s.size() && s[i] != ' ' && s[i] != '\t') t.text += s[i++];
-    }
-    out.push_back(std::move(t));
-  }
-  return out;
-}
-
 // Reads the lines of the text form from the build input, one at a time.
 class Parser {
  public:
-  explicit Parser(std::string_view text) {
-    std::string norm = platform::normalize_text(text);
-    std::size_t start = 0;
-    int number = 0;
-    while (start < norm.size()) {
-      std::size_t end = norm.find('\n', start);
-      if (end == std::string::npos) end = norm.size();
-      raw_.emplace_back(++number, norm.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  explicit Parser(std::string_view text) : lines_(content_lines(text, kRules)) {}
 
   // The next line that is not empty or a comment; false at the end or on an error.
   bool next(Line& line) {
-    while (pos_ < raw_.size()) {
-      const auto& [number, text] = raw_[pos_++];
-      std::string_view t = text;
-      std::size_t first = t.find_first_not_of(" \t");
-      if (first == std::string_view::npos || t[first] == '#') continue;
-      std::string err;
-      auto tokens = tokenize(t, err);
-      if (!tokens) {
-        error = line_error(number, err);
-        return false;
-      }
-      line.number = number;
-      line.tokens = std::move(*tokens);
-      last_number = number;
-      return true;
+    if (pos_ >= lines_.size()) return false;
+    const TextLine& l = lines_[pos_++];
+    std::string err;
+    auto tokens = tokenize(l.text, kRules, err);
+    if (!tokens) {
+      error = line_error(l.number, err);
+      return false;
     }
-    return false;
+    line.number = l.number;
+    line.tokens = std::move(*tokens);
+    last_number = l.number;
+    return true;
   }
 
   // The next line, which must start with the keyword.
@@ -192,7 +119,7 @@ class Parser {
   int last_number = 0;
 
  private:
-  std::vector<std::pair<int, std::string>> raw_;
+  std::vector<TextLine> lines_;
   std::size_t pos_ = 0;
 };
 
@@ -259,24 +186,11 @@ void push_word(std::vector<std::uint8_t>& payload, std::int16_t v) {
   payload.push_back(static_cast<std::uint8_t>(u >> 8));
 }
 
-// A stored text field as a quoted token: trailing blanks dropped, a quote, a backslash
-// and bytes outside printable ASCII escaped.
+// A stored text field as a quoted token, its trailing blanks dropped.
 std::string quoted(std::span<const std::uint8_t> field) {
   std::size_t n = field.size();
   while (n > 0 && field[n - 1] == ' ') --n;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t c = field[i];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c > 0x7E) {
-      out += fmt::format("\\x{:02X}", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return quoted_text(std::string_view(reinterpret_cast<const char*>(field.data()), n), kRules.quoting);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ const FileKind* kind_for_file_name(std::string_view name);
 // Builds a text form of whatever kind its first line names.
 TextFormResult build_text_form(std::string_view text);
 
-// Each kind's pair of functions, one source file per kind.
+// Each form's pair of functions, one source file per form (NAME_text.cpp).
 TextFormResult build_compedit(std::string_view text);
 bool dump_compedit(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
 
-// Library files (library_text.cpp): ALS, RLC, one keyword per parameter file extension
-// (OPA ... POL, the dump told the kind by number), UTX and the old library OLDLIB.
+// Library files: ALS, RLC, one keyword per parameter file extension (OPA ... POL, the
+// dump told the kind by number), UTX and the old library OLDLIB.
 TextFormResult build_alias_index(std::string_view text);
 bool dump_alias_index(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& error);
 TextFormResult build_rlc_table(std::string_view text);

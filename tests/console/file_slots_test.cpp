@@ -1,12 +1,11 @@
 #include "console/file_slots.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace qlx::console {
 namespace {
@@ -15,23 +14,10 @@ namespace fs = std::filesystem;
 
 class FileSlotsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qlx_slots_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string bytes_of(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  fs::path dir_;
+  void put(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
+  std::string bytes_of(const std::string& name) const { return dir_.read(name); }
+  qlx::testing::TempDir dir_;
 };
 
 TEST_F(FileSlotsTest, FailedOpensGive103AndLeaveTheSlotEmpty) {
@@ -51,7 +37,7 @@ TEST_F(FileSlotsTest, FailedOpensGive103AndLeaveTheSlotEmpty) {
 
   EXPECT_EQ(slots.open_for_writing(path("NODIR/AMP.TDA"), kDeckSlot), kIoError);
   EXPECT_FALSE(slots.is_open(kDeckSlot));
-  EXPECT_EQ(slots.open_for_reading(dir_.string(), 3), kIoError);  // a directory
+  EXPECT_EQ(slots.open_for_reading(dir_.path().string(), 3), kIoError);  // a directory
   EXPECT_FALSE(slots.is_open(3));
   EXPECT_EQ(slots.open_for_reading(path("QLX.DAT"), kSlotCount), kIoError);
   EXPECT_EQ(slots.open_for_reading(path("QLX.DAT"), -1), kIoError);

@@ -6,7 +6,7 @@
 
 #include "formats/old_library.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_kinds.h"
 
 namespace qlx::converter {
@@ -255,7 +255,7 @@ TEST(BatteryValue, MultipliersAndNumbers) {
 
 // An old library in a temp dir with value aliases, as LIBRARY.STD.
 struct BatteryFixture {
-  testing::TempDir dir;
+  qlx::testing::TempDir dir;
   Converted t;
   BatteryFixture() {
     formats::OldLibrary lib;
@@ -331,7 +331,7 @@ TEST(Finishing, MosWithoutBatteryGetsOnlyItsOwnTie) {
 
 TEST(Finishing, GroundedBatteryNeedsTheOldLibrary) {
   Converted t;
-  testing::TempDir dir;
+  qlx::testing::TempDir dir;
   t.run.source_dir = dir.prefix();
   t.circuit.settings.library_name = "XYZ";
   t.convert("5", 100, 0, 3, 101);

@@ -30,7 +30,7 @@
 #include "formats/definitions.h"
 #include "libconv/library_converter.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/text_forms.h"
 
 namespace qlx::converter {
@@ -88,7 +88,7 @@ class ExamplePartition : public ::testing::TestWithParam<std::string> {
     run_.destination_dir = dir_.prefix() + "DATA/";
   }
 
-  testing::TempDir dir_;
+  qlx::testing::TempDir dir_;
   std::ostringstream out_, err_;
   RunContext run_;
 };

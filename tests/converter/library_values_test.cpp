@@ -7,7 +7,7 @@
 #include "formats/array_image.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_kinds.h"
 
 namespace qlx::converter {
@@ -16,7 +16,7 @@ namespace {
 using namespace testing;
 
 struct LibraryFixture {
-  TempDir dir;
+  qlx::testing::TempDir dir;
   std::ostringstream out, err;
   RunContext run = test_run(out, err);
   Circuit circuit;

@@ -8,7 +8,7 @@
 #include "exporter/data/circuit_reader.h"
 #include "formats/library.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/text_forms.h"
 
 namespace qlx::converter {
@@ -22,7 +22,7 @@ std::string source_file(const std::string& rel) {
 }
 
 TEST(RoundTrip, GoldenCircuitReadsBackInVeldrix) {
-  testing::TempDir dir;
+  qlx::testing::TempDir dir;
   tools::TextFormResult defs_image = tools::build_text_form(source_file("examples/install/COMPEDIT.txt"));
   ASSERT_TRUE(defs_image.ok);
   std::vector<std::uint8_t> payload(defs_image.bytes.begin() + 7, defs_image.bytes.end());
@@ -106,7 +106,7 @@ TEST(RoundTrip, EveryGoldenCircuitReadsBackInVeldrix) {
   int circuits = 0;
   for (const auto& folder : fs::directory_iterator(fs::path(QLX_SOURCE_DIR) / "tests/golden/nuvotrex")) {
     if (!folder.is_directory()) continue;
-    testing::TempDir dir;
+    qlx::testing::TempDir dir;
     for (const auto& f : fs::directory_iterator(folder.path())) {
       std::string name = f.path().filename().string();
       const std::string suffix = ".ALS.txt";

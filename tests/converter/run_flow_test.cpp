@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/key_poll.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/text_forms.h"
 
 namespace qlx::converter {
@@ -18,11 +18,10 @@ namespace fs = std::filesystem;
 
 // A fresh working directory with QLX.DAT and the example COMPEDIT.QLX in inst/.
 struct RunFixture {
-  testing::TempDir dir;
-  fs::path saved = fs::current_path();
+  qlx::testing::TempDir dir;
+  qlx::testing::InDirectory here{dir.path()};
   std::ostringstream out, err;
   RunFixture() {
-    fs::current_path(dir.path());
     std::ifstream in(fs::path(QLX_SOURCE_DIR) / "examples/install/COMPEDIT.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     tools::TextFormResult r = tools::build_text_form(text);
@@ -30,7 +29,6 @@ struct RunFixture {
     dir.write("inst/COMPEDIT.QLX", std::string(r.bytes.begin(), r.bytes.end()));
     dir.write("QLX.DAT", "QLX\r\nDATA\\\r\ninst/\r\n");
   }
-  ~RunFixture() { fs::current_path(saved); }
   int run(std::vector<std::string> args, std::vector<int> keys = {}) {
     Console console{&out, &err};
     std::size_t next = 0;

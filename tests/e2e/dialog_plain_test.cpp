@@ -116,9 +116,9 @@ void add_circuit(const std::filesystem::path& dir, const std::string& records, i
                                    {"STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"}}) {
     auto built = qlx::tools::build_text_form(text);
     ASSERT_TRUE(built.ok) << built.error;
-    spit(dir / "DATA" / name, std::string(built.bytes.begin(), built.bytes.end()));
+    write_file(dir / "DATA" / name, std::string(built.bytes.begin(), built.bytes.end()));
   }
-  spit(dir / "DATA" / "AMP.CIR", "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n " + std::to_string(count) +
+  write_file(dir / "DATA" / "AMP.CIR", "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n " + std::to_string(count) +
                                      " \r\n" + records + " 0 \r\n 0 \r\n");
 }
 
@@ -132,7 +132,7 @@ TEST(PlainDialogDeck, SuccessMessageAfterTheFormAndTheSameDeckAsInBatchMode) {
                        "File: AMP.TDA has been created.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  std::string deck = slurp(install.path / "DATA" / "AMP.TDA");
+  std::string deck = read_file(install.path / "DATA" / "AMP.TDA");
   ASSERT_FALSE(deck.empty());
 
   // The form kept type 7 and dialect 1: the deck of the batch run AMP TDA 1.
@@ -140,7 +140,7 @@ TEST(PlainDialogDeck, SuccessMessageAfterTheFormAndTheSameDeckAsInBatchMode) {
   add_circuit(batch.path, kAmpRecords, 2);
   RunResult b = run_program(batch.path, QLX_VELDRIX, {"AMP", "TDA", "1"}, "");
   EXPECT_EQ(b.out, "File: AMP.TDA has been created.\n");
-  EXPECT_EQ(deck, slurp(batch.path / "DATA" / "AMP.TDA"));
+  EXPECT_EQ(deck, read_file(batch.path / "DATA" / "AMP.TDA"));
 }
 
 TEST(PlainDialogDeck, UndefinedComponentIsShownOnThePromptLineWithoutWaiting) {

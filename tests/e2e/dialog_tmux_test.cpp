@@ -125,15 +125,15 @@ class TmuxRun {
   int exit_status() const {
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      std::string text = slurp(dir_ / "status");
+      std::string text = read_file(dir_ / "status");
       if (!text.empty() && std::filesystem::exists(dir_ / "modes.after")) return std::atoi(text.c_str());
       std::this_thread::sleep_for(20ms);
     }
     return -1;
   }
   bool modes_restored() const {
-    std::string before = slurp(dir_ / "modes.before");
-    return !before.empty() && before == slurp(dir_ / "modes.after");
+    std::string before = read_file(dir_ / "modes.before");
+    return !before.empty() && before == read_file(dir_ / "modes.after");
   }
 
  private:

@@ -16,39 +16,25 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace qlx::e2e {
+
+using qlx::testing::read_file;
+using qlx::testing::write_file;
 
 // A temporary directory holding QLX.DAT, COMPEDIT.QLX and an empty data directory
 // DATA (the settings name it DATA\), removed at the end.
 struct TempInstall {
-  std::filesystem::path path;
+  qlx::testing::TempDir dir;
+  const std::filesystem::path path = dir.path();
   TempInstall() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qlx_e2e_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    path = ::mkdtemp(buffer.data());
     for (const char* f : {"QLX.DAT", "COMPEDIT.QLX"}) {
       std::filesystem::copy_file(std::filesystem::path(QLX_EXAMPLE_INSTALL) / f, path / f);
     }
     std::filesystem::create_directory(path / "DATA");
   }
-  ~TempInstall() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempInstall(const TempInstall&) = delete;
-  TempInstall& operator=(const TempInstall&) = delete;
 };
-
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void spit(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 struct RunResult {
   std::string out, err;
@@ -64,7 +50,7 @@ inline RunResult run_program(const std::filesystem::path& dir, const std::string
                              const std::vector<std::string>& args, const std::string& input,
                              rlim_t file_size_limit = 0) {
   RunResult result;
-  spit(dir / "stdin.txt", input);
+  write_file(dir / "stdin.txt", input);
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
   pid_t child = ::fork();

@@ -38,7 +38,7 @@ void make_fault(Fault fault, const fs::path& dir, const std::string& file) {
     case Fault::kDirectoryInTheWay: fs::create_directories(dir / file); break;
     case Fault::kDirectoryIsAFile:
       fs::remove_all(dir);
-      spit(dir, "not a directory\r\n");
+      write_file(dir, "not a directory\r\n");
       break;
     case Fault::kDirectoryMissing: fs::remove_all(dir); break;
     case Fault::kReadOnlyDirectory:
@@ -71,7 +71,7 @@ std::string built_text(const std::string& text) {
 }
 
 // The bytes a text form of the source tree builds.
-std::string built(const fs::path& source) { return built_text(slurp(source)); }
+std::string built(const fs::path& source) { return built_text(read_file(source)); }
 
 // `part` is a cut-off piece of `whole`: a prefix, visibly shorter.
 ::testing::AssertionResult is_cut_off(const std::string& part, const std::string& whole) {
@@ -96,16 +96,16 @@ std::string lines(const std::vector<std::string>& texts) {
 // buffer until the close. BIG: 200 resistors, a deck larger than the buffer, so the
 // writing fails in the middle of the element lines.
 void write_veldrix_install(const fs::path& dir) {
-  spit(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
-  spit(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
+  write_file(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
+  write_file(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
   const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
   const std::string battery = "BATTERY\r\n54,30,1,1,1,0,5V\r\n";
   const std::string resistor = "RESISTOR\r\n60,30,0,1,1,0,RL\r\n";
   const std::string tail = " 0 \r\n 0 \r\n";
-  spit(dir / "DATA/AMP.CIR", head + " 2 \r\n" + battery + resistor + tail);
+  write_file(dir / "DATA/AMP.CIR", head + " 2 \r\n" + battery + resistor + tail);
   std::string big = head + " 201 \r\n" + battery;
   for (int i = 0; i < 200; ++i) big += resistor;
-  spit(dir / "DATA/BIG.CIR", big + tail);
+  write_file(dir / "DATA/BIG.CIR", big + tail);
 }
 
 struct VeldrixCase {
@@ -135,7 +135,7 @@ TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
   RunResult good = run_program(clean.path, QLX_VELDRIX, {c.circuit, "TDA", "2"}, "");
   ASSERT_EQ(good.status, 0) << good.err;
   ASSERT_EQ(good.out, "File: " + deck + " has been created.\n");
-  const std::string whole = slurp(clean.path / "DATA" / deck);
+  const std::string whole = read_file(clean.path / "DATA" / deck);
   ASSERT_TRUE(whole.ends_with(".END\r\n"));
 
   make_fault(c.fault, inst.path / "DATA", deck);
@@ -148,7 +148,7 @@ TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
   EXPECT_EQ(r.out, "") << c.what;  // no "File: ... has been created."
   EXPECT_EQ(r.err, "I/O Error...... DATA\\" + deck + " not found/opened.\n") << c.what;
   if (c.fault == Fault::kFileSizeLimit) {
-    std::string part = slurp(inst.path / "DATA" / deck);
+    std::string part = read_file(inst.path / "DATA" / deck);
     EXPECT_EQ(part.size(), c.limit) << c.what;
     EXPECT_TRUE(is_cut_off(part, whole)) << c.what;
   }
@@ -205,10 +205,10 @@ void write_nuvotrex_install(const fs::path& dir) {
   for (const auto& [name, folder] : kOldCircuits) {
     fs::copy_file(kNuvotrexGolden / folder / (name + ".NET"), dir / "OLD" / (name + ".NET"));
   }
-  spit(dir / "OLD/LIBRARY.STD", built(kNuvotrexGolden / "mixed/LIBRARY.STD.txt"));
-  spit(dir / "OLD/LIBRARY.SET", built(kNuvotrexGolden / "settings/LIBRARY.SET.txt"));
-  spit(dir / "NEW/STD.ALS", built(kNuvotrexGolden / "mixed/STD.ALS.txt"));
-  spit(dir / "NEW/SET.ALS", built(kNuvotrexGolden / "settings/SET.ALS.txt"));
+  write_file(dir / "OLD/LIBRARY.STD", built(kNuvotrexGolden / "mixed/LIBRARY.STD.txt"));
+  write_file(dir / "OLD/LIBRARY.SET", built(kNuvotrexGolden / "settings/LIBRARY.SET.txt"));
+  write_file(dir / "NEW/STD.ALS", built(kNuvotrexGolden / "mixed/STD.ALS.txt"));
+  write_file(dir / "NEW/SET.ALS", built(kNuvotrexGolden / "settings/SET.ALS.txt"));
 }
 
 struct NuvotrexCase {
@@ -245,13 +245,13 @@ TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
       << c.what;
   EXPECT_EQ(r.err, lines(c.err)) << c.what;
   for (const auto& [name, folder] : kOldCircuits) {
-    const std::string expected = slurp(kNuvotrexGolden / folder / (name + ".CIR"));
+    const std::string expected = read_file(kNuvotrexGolden / folder / (name + ".CIR"));
     const fs::path written = inst.path / "NEW" / (name + ".CIR");
     bool failed = std::find(c.failed.begin(), c.failed.end(), name) != c.failed.end();
     if (!failed) {
-      EXPECT_EQ(slurp(written), expected) << c.what << ": " << name;
+      EXPECT_EQ(read_file(written), expected) << c.what << ": " << name;
     } else if (c.fault == Fault::kFileSizeLimit) {
-      EXPECT_TRUE(is_cut_off(slurp(written), expected)) << c.what << ": " << name;
+      EXPECT_TRUE(is_cut_off(read_file(written), expected)) << c.what << ": " << name;
     }
   }
 }
@@ -310,7 +310,7 @@ TEST_P(LombarixOutputFault, RunStopsAtTheFileThatCannotBeWritten) {
   std::string why;
   if (skip_reason(c.fault, why)) GTEST_SKIP() << why;
   TempInstall inst;
-  spit(inst.path / "LIBRARY.STD", built(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt"));
+  write_file(inst.path / "LIBRARY.STD", built(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt"));
   fs::create_directories(inst.path / "LIB");
   make_fault(c.fault, inst.path / "LIB", c.target);
   RunResult r = run_program(inst.path, QLX_LOMBARIX, {"library.std", "lib"}, "",
@@ -328,9 +328,9 @@ TEST_P(LombarixOutputFault, RunStopsAtTheFileThatCannotBeWritten) {
     const fs::path file = inst.path / "LIB" / kLibraryFiles[i];
     const std::string expected = built(kLombarixGolden / (kLibraryFiles[i] + ".txt"));
     if (i < c.written) {
-      EXPECT_EQ(slurp(file), expected) << c.what << ": " << kLibraryFiles[i];
+      EXPECT_EQ(read_file(file), expected) << c.what << ": " << kLibraryFiles[i];
     } else if (i == c.written && c.fault == Fault::kFileSizeLimit) {
-      EXPECT_TRUE(is_cut_off(slurp(file), expected)) << c.what << ": " << kLibraryFiles[i];
+      EXPECT_TRUE(is_cut_off(read_file(file), expected)) << c.what << ": " << kLibraryFiles[i];
     } else if (i > c.written) {
       EXPECT_FALSE(fs::exists(file)) << c.what << ": " << kLibraryFiles[i] << " written after the failure";
     }

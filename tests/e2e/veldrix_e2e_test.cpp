@@ -7,27 +7,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tools/text_forms.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using qlx::testing::read_file;
+using qlx::testing::write_file;
 
 void build(const fs::path& p, const std::string& text) {
   auto built = qlx::tools::build_text_form(text);
@@ -44,22 +35,15 @@ struct RunResult {
 // The example installation (QLX.DAT: data directory DATA\, definitions in .\) with the
 // library STD and the circuit AMP in DATA/.
 struct Installation {
-  fs::path dir;
+  qlx::testing::TempDir temp;
+  const fs::path dir = temp.path();
   Installation() {
-    std::string pattern = (fs::temp_directory_path() / "qlx_e2e_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    dir = ::mkdtemp(buffer.data());
     const fs::path example = QLX_EXAMPLE_INSTALL_SOURCE;
     write_file(dir / "QLX.DAT", read_file(example / "QLX.DAT"));
     build(dir / "COMPEDIT.QLX", read_file(example / "COMPEDIT.txt"));
     build(dir / "DATA/STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\nalias POL 0 P1\n");
     build(dir / "DATA/STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
     circuit("AMP", "BATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);
-  }
-  ~Installation() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void circuit(const std::string& name, const std::string& records, int count) {
     write_file(dir / "DATA" / (name + ".CIR"), "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n " +

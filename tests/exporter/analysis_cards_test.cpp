@@ -18,6 +18,7 @@
 #include "exporter/deck_line.h"
 #include "exporter/leading_number.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::exporter {
 namespace {
@@ -32,18 +33,12 @@ constexpr int kPSpice = 2;
 class AnalysisDeck : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qlx_analysis_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     path_ = (dir_ / "DECK.TR").string();
     owned_ = std::make_unique<RunContext>();
     ASSERT_EQ(ctx().slots.open_for_writing(path_, console::kDeckSlot), 0);
     ctx().spice_dialect = kPSpice;
     ctx().analysis_type = 1;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Lines lines() {
     ctx().slots.close(console::kDeckSlot);
@@ -72,7 +67,7 @@ class AnalysisDeck : public ::testing::Test {
     ctx().circuit.curve_masks[1] = static_cast<std::int16_t>(ctx().circuit.curve_masks[1] | (1 << j));
   }
 
-  std::filesystem::path dir_;
+  qlx::testing::TempDir dir_;
   std::string path_;
   // A fresh context for every case of a table (RunContext is neither copied nor
   // assigned).

@@ -25,10 +25,10 @@ struct ReaderFixture : ::testing::Test {
   std::vector<std::string> messages;
 
   void SetUp() override {
-    std::filesystem::create_directories(dir.path / "DATA");
+    std::filesystem::create_directories(dir.path() / "DATA");
     build("DATA/STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\n");
     build("DATA/STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
-    ctx.settings.data_directory = (dir.path / "DATA").string() + "/";
+    ctx.settings.data_directory = (dir.path() / "DATA").string() + "/";
     ctx.circuit_path = ctx.settings.data_directory;
     set_kinds(ctx, {{"BATTERY", 1, "12"}, {"RESISTOR", 2, "12"}, {"SHORT6", 14, "12"},
                     {"GROUND", 18, "1"}, {"TIE", 23, "1"}, {"JUMPER", 20, "12"}, {"NMOS", 9, "1234"}});
@@ -38,7 +38,7 @@ struct ReaderFixture : ::testing::Test {
   void build(const std::string& name, const std::string& text) {
     auto built = tools::build_text_form(text);
     ASSERT_TRUE(built.ok) << built.error;
-    write_file(dir.path / name, std::string(built.bytes.begin(), built.bytes.end()));
+    write_file(dir.path() / name, std::string(built.bytes.begin(), built.bytes.end()));
   }
 };
 
@@ -376,7 +376,7 @@ TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
   std::string text = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n 2 \r\nRESISTOR\r\n0,0,0,1,1,2," + odd_value +
                      "\r\nRESISTOR\r\n0,0,0,1,3,4,\"A,B\"\r\n 0 \r\n 1 \r\n 0 , 0 , 1 ," + odd_label +
                      "\r\n 0 \r\n\x1a 0 \r\nNEVER\r\n";
-  write_file(dir.path / "DATA" / "ODD.CIR", text);
+  write_file(dir.path() / "DATA" / "ODD.CIR", text);
   ASSERT_EQ(read_circuit_file(ctx, "ODD", 0, 0), 0);
   CircuitModel& m = ctx.circuit;
   ASSERT_EQ(m.count(0), 2);
@@ -404,7 +404,7 @@ TEST_F(ReaderFixture, MissingFiles) {
   // Missing alias index, then missing RLC table.
   ctx.main_circuit = true;
   std::vector<std::string> l = {"1", "Q", "V", "OTHER", " 0 "};
-  write_file(dir.path / "DATA" / "LIB.CIR", join(l));
+  write_file(dir.path() / "DATA" / "LIB.CIR", join(l));
   EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), -1);
   EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.ALS");
   build("DATA/OTHER.ALS", "qlxtool ALS\n");
@@ -416,7 +416,7 @@ TEST_F(ReaderFixture, MissingFiles) {
 
   // A library name that leads out of the data directory is a file that cannot be opened.
   l[3] = "../STD";
-  write_file(dir.path / "DATA" / "UP.CIR", join(l));
+  write_file(dir.path() / "DATA" / "UP.CIR", join(l));
   EXPECT_EQ(read_circuit_file(ctx, "UP", 0, 0), -1);
   EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "../STD.ALS");
 }

@@ -92,7 +92,7 @@ TEST(FoldLine, Cases) {
 TEST(WriteLine, FoldsIntoContinuationLinesWithCrLf) {
   TempDir dir;
   RunContext ctx;
-  ctx.deck_path = (dir.path / "OUT.TR").string();
+  ctx.deck_path = (dir.path() / "OUT.TR").string();
   ASSERT_EQ(ctx.slots.open_for_writing(ctx.deck_path, console::kDeckSlot), 0);
   std::string a = repeat('a', 40), b = repeat('b', 40), c = repeat('c', 40);
   ctx.line_buffer = a + " " + b + " " + c;
@@ -106,7 +106,7 @@ TEST(WriteLine, FoldsIntoContinuationLinesWithCrLf) {
   write_text_line(ctx, "* " + repeat('z', 85));
   ASSERT_TRUE(ctx.slots.close(console::kDeckSlot));
   EXPECT_FALSE(ctx.deck_write_failed);
-  EXPECT_EQ(read_file(dir.path / "OUT.TR"),
+  EXPECT_EQ(read_file(dir.path() / "OUT.TR"),
             a + "\r\n+  " + b + "\r\n+  " + c + "\r\n\r\n* " + repeat('z', 85) + "\r\n");
 }
 

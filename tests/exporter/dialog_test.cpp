@@ -538,9 +538,9 @@ class DialogRun : public ::testing::Test {
   void SetUp() override {
     old_ = std::filesystem::current_path();
     const std::filesystem::path install = std::filesystem::path(QLX_BINARY_DIR) / "examples" / "install";
-    for (const char* f : {"QLX.DAT", "COMPEDIT.QLX"}) std::filesystem::copy_file(install / f, dir_.path / f);
-    std::filesystem::create_directory(dir_.path / "DATA");
-    std::filesystem::current_path(dir_.path);
+    for (const char* f : {"QLX.DAT", "COMPEDIT.QLX"}) std::filesystem::copy_file(install / f, dir_.path() / f);
+    std::filesystem::create_directory(dir_.path() / "DATA");
+    std::filesystem::current_path(dir_.path());
     ctx_.screen = &screen_;
     ctx_.console.out = [this](std::string_view t) { lines_ += "out: " + std::string(t) + "\n"; };
     ctx_.console.err = [this](std::string_view t) { lines_ += "err: " + std::string(t) + "\n"; };

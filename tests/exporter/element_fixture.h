@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "formats/array_image.h"
 #include "formats/library.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::exporter::testing {
 
@@ -27,11 +27,7 @@ inline constexpr int kGadgetClass = 31;  // an element class without a handler
 class ElementFixture {
  public:
   explicit ElementFixture(int dialect) {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("veldrix_elements_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    ctx.settings.data_directory = dir_.string() + "/";
+    ctx.settings.data_directory = dir_.prefix();
     ctx.library.library_name = "TLIB";
     ctx.spice_dialect = dialect;
     ctx.main_circuit = true;
@@ -43,10 +39,6 @@ class ElementFixture {
       kinds[static_cast<std::size_t>(k)].element_class = static_cast<std::int16_t>(k);
       ctx.kinds.exported[static_cast<std::size_t>(k)] = true;
     }
-  }
-  ~ElementFixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // A component of the main circuit (cell 0) with its nodes s0..s3.
@@ -110,7 +102,7 @@ class ElementFixture {
     }
   }
 
-  std::filesystem::path dir_;
+  qlx::testing::TempDir dir_;
   int count_ = 0;
   std::map<int, std::map<std::pair<int, int>, float>> files_;
 };

@@ -1,44 +1,18 @@
-// Small fixtures of the exporter tests: a fresh temporary directory, whole-file reads
-// and a kind table made from readable rows.
+// Small fixtures of the exporter tests: the fresh temporary directory and whole-file
+// reads of tests/support, and a kind table made from readable rows.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "exporter/run_context.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::exporter {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qlx_exporter_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    path = ::mkdtemp(buffer.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
-
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using qlx::testing::read_file;
+using qlx::testing::TempDir;
+using qlx::testing::write_file;
 
 struct KindRow {
   const char* name;

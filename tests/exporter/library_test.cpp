@@ -14,7 +14,7 @@ struct LibraryFixture : ::testing::Test {
   RunContext ctx;
 
   void SetUp() override {
-    ctx.settings.data_directory = dir.path.string() + "/";
+    ctx.settings.data_directory = dir.path().string() + "/";
     build("STD.ALS",
           "qlxtool ALS\n"
           "alias DIO 0 D1N914\n"
@@ -39,7 +39,7 @@ struct LibraryFixture : ::testing::Test {
   void build(const std::string& name, const std::string& text) {
     auto built = tools::build_text_form(text);
     ASSERT_TRUE(built.ok) << built.error;
-    write_file(dir.path / name, std::string(built.bytes.begin(), built.bytes.end()));
+    write_file(dir.path() / name, std::string(built.bytes.begin(), built.bytes.end()));
   }
 };
 
@@ -75,11 +75,11 @@ TEST_F(LibraryFixture, NotFoundTextIsLeftForTheCaller) {
 }
 
 TEST_F(LibraryFixture, EmptyAliasWritesTheWarningIntoTheDeck) {
-  ctx.deck_path = (dir.path / "AMP.TR").string();
+  ctx.deck_path = (dir.path() / "AMP.TR").string();
   ASSERT_EQ(ctx.slots.open_for_writing(ctx.deck_path, console::kDeckSlot), 0);
   EXPECT_EQ(lookup_alias(ctx, formats::kDio, ""), -1);
   ASSERT_TRUE(ctx.slots.close(console::kDeckSlot));
-  EXPECT_EQ(read_file(dir.path / "AMP.TR"), "*Warning: No Alias specified for . Check circuit \r\n");
+  EXPECT_EQ(read_file(dir.path() / "AMP.TR"), "*Warning: No Alias specified for . Check circuit \r\n");
   EXPECT_EQ(ctx.library.cached_kind, kNoCachedKind) << "no parameter file is loaded for it";
 }
 
@@ -98,7 +98,7 @@ TEST_F(LibraryFixture, ParametersOfTheCachedKind) {
 // needs no load still succeeds, one that loads again fails.
 TEST_F(LibraryFixture, OneLoadForTwoBjtsTwoForBjtDiodeBjt) {
   ASSERT_EQ(lookup_alias(ctx, formats::kBjt, "Q2N2222"), 0);
-  std::filesystem::remove(dir.path / "STD.BJT");
+  std::filesystem::remove(dir.path() / "STD.BJT");
   EXPECT_EQ(lookup_alias(ctx, formats::kBjt, "q2n2222"), 1);
   EXPECT_EQ(ctx.io_error, 0);
 

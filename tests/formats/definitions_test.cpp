@@ -11,6 +11,7 @@
 #include "formats/array_image.h"
 #include "formats/bytes.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 #include "tools/text_forms.h"
 
 namespace qlx::formats {
@@ -318,15 +319,8 @@ slot 1 6 0
 
 class DefinitionsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("qlx_definitions_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string directory() const { return dir_.string() + "/"; }
-  std::filesystem::path dir_;
+  std::string directory() const { return dir_.prefix(); }
+  qlx::testing::TempDir dir_;
 };
 
 TEST_F(DefinitionsFile, LoadsFromTheDefinitionsDirectory) {

@@ -9,18 +9,12 @@
 
 #include "formats/array_image.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::formats {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh directory for each test that touches the disk.
-std::string fresh_directory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qlx_library_XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
-}
 
 Bytes le16(int v) { return {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF)}; }
 Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
@@ -193,8 +187,8 @@ TEST(UserFunctionFile, LinesRoundTripByteForByte) {
 }
 
 TEST(LibraryFiles, WrittenFilesReadBack) {
-  std::string dir = fresh_directory();
-  ASSERT_FALSE(dir.empty());
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   AliasIndex index = blank_alias_index();
   write_alias_header(index);
   set_alias(index, kMos, 2, "NMOS1");
@@ -231,7 +225,6 @@ TEST(LibraryFiles, WrittenFilesReadBack) {
   EXPECT_FALSE(load_alias_index(dir + "/MISSING.ALS", index2, flag));
   EXPECT_EQ(flag, 103);
   EXPECT_FALSE(write_rlc_table(dir + "/T.SIN/X.RLC", rlc));  // parent is a regular file
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LibraryFiles, LongerPayloadIsCutToTheTable) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::formats {
 namespace {
@@ -223,16 +224,8 @@ TEST(Settings, CountsOutOfRangeAndOddTexts) {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qlx_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  qlx::testing::TempDir dir_;
 };
 
 TEST_F(SettingsFile, LoadsACrLfFileThroughBothReaders) {

@@ -22,6 +22,7 @@
 
 #include "converter/run_flow.h"
 #include "libconv/library_converter.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::fuzz {
 
@@ -49,31 +50,13 @@ inline std::string as_text(std::span<const std::uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-inline std::string read_whole_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string read_whole_file(const fs::path& p) { return testing::read_file(p); }
 
 inline void write_whole_file(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) setup_failed("cannot write " + p.string());
+  if (!testing::write_file(p, bytes)) setup_failed("cannot write " + p.string());
 }
 
-// The current directory changed for one scope.
-class InDirectory {
- public:
-  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-  ~InDirectory() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
+using testing::InDirectory;
 
 // An output stream that drops everything (the converter's console).
 inline std::ostream& null_stream() {
@@ -106,10 +89,6 @@ class Installation {
   // The circuit names in DATA (without ".CIR"), sorted.
   const std::vector<std::string>& circuits() const { return circuits_; }
 
-  ~Installation() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
 
@@ -117,9 +96,7 @@ class Installation {
   Installation() {
     const fs::path built = QLX_EXAMPLE_INSTALL;
     const fs::path examples = QLX_EXAMPLES_DIR;
-    std::string pattern = (fs::temp_directory_path() / "qlx_fuzz_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) setup_failed("cannot make a temporary directory");
-    root_ = pattern;
+    root_ = temp_.path();
     std::error_code ec;
     fs::create_directories(root_ / "OLD", ec);
     fs::create_directories(root_ / "DATA", ec);
@@ -152,6 +129,7 @@ class Installation {
     std::sort(circuits_.begin(), circuits_.end());
   }
 
+  testing::TempDir temp_;
   fs::path root_;
   std::vector<std::string> circuits_;
 };

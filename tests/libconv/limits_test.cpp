@@ -26,7 +26,8 @@ Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // The eleven files of a run on this old library image, in a fresh directory.
 struct Converted {
-  std::string dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   std::vector<std::string> out, err;
   RunOutcome outcome;
   explicit Converted(const Bytes& image) {
@@ -35,7 +36,6 @@ struct Converted {
                     [this](std::string_view s) { err.emplace_back(s); }};
     outcome = run_library_converter(dir + "/LIBRARY.STD " + dir, console);
   }
-  ~Converted() { std::filesystem::remove_all(dir); }
   // The data bytes of one output file (after its 7-byte header).
   Bytes data(const std::string& extension) const {
     auto file = platform::read_binary_file(dir + "/STD." + extension);

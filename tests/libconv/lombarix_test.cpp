@@ -63,7 +63,8 @@ TEST(LombarixCommandLine, TailIsSplitAndNamed) {
 }
 
 TEST(LombarixRun, BadLibraryGivesTheThreeLinesAndWritesNothing) {
-  std::string dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   f::OldLibrary lib;
   auto good = f::build_old_library_image(lib);
   auto truncated = good;
@@ -84,7 +85,6 @@ TEST(LombarixRun, BadLibraryGivesTheThreeLinesAndWritesNothing) {
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 3u);  // only the fixtures
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LombarixRun, FailedWritesNameTheFileAndKeepWhatWasWritten) {
@@ -94,7 +94,8 @@ TEST(LombarixRun, FailedWritesNameTheFileAndKeepWhatWasWritten) {
   };
   const std::vector<Row> rows = {{"STD.OPA", 0}, {"STD.ALS", 8}, {"STD.UTX", 10}};
   for (const auto& row : rows) {
-    std::string dir = fresh_directory();
+    qlx::testing::TempDir temp;
+    const std::string dir = temp.path().string();
     ASSERT_TRUE(platform::write_binary_file(dir + "/LIBRARY.STD",
                                             f::build_old_library_image(f::OldLibrary{})));
     std::filesystem::create_directory(dir + "/" + row.blocker);
@@ -108,12 +109,12 @@ TEST(LombarixRun, FailedWritesNameTheFileAndKeepWhatWasWritten) {
       if (c.out[i].ends_with(row.blocker)) continue;
       EXPECT_TRUE(platform::read_binary_file(c.out[i])) << c.out[i];
     }
-    std::filesystem::remove_all(dir);
   }
 }
 
 TEST(LombarixRun, DestinationUnderARegularFileFailsThroughTheProgram) {
-  std::string dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   ASSERT_TRUE(platform::write_binary_file(dir + "/LIBRARY.STD",
                                           f::build_old_library_image(f::OldLibrary{})));
   ASSERT_TRUE(platform::write_binary_file(dir + "/plain", std::vector<std::uint8_t>{'x'}));
@@ -121,11 +122,11 @@ TEST(LombarixRun, DestinationUnderARegularFileFailsThroughTheProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Can't write file PLAIN/SUB/STD.OPA\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LombarixProgram, ArgumentsHelpAndVersion) {
-  std::string dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   const std::string usage =
       "Command line:\n    [data drive:][\\path\\...\\]LIBRARY.name  [data drive:][\\path\\...]\n";
   auto run = run_lombarix(dir, {"LIBRARY.A", "LIBRARY.B", "OUT"});
@@ -143,7 +144,6 @@ TEST(LombarixProgram, ArgumentsHelpAndVersion) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, std::string("Library file not found or bad file.\n") + usage);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
-  std::filesystem::remove_all(dir);
 }
 
 // A run in memory on an old library made by the caller.
@@ -236,7 +236,8 @@ TEST(LombarixConversion, RlcNamesAreCutToFourCharacters) {
 }
 
 TEST(LombarixRun, GarbageAndOversizedOldLibrariesConvertWithoutHarm) {
-  std::string dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const std::string dir = temp.path().string();
   // Every byte 0xFF: the length word says 65535, longer than the 60164-byte buffer,
   // so the image is cut to the buffer; names are eight 0xFF bytes, values NaN.
   std::vector<std::uint8_t> garbage(7 + 65535, 0xFF);
@@ -258,7 +259,6 @@ TEST(LombarixRun, GarbageAndOversizedOldLibrariesConvertWithoutHarm) {
     auto outcome = run_library_converter(dir + "/LIBRARY.RND " + dir, r.console());
     EXPECT_EQ(outcome, n >= 7 ? RunOutcome::kWritten : RunOutcome::kBadLibrary) << n;
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

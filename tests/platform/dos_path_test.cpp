@@ -8,6 +8,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::platform {
 namespace {
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 class TempTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("qlx_path_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "Work" / "Sub");
     touch(root_ / "Work" / "Amp.cir", "x");
     touch(root_ / "Work" / "AMP.CIR", "y");
@@ -33,10 +30,10 @@ class TempTree : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QLX_DRIVE_Q");
-    fs::remove_all(root_);
   }
   static void touch(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-  fs::path root_;
+  qlx::testing::TempDir tree_;
+  const fs::path root_ = tree_.path();
 };
 
 TEST_F(TempTree, ResolvesDriveAndMixedCase) {

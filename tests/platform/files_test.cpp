@@ -15,15 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace qlx::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fresh_directory() {
-  std::string pattern = (fs::temp_directory_path() / "qlx_files_XXXXXX").string();
-  return ::mkdtemp(pattern.data());
-}
 
 // Both writers on `path`, each with a small and a large content: the small text (160
 // bytes) stays in the output buffer until the close, so only the close can see the
@@ -66,14 +63,14 @@ TEST(FileWriters, EveryFaultOnOutputIsAFailure) {
   };
   for (const Row& row : rows) {
     if (std::string(row.what).find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) continue;
-    fs::path dir = fresh_directory();
+    qlx::testing::TempDir temp;
+    const fs::path& dir = temp.path();
     row.prepare(dir);
     Outcome o = write_both((dir / row.path).string());
     EXPECT_FALSE(o.binary_small) << row.what;
     EXPECT_FALSE(o.binary_large) << row.what;
     EXPECT_FALSE(o.text_small_close) << row.what;
     EXPECT_FALSE(o.text_large_close) << row.what;
-    fs::remove_all(dir);
   }
 }
 
@@ -82,7 +79,7 @@ TEST(FileWriters, EveryFaultOnOutputIsAFailure) {
 // write fails instead of ending the process. The child's exit code carries the four
 // outcomes as bits; a clean file of the same sizes must be written whole.
 TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
-  fs::path dir = fresh_directory();
+  qlx::testing::TempDir dir;
   const std::string path = (dir / "OUT.TR").string();
   pid_t child = ::fork();
   if (child == 0) {
@@ -102,7 +99,6 @@ TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   Outcome clean = write_both(path);
   EXPECT_TRUE(clean.binary_small && clean.binary_large && clean.text_small_close && clean.text_large_close);
   EXPECT_EQ(fs::file_size(path), 2000u * 16u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
-    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|slope|corner|table [real]
-"
+    "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|slope|corner|table [real]\n"
     "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 

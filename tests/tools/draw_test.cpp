@@ -11,7 +11,7 @@
 
 #include "formats/definitions.h"
 #include "platform/files.h"
-#include "tests/converter/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/draw/draw_command.h"
 #include "tools/draw/drawing.h"
 #include "tools/text_forms.h"
@@ -20,15 +20,11 @@ namespace qlx::tools::draw {
 namespace {
 
 namespace fs = std::filesystem;
-using converter::testing::TempDir;
+using qlx::testing::read_file;
+using qlx::testing::TempDir;
 
 const fs::path kSource = QLX_SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/tools/draw";
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void build_into(const fs::path& source, const fs::path& target) {
   TextFormResult r = build_text_form(read_file(source));

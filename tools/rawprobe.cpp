@@ -7,7 +7,8 @@
 //   rawprobe FILE PLOT VARIABLE max|min      largest / smallest value
 //   rawprobe FILE PLOT VARIABLE corner       the -3 dB frequency of an AC plot
 //
-// PLOT is the first word of the plot name: ac, transient, dc, operating.
+// PLOT is the first word of the plot name: ac, transient, dc, operating, noise,
+// integrated; PLOT:N is the Nth plot of that name (dc:2).
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -23,7 +24,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
     "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|corner\n"
-    "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
+    "PLOT is ac, transient, dc, operating, noise or integrated, PLOT:N the Nth such\n"
+    "plot; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 
 int fail(const std::string& text) {

@@ -59,7 +59,7 @@ std::vector<std::string> ngspice_temperature_lines(std::span<const std::string> 
   for (const std::string& t : temperatures) list += (list.empty() ? "" : " ") + t;
   if (temperatures.size() <= 1) return {".TEMP " + list};
   return {
-      fmt::format("* .TEMP {}: the control block runs every analysis at each of these temperatures.", list),
+      fmt::format("* .TEMP {}: every analysis runs at each, in the control block.", list),
       ".control",
       "foreach temperature " + list,
       "  option temp=$temperature",

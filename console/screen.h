@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/code_page.h"
+
 namespace qlx::console {
 
 inline constexpr int kScreenRows = 25;
@@ -86,10 +88,5 @@ std::unique_ptr<Screen> make_screen(std::string_view program = "veldrix");
 std::optional<char32_t> cp437_box_code_point(unsigned char byte);
 // The UTF-8 text of such a byte (0xC9 gives "╔"); empty for every other byte.
 std::string cp437_box_utf8(unsigned char byte);
-// A code page 437 text as UTF-8: ASCII bytes stay, box-drawing bytes become their
-// Unicode characters, any other byte becomes '?'.
-std::string cp437_to_utf8(std::string_view text);
-// UTF-8 encoding of one code point.
-std::string utf8_encode(char32_t code_point);
 
 }  // namespace qlx::console

@@ -129,10 +129,12 @@ RawParse parse_raw_file(std::string_view text) {
     if (plot.variables.size() != variable_count || variable_count == 0) {
       return fail("plot '" + plot.name + "' has no variables");
     }
-    // Each point: "index<TAB>value" and then one value per line for the others.
+    // Each point: "index<TAB>value" and then one value per line for the others. The
+    // write command of a control block leaves a blank line after each point.
     for (std::size_t p = 0; p < point_count; ++p) {
       std::vector<std::complex<double>> point;
       for (std::size_t v = 0; v < variable_count; ++v, ++i) {
+        while (v == 0 && i < lines.size() && trim(lines[i]).empty()) ++i;
         if (i >= lines.size()) return fail("values end early in plot '" + plot.name + "'");
         auto w = words(lines[i]);
         if (w.empty()) return fail("empty value line");
@@ -149,10 +151,17 @@ RawParse parse_raw_file(std::string_view text) {
 }
 
 const RawPlot* find_plot(const RawFile& file, std::string_view key) {
+  std::size_t wanted = 1;
+  if (const auto colon = key.find(':'); colon != std::string_view::npos) {
+    const std::string_view number = key.substr(colon + 1);
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), wanted);
+    if (ec != std::errc() || end != number.data() + number.size() || wanted == 0) return nullptr;
+    key = key.substr(0, colon);
+  }
   const std::string k = lower(key);
   for (const auto& plot : file.plots) {
     const auto first_word = words(plot.name);
-    if (!first_word.empty() && starts_with(lower(first_word[0]), k)) return &plot;
+    if (!first_word.empty() && starts_with(lower(first_word[0]), k) && --wanted == 0) return &plot;
   }
   return nullptr;
 }

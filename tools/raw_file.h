@@ -31,7 +31,8 @@ struct RawParse {
 RawParse parse_raw_file(std::string_view text);
 
 // The first plot whose name's first word starts with key, ignoring case: "ac",
-// "transient", "dc", "operating".
+// "transient", "dc", "operating", "noise", "integrated". "dc:3" is the third such plot
+// (a deck that runs its analyses at several temperatures has one plot per run).
 const RawPlot* find_plot(const RawFile& file, std::string_view key);
 
 // Index of a variable by name, ignoring case ("V(2)" finds "v(2)").

@@ -10,7 +10,8 @@
 //   rawprobe FILE PLOT VARIABLE table [real] every point: scale and value (AC:
 //                                            magnitude, or the real part), for plots
 //
-// PLOT is the first word of the plot name: ac, transient, dc, operating.
+// PLOT is the first word of the plot name: ac, transient, dc, operating, noise,
+// integrated; PLOT:N is the Nth plot of that name (dc:2).
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -26,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: rawprobe FILE plots\n"
     "       rawprobe FILE PLOT VARIABLE at X|real X|max|min|slope|corner|table [real]\n"
-    "PLOT is ac, transient, dc or operating; the file is an ASCII raw file\n"
+    "PLOT is ac, transient, dc, operating, noise or integrated, PLOT:N the Nth such\n"
+    "plot; the file is an ASCII raw file\n"
     "(ngspice -b -r FILE with SPICE_ASCIIRAWFILE=1).\n";
 
 int fail(const std::string& text) {

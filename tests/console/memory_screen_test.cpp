@@ -154,7 +154,6 @@ TEST(Cp437, BoxBytesMapToTheirUnicodeCharacters) {
     EXPECT_EQ(cp437_box_code_point(byte), std::nullopt) << int(byte);
     EXPECT_EQ(cp437_box_utf8(byte), "") << int(byte);
   }
-  EXPECT_EQ(cp437_to_utf8("\xBA   VELDRIX \xBA\x81"), "║   VELDRIX ║?");
   EXPECT_EQ(utf8_decode(cp437_to_utf8("\xC9\xCD")), U"\u2554\u2550");
 }
 

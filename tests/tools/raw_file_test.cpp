@@ -117,6 +117,55 @@ TEST(RawFileTest, SteepestSlopeOfATransient) {
   EXPECT_NEAR(*max_slope(*find_plot(*two.file, "dc"), 1), 0.4, 1e-12);
 }
 
+// The write command of a control block writes each point with a leading blank and a
+// blank line after it; a deck run at two temperatures writes one DC plot per run.
+constexpr const char* kWrittenPlots =
+    "Title: test\n"
+    "Plotname: DC transfer characteristic\n"
+    "Flags: real\n"
+    "No. Variables: 2\n"
+    "No. Points: 2\n"
+    "Variables:\n"
+    "\t0\tv(v-sweep)\tvoltage\n"
+    "\t1\ti(v1)\tcurrent\n"
+    "Values:\n"
+    " 0\t0.0e+00\n"
+    "\t0.0e+00\n"
+    "\n"
+    " 1\t1.0e+00\n"
+    "\t-1.0e-03\n"
+    "\n"
+    "Title: test\n"
+    "Plotname: DC transfer characteristic\n"
+    "Flags: real\n"
+    "No. Variables: 2\n"
+    "No. Points: 1\n"
+    "Variables:\n"
+    "\t0\tv(v-sweep)\tvoltage\n"
+    "\t1\ti(v1)\tcurrent\n"
+    "Values:\n"
+    " 0\t1.0e+00\n"
+    "\t-9.0e-04\n"
+    "\n";
+
+TEST(RawFileTest, ReadsWrittenPlotsAndNumbersThem) {
+  const RawParse parsed = parse_raw_file(kWrittenPlots);
+  ASSERT_TRUE(parsed.file) << parsed.error;
+  const RawFile& file = *parsed.file;
+  ASSERT_EQ(file.plots.size(), 2u);
+  EXPECT_EQ(file.plots[0].points.size(), 2u);
+  EXPECT_EQ(find_plot(file, "dc"), &file.plots[0]);
+  EXPECT_EQ(find_plot(file, "dc:1"), &file.plots[0]);
+  EXPECT_EQ(find_plot(file, "DC:2"), &file.plots[1]);
+  for (const char* key : {"dc:3", "dc:0", "dc:", "dc:x", "ac:1"}) {
+    EXPECT_EQ(find_plot(file, key), nullptr) << key;
+  }
+  const auto current = find_variable(file.plots[1], "I(V1)");
+  ASSERT_TRUE(current);
+  EXPECT_DOUBLE_EQ(*value_at(file.plots[1], *current, 1.0), -9.0e-4);
+  EXPECT_DOUBLE_EQ(*value_at(file.plots[0], *current, 1.0), -1.0e-3);
+}
+
 TEST(RawFileTest, RejectsWhatItCannotRead) {
   const char* const bad[] = {
       "Plotname: AC Analysis\nFlags: complex\nNo. Variables: 2\nNo. Points: 1\n"

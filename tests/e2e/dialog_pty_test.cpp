@@ -156,7 +156,7 @@ const std::string kQuestion = "Would you like to Edit any of the fields? ( N,Y o
 class PtyDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    run_ = std::make_unique<PtyRun>(install_.path, std::vector<std::string>{"AMP", "TDA", "3"});
+    run_ = std::make_unique<PtyRun>(install_.path, std::vector<std::string>{"AMP", "TDA"});
     if (!run_->started()) GTEST_SKIP() << "no pseudo-terminal available";
     // The terminal starts in its ordinary mode, so a comparison after the run means something.
     ASSERT_EQ(run_->modes_before().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));

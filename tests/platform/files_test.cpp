@@ -80,10 +80,13 @@ TEST(FileWriters, EveryFaultOnOutputIsAFailure) {
 // A file size limit stops the writing part way, as a full disk does: in a child process
 // (the limit must not touch the test's own files), with SIGXFSZ ignored so that the
 // write fails instead of ending the process. The child's exit code carries the four
-// outcomes as bits; a clean file of the same sizes must be written whole.
+// outcomes as bits. The earlier file stays as it was and no temporary file is left; a
+// clean file of the same sizes must be written whole.
 TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   fs::path dir = fresh_directory();
   const std::string path = (dir / "OUT.TR").string();
+  const std::vector<std::uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'};
+  ASSERT_TRUE(write_binary_file(path, earlier));
   pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -97,7 +100,8 @@ TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the writes that claimed success";
-  EXPECT_EQ(fs::file_size(path), 50u);  // what reached the file before the limit
+  EXPECT_EQ(read_binary_file(path), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file is left";
 
   Outcome clean = write_both(path);
   EXPECT_TRUE(clean.binary_small && clean.binary_large && clean.text_small_close && clean.text_large_close);

@@ -64,13 +64,6 @@ bool skip_reason(Fault fault, std::string& why) {
   return false;
 }
 
-// The bytes a text form builds.
-std::string built_text(const std::string& text) {
-  auto r = tools::build_text_form(text);
-  EXPECT_TRUE(r.ok) << r.error;
-  return std::string(r.bytes.begin(), r.bytes.end());
-}
-
 // The bytes a text form of the source tree builds.
 std::string built(const fs::path& source) { return built_text(slurp(source)); }
 
@@ -122,13 +115,11 @@ std::string lines(const std::vector<std::string>& texts) {
 // buffer until the close. BIG: 200 resistors, a deck larger than the buffer, so the
 // writing fails in the middle of the element lines.
 void write_veldrix_install(const fs::path& dir) {
-  spit(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
-  spit(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
+  write_amp_circuit(dir);
   const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
   const std::string battery = "BATTERY\r\n54,30,1,1,1,0,5V\r\n";
   const std::string resistor = "RESISTOR\r\n60,30,0,1,1,0,RL\r\n";
   const std::string tail = " 0 \r\n 0 \r\n";
-  spit(dir / "DATA/AMP.CIR", head + " 2 \r\n" + battery + resistor + tail);
   std::string big = head + " 201 \r\n" + battery;
   for (int i = 0; i < 200; ++i) big += resistor;
   spit(dir / "DATA/BIG.CIR", big + tail);

@@ -44,6 +44,15 @@ void FileSlots::close_all() {
   for (int i = 0; i < kSlotCount; ++i) close(i);
 }
 
+void FileSlots::discard_all() {
+  for (Slot& s : slots_) {
+    if (s.writer) s.writer->discard();
+    s.writer.reset();
+    s.reader = TextReader();
+    s.open = false;
+  }
+}
+
 bool FileSlots::is_open(int slot) const { return valid_slot(slot) && slots_[slot].open; }
 
 TextReader& FileSlots::reader(int slot) {

@@ -25,12 +25,15 @@ class FileSlots {
 
   // Loads the text file into the slot for field reading. Returns the flag.
   std::int16_t open_for_reading(std::string_view dos_path, int slot);
-  // Creates or truncates the file; each line goes out with CR LF. Returns the flag.
+  // Starts the file; each line goes out with CR LF. The file replaces its name only
+  // when the slot is closed without error (platform/atomic_file.h). Returns the flag.
   std::int16_t open_for_writing(std::string_view dos_path, int slot);
   // Closes the slot's file if it holds one; for a written file a failed final flush
   // sets the flag to 103 and the result is false.
   bool close(int slot);
   void close_all();
+  // Closes every slot; a file being written is dropped, its earlier file stays.
+  void discard_all();
 
   bool is_open(int slot) const;
   // The field reader of a slot opened for reading (an empty reader otherwise).

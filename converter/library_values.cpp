@@ -62,7 +62,8 @@ void load_alias_file(RunContext& run, const Circuit& circuit) {
 void resolve_model_names(RunContext& run, Circuit& circuit) {
   load_alias_file(run, circuit);
   if (run.library.alias_missing) {
-    run.console.failure(std::string(msg::kCantFindAlias) + alias_file_name(run, circuit));
+    run.console.failure(std::string(msg::kCantFindAlias) + alias_file_name(run, circuit),
+                        alias_file_name(run, circuit));
     run.console.failure(msg::kRunLombarix);
     return;
   }
@@ -83,7 +84,7 @@ bool load_old_library_file(RunContext& run, const Circuit& circuit) {
             formats::load_old_library(name, run.library.old_library) ==
                 formats::OldLibraryLoad::kLoaded;
   if (!ok) {
-    run.console.failure(std::string(msg::kCantFindOldLibrary) + name);
+    run.console.failure(std::string(msg::kCantFindOldLibrary) + name, name);
     return false;
   }
   run.library.last_old_library = name;

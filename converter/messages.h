@@ -21,7 +21,6 @@ inline constexpr std::string_view kNeedBattery = "Error... must have a battery f
 // fmt pattern: the record's code and the input name.
 inline constexpr std::string_view kUnknownCode = "Warning... unknown component code {} in {}";
 inline constexpr std::string_view kQuotePattern =
-    "A wildcard pattern must be quoted so that the shell leaves it alone: nuvotrex 'old/*' new";
-inline constexpr std::string_view kVersion = "nuvotrex 1.0.0";
+    "a wildcard pattern must be quoted so that the shell leaves it alone: nuvotrex 'old/*' new";
 
 }  // namespace qlx::converter::msg

@@ -10,16 +10,26 @@
 #include "converter/circuit.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
+#include "platform/file_failure.h"
 
 namespace qlx::converter {
 
 // Progress lines go to the output stream, failures and warnings to the error stream,
-// each as one line.
+// each as one line. The system's reason for a failure goes to `reasons` (the program's
+// standard error; none in the library's tests).
 struct Console {
   std::ostream* out;
   std::ostream* err;
+  std::ostream* reasons = nullptr;
   void progress(std::string_view line) const { *out << line << '\n'; }
   void failure(std::string_view line) const { *err << line << '\n'; }
+  // A failure that names a file: when the system gave a reason for that file, the
+  // line "nuvotrex: PATH: REASON" follows.
+  void failure(std::string_view line, std::string_view file) const {
+    failure(line);
+    if (!reasons) return;
+    if (auto reason = platform::failure_line(file)) *reasons << *reason << '\n';
+  }
 };
 
 // The library files the converter reads, kept across circuits.

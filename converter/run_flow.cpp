@@ -29,22 +29,6 @@ void print_no_files(const Console& console) {
   print_usage(console);
 }
 
-void print_help(const Console& console) {
-  console.progress("nuvotrex converts old circuit files (NAME.NET) into circuit files (NAME.CIR).");
-  console.progress(msg::kCommandLine);
-  console.progress(msg::kUsage);
-  console.progress("The name may hold the wildcards * and ?; quote it so that the shell passes it on.");
-}
-
-// The command tail with its leading blanks skipped and a..z in upper case.
-std::string command_text(const std::vector<std::string>& args) {
-  std::string tail;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += args[i];
-  }
-  return platform::upper(console::trim_leading(tail));
-}
 
 }  // namespace
 
@@ -55,7 +39,7 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
 
   std::optional<std::string> text = platform::read_text_file(circuit.input_name);
   if (!text) {
-    run.console.failure(std::string(msg::kCantRead) + circuit.input_name);
+    run.console.failure(std::string(msg::kCantRead) + circuit.input_name, circuit.input_name);
     return CircuitOutcome::kSkipped;
   }
   run.console.progress(circuit.input_name + " -> " + output_name);
@@ -67,7 +51,7 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
   std::string file = circuit_file_text(run.kinds, circuit, settings);
   std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   if (!platform::write_binary_file(output_name, bytes)) {
-    run.console.failure(std::string(msg::kCantWrite) + output_name);
+    run.console.failure(std::string(msg::kCantWrite) + output_name, output_name);
     return CircuitOutcome::kSkipped;
   }
   return CircuitOutcome::kWritten;
@@ -111,39 +95,24 @@ bool find_special_kinds(RunContext& run) {
 
 int run_converter(const std::vector<std::string>& args, const Console& console,
                   const std::function<int()>& poll_key) {
-  if (args.size() > 2) {
-    console.failure(msg::kQuotePattern);
-    print_usage(console);
-    return kExitUsage;
-  }
-  if (args.size() == 1 && args[0] == "--help") {
-    print_help(console);
-    return kExitOk;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    console.progress(msg::kVersion);
-    return kExitOk;
-  }
-
   RunContext run;
   run.console = console;
 
   formats::ConverterSettingsLoad settings = formats::load_converter_settings();
   if (settings.status != formats::SettingsStatus::kOk) {
-    console.failure(fmt::format("{}{}", msg::kCantRead, formats::kSettingsFileName));
+    console.failure(fmt::format("{}{}", msg::kCantRead, formats::kSettingsFileName), formats::kSettingsFileName);
+    if (console.reasons) *console.reasons << fmt::format("{}: {}\n", platform::program_name(), formats::kSettingsHint);
     return kExitFailed;
   }
   run.definitions_dir = settings.settings.definitions_directory;
 
-  std::string tail = command_text(args);
-  if (tail.empty()) {
+  // Each argument whole, upper-cased: a path may hold blanks.
+  std::string circuit_arg = args.size() > 0 ? platform::upper(args[0]) : std::string();
+  std::string destination_arg = args.size() > 1 ? platform::upper(args[1]) : std::string();
+  if (circuit_arg.empty()) {
     print_no_files(console);
     return kExitFailed;
   }
-
-  std::size_t blank = tail.find(' ');
-  std::string circuit_arg = tail.substr(0, blank);
-  std::string destination_arg = blank == std::string::npos ? std::string() : tail.substr(blank + 1);
   std::string pattern = platform::cut_extension(circuit_arg) + ".NET";
   run.destination_dir = platform::with_separator(platform::cut_extension(destination_arg));
   run.source_dir = pattern.substr(0, platform::last_component_start(pattern));
@@ -155,7 +124,7 @@ int run_converter(const std::vector<std::string>& args, const Console& console,
   std::int16_t io_error = 0;
   formats::DefinitionsLoad definitions = formats::load_definitions(run.definitions_dir, io_error);
   if (definitions.status != formats::DefinitionsStatus::kOk) {
-    console.failure(std::string(msg::kCantRead) + definitions.path);
+    console.failure(std::string(msg::kCantRead) + definitions.path, definitions.path);
     return kExitFailed;
   }
   run.kinds = std::move(definitions.definitions);

@@ -15,8 +15,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// The program's arguments (argv[1..]); poll_key gives one pending key without waiting
-// (platform::poll_key in the program). Returns the exit status.
+// The program's arguments: the circuit name or pattern and the destination directory,
+// each whole with its surrounding blanks dropped (at most two; the command line parser
+// refuses more). poll_key gives one pending key without waiting (platform::poll_key in
+// the program). Returns the exit status.
 int run_converter(const std::vector<std::string>& args, const Console& console,
                   const std::function<int()>& poll_key);
 

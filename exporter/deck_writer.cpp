@@ -55,7 +55,7 @@ void write_phases(RunContext& ctx) {
 
 void write_deck(RunContext& ctx) {
   start_deck(ctx);
-  ctx.deck_path = ctx.circuit_path + ctx.deck_name;
+  ctx.deck_path = ctx.output_file.empty() ? ctx.circuit_path + ctx.deck_name : ctx.output_file;
   if (ctx.slots.open_for_writing(ctx.deck_path, console::kDeckSlot) == kIoError) {
     ctx.report_file_name = ctx.deck_path;
     return;
@@ -75,7 +75,9 @@ void write_deck(RunContext& ctx) {
     ctx.report_file_name = ctx.failed_library_file;
     return;
   }
-  if (ctx.console.out) ctx.console.out(fmt::format(kSuccessMessage, ctx.deck_name));
+  if (ctx.console.out) {
+    ctx.console.out(fmt::format(kSuccessMessage, ctx.output_file.empty() ? ctx.deck_name : ctx.output_file));
+  }
 }
 
 }  // namespace qlx::exporter

@@ -7,7 +7,7 @@ namespace qlx::exporter {
 
 inline constexpr std::string_view kSuccessMessage = "File: {} has been created.";
 
-// Writes circuit path + NAME.EXT. Leaves the flag at 103 (with the report file name)
+// Writes circuit path + NAME.EXT, or the -o file when one was given. Leaves the flag at 103 (with the report file name)
 // when the deck cannot be created or written or a library load fails on the way.
 void write_deck(RunContext& ctx);
 

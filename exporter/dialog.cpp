@@ -96,6 +96,7 @@ int digit_value(const std::string& key) {
 // Sets the quit request, as the answer Q does; the prompts return false with it.
 bool end_of_input(RunContext& ctx) {
   ctx.quit_request = true;
+  ctx.input_ended = true;
   return false;
 }
 
@@ -133,12 +134,15 @@ bool ask_dialect(RunContext& ctx, Screen& screen) {
 enum class Answer { kNo, kYes, kQuit };
 
 // The edit question, asked until the key is N, Y or Q (a zero-code key counts as N).
-Answer ask_edit_question(Screen& screen) {
+Answer ask_edit_question(RunContext& ctx, Screen& screen) {
   for (;;) {
     clear_prompt_line(screen);
     screen.put_text(kPromptRow, kPromptColumn, kEditQuestion);
     Input key = screen.read_key_at(kPromptRow, kEditKeyColumn);
-    if (!key) return Answer::kQuit;
+    if (!key) {
+      end_of_input(ctx);
+      return Answer::kQuit;
+    }
     if (key->empty()) return Answer::kNo;
     switch (console::to_upper(*key)[0]) {
       case 'N': return Answer::kNo;
@@ -190,8 +194,9 @@ Screen& dialog_screen(RunContext& ctx) {
   return *ctx.screen;
 }
 
-ConsoleOut screen_console(Screen& screen) {
+ConsoleOut screen_console(Screen& screen, std::function<void(std::string_view)> reason) {
   ConsoleOut console;
+  console.reason = std::move(reason);
   auto show = [&screen](std::string_view text) { screen.show_message(kPromptRow, kPromptColumn, text); };
   console.out = show;
   console.err = show;
@@ -203,7 +208,7 @@ ConsoleOut screen_console(Screen& screen) {
 
 void run_dialog(RunContext& ctx, Screen& screen) {
   draw_first_screen(ctx, screen);
-  switch (ask_edit_question(screen)) {
+  switch (ask_edit_question(ctx, screen)) {
     case Answer::kQuit:
       ctx.quit_request = true;
       return;

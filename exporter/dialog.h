@@ -41,8 +41,8 @@ console::Screen& dialog_screen(RunContext& ctx);
 
 // A console that shows every message of the run on the prompt line (cleared first)
 // and, for the undefined-component pause, waits for a key at row 21, column 68 when a
-// person is typing.
-ConsoleOut screen_console(console::Screen& screen);
+// person is typing. The reason lines after a failure go to `reason`.
+ConsoleOut screen_console(console::Screen& screen, std::function<void(std::string_view)> reason = {});
 
 // The whole form. On return either ctx.quit_request is TRUE or circuit path, circuit
 // name, analysis type, letters, deck title, deck name and SPICE dialect are set.

@@ -1,40 +1,88 @@
 // veldrix: a circuit file NAME.CIR to a SPICE input deck.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/plain_screen.h"
+#include "exporter/dialects.h"
 #include "exporter/run_context.h"
 #include "exporter/run_flow.h"
+#include "platform/atomic_file.h"
+#include "platform/command_line.h"
+#include "platform/terminal.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: veldrix [name [letters [dialect]]]\n"
-    "  name     circuit NAME.CIR, optionally with a drive and directory\n"
-    "  letters  analyses: T transient, A AC, D DC (T, AD, A, TA, D, TD, TDA)\n"
-    "  dialect  1 Berkeley SPICE, 2 PSpice; either selects batch mode\n"
-    "Writes NAME.TR, .AD, .AC, .TA, .DC, .TD or .TDA beside the circuit.\n"
-    "QLX.DAT is read from the current directory.\n";
+const qlx::platform::ProgramSpec kProgram = {
+    .name = "veldrix",
+    .usage = "Usage: veldrix [OPTION]... [NAME [LETTERS [DIALECT]]]\n",
+    .description =
+        "Turns the circuit file NAME.CIR, with its device library, into a SPICE input deck\n"
+        "for Berkeley SPICE or PSpice, written as NAME.TR, .AD, .AC, .TA, .DC, .TD or .TDA\n"
+        "beside the circuit. A dialect selects batch mode; without one, the one-screen\n"
+        "form asks for the circuit, the analyses and the dialect (from a script: one\n"
+        "answer per line). QLX.DAT, which names the data directory, is read from the\n"
+        "working directory.\n"
+        "\n"
+        "  NAME     the circuit, optionally with a drive and directory; without a\n"
+        "           directory it is looked for in the data directory\n"
+        "  LETTERS  the analyses: T transient, A AC, D DC (T, AD, A, TA, D, TD, TDA)\n"
+        "  DIALECT  1, spice or berkeley: Berkeley SPICE; 2 or pspice: PSpice\n",
+    .own_options =
+        "  -o FILE, --output=FILE   write the deck to FILE; '-' is standard output, and\n"
+        "                           every message then goes to standard error\n",
+    .exit_status =
+        "Exit status: 0 when the deck was written or Q was answered, 1 after the I/O error\n"
+        "message or when the form's input ended before the deck was written, 2 for a\n"
+        "usage error (nothing is then read or written).\n",
+    .max_arguments = 3,
+    .too_many_hint = "",
+    .output_option = true,
+};
+
+void put_line(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
+  auto parsed = qlx::platform::parse_command_line(kProgram, argc, argv);
+  if (!parsed.run) return parsed.exit_status;
+  const std::vector<std::string>& args = parsed.run->arguments;
+  if (args.size() > 2 && !qlx::exporter::dialect_number(args[2])) {
+    return qlx::platform::usage_error(
+        kProgram, "unknown dialect '" + args[2] + "' (" + qlx::exporter::dialect_choices() + ")");
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::puts("veldrix V2.1");
-    return 0;
-  }
+  const std::string output = parsed.run->output.value_or("");
+  if (parsed.run->output && output.empty()) return qlx::platform::usage_error(kProgram, "-o needs a file name");
+  // The system's reasons and hints after a failure are written once the run, and with
+  // it the form's screen, has ended: on a terminal they then stand below the screen.
+  std::vector<std::string> reasons;
   try {
-    qlx::exporter::RunContext ctx;
-    ctx.console = qlx::exporter::standard_console();
-    return qlx::exporter::exit_status(qlx::exporter::run_veldrix(ctx, args));
+    int status = 0;
+    {
+      qlx::exporter::RunContext ctx;
+      ctx.console = qlx::exporter::standard_console();
+      ctx.console.reason = [&reasons](std::string_view text) { reasons.emplace_back(text); };
+      ctx.output_file = output;
+      if (output == qlx::platform::kStandardOutputName) {
+        // Standard output carries the deck alone: messages and the form go to stderr.
+        ctx.console.out = ctx.console.err;
+        ctx.make_screen = [] {
+          return std::make_unique<qlx::console::PlainScreen>(stderr, stderr, qlx::platform::kStdinFd);
+        };
+      }
+      status = qlx::exporter::exit_status(qlx::exporter::run_veldrix(ctx, args));
+    }
+    for (const std::string& line : reasons) put_line(stderr, line);
+    return status;
   } catch (const std::bad_alloc&) {
     std::fputs("veldrix: out of memory\n", stderr);
   } catch (const std::exception& e) {

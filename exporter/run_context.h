@@ -27,11 +27,14 @@ inline constexpr int kNoCachedKind = 999;
 
 // Where the run's screen texts go. Batch runs write plain lines: progress and success
 // to `out`, failures to `err`. `wait_key` is the pause after the undefined-component
-// message (it returns at once when there is nobody to press a key).
+// message (it returns at once when there is nobody to press a key). `reason` takes the
+// lines after a failure: the system's reason ("veldrix: PATH: REASON") and hints; they
+// go to standard error also when the form shows the messages.
 struct ConsoleOut {
   std::function<void(std::string_view)> out;
   std::function<void(std::string_view)> err;
   std::function<void()> wait_key;
+  std::function<void(std::string_view)> reason;
 };
 
 // The installation's component kinds (definitions file) and whether each is exported
@@ -136,6 +139,7 @@ struct RunContext {
   int spice_dialect = 0;            // 1 Berkeley SPICE, 2 PSpice
   bool batch_mode = false;
   bool quit_request = false;
+  bool input_ended = false;         // the form's input ended: the quit is not the user's
   bool main_circuit = true;         // FALSE while subcircuit files are processed
   bool noise_request = false;       // AC option letters of the main circuit hold M
 
@@ -152,6 +156,7 @@ struct RunContext {
   // --- files and the deck ---
   console::FileSlots slots{io_error};  // slot 1 input files, slot 2 the deck
   std::string deck_path;            // circuit path + NAME.EXT while the deck is open
+  std::string output_file;          // -o FILE, "-" standard output; empty: beside the circuit
   bool deck_write_failed = false;   // a deck write failed; the run reports the deck
   // The first library file that failed to load while the deck was written. The deck
   // goes on past such a failure inside a subcircuit or a model card (with a comment or

@@ -5,11 +5,13 @@
 #include "console/text.h"
 #include "exporter/analysis_selection.h"
 #include "exporter/data/circuit_reader.h"
+#include "exporter/dialects.h"
 #include "exporter/dialog.h"
 #include "exporter/deck_writer.h"
 #include "formats/definitions.h"
 #include "formats/settings.h"
 #include "platform/dos_path.h"
+#include "platform/file_failure.h"
 
 namespace qlx::exporter {
 
@@ -48,9 +50,16 @@ void reset_run(RunContext& ctx) {
   ctx.generated_models.clear();
 }
 
+// A deck cut short is dropped here: the earlier deck stays as it was.
 RunEnd report_io_error(RunContext& ctx) {
-  ctx.slots.close_all();
+  ctx.slots.discard_all();
   if (ctx.console.err) ctx.console.err(fmt::format(kIoErrorMessage, ctx.report_file_name));
+  if (ctx.console.reason) {
+    if (auto reason = platform::failure_line(ctx.report_file_name)) ctx.console.reason(*reason);
+    if (ctx.report_file_name == formats::kSettingsFileName) {
+      ctx.console.reason(fmt::format("{}: {}", platform::program_name(), formats::kSettingsHint));
+    }
+  }
   return RunEnd::kIoError;
 }
 
@@ -60,7 +69,7 @@ RunEnd quit(RunContext& ctx) {
   } else if (ctx.console.out) {
     ctx.console.out(kQuitMessage);
   }
-  return RunEnd::kQuit;
+  return ctx.input_ended ? RunEnd::kInputEnded : RunEnd::kQuit;
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ RunEnd quit(RunContext& ctx) {
 void take_arguments(RunContext& ctx, const std::vector<std::string>& args) {
   ctx.circuit_name = args.size() > 0 ? platform::upper(platform::cut_extension(args[0])) : std::string();
   ctx.analysis_letters = args.size() > 1 ? platform::upper(args[1]) : std::string();
-  ctx.spice_dialect = args.size() > 2 ? console::parse_number(args[2]) : 0;
+  ctx.spice_dialect = args.size() > 2 ? dialect_number(args[2]).value_or(0) : 0;
   ctx.batch_mode = ctx.spice_dialect == 1 || ctx.spice_dialect == 2;
 }
 
@@ -106,7 +115,7 @@ RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
     run_dialog(ctx, dialog_screen(ctx));
     if (ctx.quit_request) return quit(ctx);
     // From here on every message of the run is shown on the form's prompt line.
-    ctx.console = screen_console(*ctx.screen);
+    ctx.console = screen_console(*ctx.screen, ctx.console.reason);
   }
 
   load_definitions(ctx);
@@ -124,6 +133,6 @@ RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
   return RunEnd::kDeckWritten;
 }
 
-int exit_status(RunEnd end) { return end == RunEnd::kIoError ? 1 : 0; }
+int exit_status(RunEnd end) { return end == RunEnd::kIoError || end == RunEnd::kInputEnded ? 1 : 0; }
 
 }  // namespace qlx::exporter

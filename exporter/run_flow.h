@@ -9,9 +9,12 @@
 
 namespace qlx::exporter {
 
-enum class RunEnd { kDeckWritten, kQuit, kIoError };
+// kInputEnded: the form met the end of its input before the deck was written; it ends
+// with the quit message, but a script that ran out of answers wrote no deck.
+enum class RunEnd { kDeckWritten, kQuit, kInputEnded, kIoError };
 
-// Takes the positional arguments: name, analysis letters, dialect.
+// Takes the positional arguments: name, analysis letters, dialect (a word of
+// dialects.h; any other text opens the form, the program refuses it before).
 void take_arguments(RunContext& ctx, const std::vector<std::string>& args);
 
 // Splits the circuit name at its last ':' or separator into path and name; without
@@ -22,7 +25,7 @@ void split_path(RunContext& ctx);
 // directory. Prints the closing message through ctx.console.
 RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args);
 
-// Exit status of a run end: 0 deck written or quit, 1 I/O error.
+// Exit status of a run end: 0 deck written or quit, 1 I/O error or end of input.
 int exit_status(RunEnd end);
 
 }  // namespace qlx::exporter

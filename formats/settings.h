@@ -14,6 +14,9 @@
 namespace qlx::formats {
 
 inline constexpr std::string_view kSettingsFileName = "QLX.DAT";
+// Said after a missing settings file: where it was looked for is on the line before.
+inline constexpr std::string_view kSettingsHint =
+    "QLX.DAT is read from the working directory; use -C DIR to work in an installation's directory";
 // The settings list entry that holds the GMIN value of the .OPTIONS card.
 inline constexpr int kGminEntry = 5;
 

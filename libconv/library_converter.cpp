@@ -6,6 +6,7 @@
 #include "formats/array_image.h"
 #include "libconv/conversion_tables.h"
 #include "platform/dos_path.h"
+#include "platform/file_failure.h"
 
 namespace qlx::libconv {
 namespace f = qlx::formats;
@@ -20,8 +21,14 @@ std::string library_name_of(std::string_view old_file) {
   return std::string(name.substr(dot + 1));
 }
 
-void bad_library(const Console& console) {
+void report_reason(const Console& console, std::string_view file) {
+  if (!console.reason) return;
+  if (auto reason = platform::failure_line(file)) console.reason(*reason);
+}
+
+void bad_library(const Console& console, std::string_view file) {
   console.error(kBadLibraryMessage);
+  report_reason(console, file);
   console.error(kCommandLineMessage);
   console.error(kUsageLine);
 }
@@ -30,6 +37,7 @@ void bad_library(const Console& console) {
 bool save_image(const RunContext& run, const std::string& name, std::span<const std::uint8_t> data) {
   if (!f::write_array_image(name, data)) {
     run.console.error(fmt::format("{}{}", kCantWriteMessage, name));
+    report_reason(run.console, name);
     return false;
   }
   run.console.line(name);
@@ -92,17 +100,29 @@ void convert_rlc_table(RunContext& run) {
   }
 }
 
+CommandLine command_from_arguments(const std::vector<std::string>& args) {
+  CommandLine command;
+  if (!args.empty()) command.old_file = platform::upper(args[0]);
+  if (args.size() > 1) command.data_directory = platform::with_separator(platform::upper(args[1]));
+  command.library_name = library_name_of(command.old_file);
+  return command;
+}
+
 RunOutcome run_library_converter(std::string_view command_tail, const Console& console) {
+  return run_library_converter(parse_command_tail(command_tail), console);
+}
+
+RunOutcome run_library_converter(const CommandLine& command, const Console& console) {
   RunContext run;
   run.console = console;
-  run.command = parse_command_tail(command_tail);
+  run.command = command;
   if (run.command.library_name.empty()) {
-    bad_library(console);
+    bad_library(console, {});
     return RunOutcome::kBadLibrary;
   }
   run.output_base = run.command.data_directory + run.command.library_name;
   if (f::load_old_library(run.command.old_file, run.old_library) != f::OldLibraryLoad::kLoaded) {
-    bad_library(console);
+    bad_library(console, run.command.old_file);
     return RunOutcome::kBadLibrary;
   }
 
@@ -132,6 +152,7 @@ RunOutcome run_library_converter(std::string_view command_tail, const Console& c
   std::string utx = output_name(run, "UTX");
   if (!f::write_user_function_file(utx, f::default_user_function_lines())) {
     console.error(fmt::format("{}{}", kCantWriteMessage, utx));
+    report_reason(console, utx);
     return RunOutcome::kWriteFailed;
   }
   console.line(utx);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/library.h"
 #include "formats/old_library.h"
@@ -18,10 +19,13 @@ inline constexpr std::string_view kUsageLine =
     "    [data drive:][\\path\\...\\]LIBRARY.name  [data drive:][\\path\\...]";
 inline constexpr std::string_view kCantWriteMessage = "Can't write file ";
 
-// Where the run's lines go: progress (each file's name) and failures.
+// Where the run's lines go: progress (each file's name) and failures. A failure that
+// names a file is followed, through `reason`, by the system's reason for it when there
+// is one ("lombarix: PATH: REASON", platform/file_failure.h).
 struct Console {
   std::function<void(std::string_view)> line;
   std::function<void(std::string_view)> error;
+  std::function<void(std::string_view)> reason = {};  // none: no reasons shown
 };
 
 // What the command tail names.
@@ -34,6 +38,10 @@ struct CommandLine {
 // The tail with leading blanks removed and a..z upper-cased, split at its first blank;
 // blanks around the data directory are removed and a separator appended.
 CommandLine parse_command_tail(std::string_view tail);
+
+// The same from the program's arguments, each taken whole (a path may hold blanks):
+// the old library file and, optionally, the data directory.
+CommandLine command_from_arguments(const std::vector<std::string>& args);
 
 struct RunContext {
   CommandLine command;
@@ -50,8 +58,9 @@ enum class RunOutcome {
   kWriteFailed,  // "Can't write file NAME"; files written before it stay
 };
 
-// The whole run for one command tail.
+// The whole run for one command tail, or for a command line already taken apart.
 RunOutcome run_library_converter(std::string_view command_tail, const Console& console);
+RunOutcome run_library_converter(const CommandLine& command, const Console& console);
 
 // The phases, for the tests.
 formats::ParameterFile convert_old_section(RunContext& run, int section);

@@ -116,6 +116,21 @@ std::optional<fs::path> resolve_for_create(std::string_view dos_path) {
   return *dir / parts.back();
 }
 
+fs::path nearest_host_path(std::string_view dos_path) {
+  std::string root;
+  std::vector<std::string> parts;
+  split_components(host_path(dos_path), root, parts);
+  fs::path cur = root;
+  std::size_t i = 0;
+  for (; i < parts.size(); ++i) {
+    auto next = find_entry(cur, parts[i]);
+    if (!next) break;
+    cur = *next;
+  }
+  for (; i < parts.size(); ++i) cur /= parts[i];
+  return cur;
+}
+
 bool is_plain_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name) {

@@ -26,6 +26,11 @@ std::optional<std::filesystem::path> resolve_existing(std::string_view dos_path)
 // the last component is taken as built. Empty when the directory does not exist.
 std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_path);
 
+// The host path of a DOS path as far as it exists: the leading components that exist
+// resolved as for opening, the rest as built. For messages about a file that could not
+// be found or created.
+std::filesystem::path nearest_host_path(std::string_view dos_path);
+
 // A name read out of a file that is turned into a path must be plain: no separator,
 // no drive, not "." or "..".
 bool is_plain_name(std::string_view name);

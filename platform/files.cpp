@@ -1,41 +1,53 @@
 #include "platform/files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_failure.h"
 
 namespace qlx::platform {
 
 std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_path) {
   auto path = resolve_existing(dos_path);
-  if (!path) return std::nullopt;
+  if (!path) {
+    // Some component is missing or is no directory: stat gives the reason.
+    std::filesystem::path nearest = nearest_host_path(dos_path);
+    struct stat st {};
+    record_file_failure(dos_path, nearest, ::stat(nearest.c_str(), &st) != 0 ? errno : ENOENT);
+    return std::nullopt;
+  }
   std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
+  if (f == nullptr) {
+    record_file_failure(dos_path, *path, errno);
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
-  bool failed = false;
+  int error = 0;
   for (;;) {
     std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
     bytes.insert(bytes.end(), chunk, chunk + n);
     if (n < sizeof chunk) {
-      failed = std::ferror(f) != 0;
+      if (std::ferror(f) != 0) error = errno != 0 ? errno : EIO;
       break;
     }
   }
   std::fclose(f);
-  if (failed) return std::nullopt;
+  if (error != 0) {
+    record_file_failure(dos_path, *path, error);
+    return std::nullopt;
+  }
+  clear_file_failure(dos_path);
   return bytes;
 }
 
 bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> bytes) {
-  auto path = resolve_for_create(dos_path);
-  if (!path) return false;
-  std::FILE* f = std::fopen(path->c_str(), "wb");
-  if (f == nullptr) return false;
-  // An empty file is written by creating it: fwrite must not see a null pointer.
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+  return write_whole_file(dos_path,
+                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string normalize_text(std::string_view raw) {
@@ -61,25 +73,13 @@ std::optional<std::string> read_text_file(std::string_view dos_path) {
       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-TextWriter::~TextWriter() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 bool TextWriter::open(std::string_view dos_path) {
-  if (file_ != nullptr) close();
-  ok_ = true;
-  auto path = resolve_for_create(dos_path);
-  if (path) file_ = std::fopen(path->c_str(), "wb");
-  if (file_ == nullptr) ok_ = false;
-  return file_ != nullptr;
+  ok_ = file_.open(dos_path);
+  return ok_;
 }
 
 bool TextWriter::write_raw(std::string_view text) {
-  if (file_ == nullptr) {
-    ok_ = false;
-    return false;
-  }
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) ok_ = false;
+  if (!file_.write(text)) ok_ = false;
   return ok_;
 }
 
@@ -89,10 +89,14 @@ bool TextWriter::write_line(std::string_view text) {
 }
 
 bool TextWriter::close() {
-  if (file_ == nullptr) return false;
-  if (std::fclose(file_) != 0) ok_ = false;
-  file_ = nullptr;
+  if (!file_.is_open()) return false;
+  if (!file_.commit()) ok_ = false;
   return ok_;
+}
+
+void TextWriter::discard() {
+  file_.discard();
+  ok_ = false;
 }
 
 }  // namespace qlx::platform

@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace qlx::platform {
 
 // The bytes of an existing file, or empty when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_path);
 
 // Creates or replaces the file with exactly these bytes; false when it cannot be
-// created or written completely.
+// created or written completely, and the earlier file then stays (atomic_file.h).
 bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> bytes);
 
 // The text of a file with its line ends made uniform: CR LF, a lone LF and a lone CR
@@ -27,27 +29,31 @@ std::optional<std::string> read_text_file(std::string_view dos_path);
 std::string normalize_text(std::string_view raw);
 
 // A text file being written: every line goes out with CR LF. All writes are checked;
-// ok() stays false once anything failed, and close() reports the final outcome.
+// ok() stays false once anything failed, and close() reports the final outcome. The
+// file replaces its name only at a successful close (atomic_file.h); a writer
+// discarded or destroyed before that leaves the earlier file as it was.
 class TextWriter {
  public:
   TextWriter() = default;
-  ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates or truncates the file; false when it cannot be created.
+  // Starts the file; false when it cannot be created.
   bool open(std::string_view dos_path);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
   // Writes the text followed by CR LF.
   bool write_line(std::string_view text);
   // Writes the text as it is (no line end added).
   bool write_raw(std::string_view text);
-  // Flushes and closes; true when every write and the close succeeded.
+  // Writes the rest and puts the file in place; true when every write, the close
+  // and the rename succeeded.
   bool close();
+  // Drops what was written; the earlier file stays.
+  void discard();
   bool ok() const { return ok_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  AtomicFile file_;
   bool ok_ = true;
 };
 

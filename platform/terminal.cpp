@@ -37,13 +37,17 @@ void restore_at_exit() {
   saved.armed = 0;
 }
 
-// Only async-signal-safe calls here: tcsetattr, sigaction, raise.
+// Only async-signal-safe calls here: tcsetattr, sigaction, raise. The signal goes on
+// to the action that was there before (the output files' cleanup, or the default
+// action); it is blocked while this handler runs and taken on return.
 void restore_and_reraise(int signal_number) {
   restore_saved_modes();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    if (kRestoreSignals[i] != signal_number) continue;
+    struct sigaction earlier = saved.previous[i];
+    if (earlier.sa_handler == SIG_IGN) earlier.sa_handler = SIG_DFL;
+    sigaction(signal_number, &earlier, nullptr);
+  }
   raise(signal_number);
 }
 

@@ -5,34 +5,57 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "platform/command_line.h"
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "tools/draw/draw_command.h"
 #include "tools/text_forms.h"
 
 namespace {
 
-void usage(std::FILE* out) {
-  std::fputs("usage: qlxtool build FILE.txt OUT\n       qlxtool dump FILE\n", out);
-  std::fprintf(out, "       %s\n", std::string(qlx::tools::draw::kDrawUsage).c_str());
+const qlx::platform::ProgramSpec kProgram = {
+    .name = "qlxtool",
+    .usage = "Usage: qlxtool [OPTION]... build FILE.txt OUT\n"
+             "       qlxtool [OPTION]... dump FILE\n"
+             "       qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n",
+    .description =
+        "Turns the suite's binary files (definitions file, library files, old libraries)\n"
+        "into a readable text form and back, and draws circuit files as SVG.\n"
+        "\n"
+        "  build FILE.txt OUT  the text form FILE.txt to the binary file OUT, written whole\n"
+        "                      or not at all\n"
+        "  dump FILE           the binary file FILE to its text form on standard output; the\n"
+        "                      kind of file comes from the end of its name\n"
+        "  draw FILE           an SVG drawing of a circuit file or an old circuit file, run\n"
+        "                      in an installation directory (see qlxtool(1))\n",
+    .own_options = "",
+    .exit_status =
+        "Exit status: 0 on success, 1 when a file could not be read, understood or\n"
+        "written, 2 for a usage error.\n",
+    .max_arguments = 3,
+    .too_many_hint = "",
+    .output_option = false,
+};
+
+// "qlxtool: can't read FILE", then the system's reason when it gave one.
+int file_failure(const char* what, const std::string& file) {
+  std::fprintf(stderr, "qlxtool: can't %s %s\n", what, file.c_str());
+  if (auto reason = qlx::platform::failure_line(file)) std::fprintf(stderr, "%s\n", reason->c_str());
+  return 1;
 }
 
 int build(const std::string& in, const std::string& out) {
   auto bytes = qlx::platform::read_binary_file(in);
-  if (!bytes) {
-    std::fprintf(stderr, "qlxtool: can't read %s\n", in.c_str());
-    return 1;
-  }
+  if (!bytes) return file_failure("read", in);
   std::string text(bytes->begin(), bytes->end());
   auto result = qlx::tools::build_text_form(text);
   if (!result.ok) {
     std::fprintf(stderr, "qlxtool: %s: %s\n", in.c_str(), result.error.c_str());
     return 1;
   }
-  if (!qlx::platform::write_binary_file(out, result.bytes)) {
-    std::fprintf(stderr, "qlxtool: can't write %s\n", out.c_str());
-    return 1;
-  }
+  if (!qlx::platform::write_binary_file(out, result.bytes)) return file_failure("write", out);
   return 0;
 }
 
@@ -43,10 +66,7 @@ int dump(const std::string& in) {
     return 1;
   }
   auto bytes = qlx::platform::read_binary_file(in);
-  if (!bytes) {
-    std::fprintf(stderr, "qlxtool: can't read %s\n", in.c_str());
-    return 1;
-  }
+  if (!bytes) return file_failure("read", in);
   std::string text, error;
   if (!kind->dump(*bytes, text, error)) {
     std::fprintf(stderr, "qlxtool: %s: %s\n", in.c_str(), error.c_str());
@@ -59,14 +79,18 @@ int dump(const std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string cmd = argc > 1 ? argv[1] : "";
-  if (cmd == "--help" || cmd == "-h") {
-    usage(stdout);
-    return 0;
+  // draw takes options of its own (-o, --nets), so it parses its own command line.
+  if (argc > 1 && std::string(argv[1]) == "draw") {
+    return qlx::tools::draw::run_draw({argv + 2, argv + argc}, stdout, stderr);
   }
-  if (cmd == "build" && argc == 4) return build(argv[2], argv[3]);
-  if (cmd == "dump" && argc == 3) return dump(argv[2]);
-  if (cmd == "draw") return qlx::tools::draw::run_draw({argv + 2, argv + argc}, stdout, stderr);
-  usage(stderr);
-  return 2;
+  auto parsed = qlx::platform::parse_command_line(kProgram, argc, argv);
+  if (!parsed.run) return parsed.exit_status;
+  const std::vector<std::string>& args = parsed.run->arguments;
+  if (args.size() == 3 && args[0] == "build") return build(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "dump") return dump(args[1]);
+  if (args.empty()) return qlx::platform::usage_error(kProgram, "no command given");
+  if (args[0] != "build" && args[0] != "dump") {
+    return qlx::platform::usage_error(kProgram, "unknown command '" + args[0] + "'");
+  }
+  return qlx::platform::usage_error(kProgram, "wrong number of arguments for " + args[0]);
 }

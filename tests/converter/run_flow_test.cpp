@@ -57,14 +57,6 @@ TEST(RunFlow, NoArgumentsAndNoMatch) {
   EXPECT_EQ(f.out.str(), "");
 }
 
-TEST(RunFlow, MoreThanTwoArgumentsWriteNothing) {
-  RunFixture f;
-  f.dir.write("A.NET", resistors(1));
-  EXPECT_EQ(f.run({"A.NET", "B.NET", "out"}), kExitUsage);
-  EXPECT_FALSE(f.dir.exists("A.CIR"));
-  EXPECT_EQ(f.err.str().substr(0, 18), "A wildcard pattern");
-}
-
 TEST(RunFlow, ComponentLimitSkipsOnlyThatCircuit) {
   RunFixture f;
   f.dir.write("A.NET", resistors(501));

@@ -13,7 +13,7 @@
 namespace qlx::e2e {
 namespace {
 
-// The first screen for AMP TDA 3 in the example installation (data directory DATA\).
+// The first screen for AMP TDA in the example installation (data directory DATA\).
 std::string first_screen(const std::string& type = " 7 ") {
   return "╔══════════════════════╗\n"
          "║   VELDRIX    - V2.1  ║\n"
@@ -50,6 +50,7 @@ struct Case {
   std::string input;
   std::string out;
   int status;
+  const char* missing = "";  // the circuit file the run could not open, in the installation
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -61,50 +62,55 @@ TEST_P(PlainDialog, ScreenLinesAndExitStatus) {
   TempInstall install;
   RunResult r = run_program(install.path, QLX_VELDRIX, c.args, c.input);
   EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, "");
+  // The messages stay on the form's lines; the system's reason for a file follows on
+  // standard error.
+  EXPECT_EQ(r.err, *c.missing ? "veldrix: " + install.path.string() + "/" + c.missing +
+                                    ": No such file or directory\n"
+                              : "");
   EXPECT_EQ(r.status, c.status);
   // No deck is written: the data directory holds no circuit.
   EXPECT_TRUE(std::filesystem::is_empty(install.path / "DATA"));
 }
 
 const Case kCases[] = {
-    {"N", {"AMP", "TDA", "3"}, "N\n",
+    {"N", {"AMP", "TDA"}, "N\n",
      first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
          "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
-     1},
-    {"Q", {"AMP", "TDA", "3"}, "q\n", first_screen() + kQuestion + kQuit, 0},
-    {"OtherKeysThenQ", {"AMP", "TDA", "3"}, "x\n5\nQ\n", first_screen() + kQuestion + kQuestion + kQuestion + kQuit,
+     1, "DATA/AMP.CIR"},
+    {"Q", {"AMP", "TDA"}, "q\n", first_screen() + kQuestion + kQuit, 0},
+    {"OtherKeysThenQ", {"AMP", "TDA"}, "x\n5\nQ\n", first_screen() + kQuestion + kQuestion + kQuestion + kQuit,
      0},
-    {"EndOfInputAtTheQuestion", {"AMP", "TDA", "3"}, "", first_screen() + kQuestion + kQuit, 0},
-    {"YWithEnterAtPathAndName", {"AMP", "TDA", "3"}, "Y\n\n\n9\n3\nx\n2\n",
+    // End of input before the deck is written: the quit message, but exit status 1.
+    {"EndOfInputAtTheQuestion", {"AMP", "TDA"}, "", first_screen() + kQuestion + kQuit, 1},
+    {"YWithEnterAtPathAndName", {"AMP", "TDA"}, "Y\n\n\n9\n3\nx\n2\n",
      first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + "Name of circuit: \n[Default: AMP ] \n" +
          kTypePrompt + kTypePrompt + " 3 \n" + kDialectPrompt + kDialectPrompt + " 2 \n" +
          "Creating New Circuit:\n AMP.AC \n" + "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
-     1},
-    {"YWithANewPathAndName", {"AMP", "TDA", "3"}, "y\nsub/\nfilt.cir\n1\n1\n",
+     1, "DATA/AMP.CIR"},
+    {"YWithANewPathAndName", {"AMP", "TDA"}, "y\nsub/\nfilt.cir\n1\n1\n",
      first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + " SUB/ \n" +
          "Name of circuit: \n[Default: AMP ] \n" + " FILT.CIR \n" + kTypePrompt + " 1 \n" + kDialectPrompt +
          " 1 \n" + "Creating New Circuit:\n FILT.TR \n" + "I/O Error...... SUB/FILT.CIR not found/opened.\n",
-     1},
-    {"EndOfInputAtTheNamePrompt", {"AMP", "TDA", "3"}, "Y\n\n",
+     1, "SUB/FILT.CIR"},
+    {"EndOfInputAtTheNamePrompt", {"AMP", "TDA"}, "Y\n\n",
      first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + "Name of circuit: \n[Default: AMP ] \n" + kQuit,
-     0},
-    {"ZeroByteCountsAsN", {"AMP", "TDA", "3"}, std::string("\0\n", 2),
+     1},
+    {"ZeroByteCountsAsN", {"AMP", "TDA"}, std::string("\0\n", 2),
      first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
          "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
-     1},
+     1, "DATA/AMP.CIR"},
     // The path is a prefix used as typed: no separator is added. A name of blanks
     // keeps the name.
-    {"PathWithoutSeparatorAndBlankName", {"AMP", "TDA", "3"}, "Y\nwork\n   \n5\n1\n",
+    {"PathWithoutSeparatorAndBlankName", {"AMP", "TDA"}, "Y\nwork\n   \n5\n1\n",
      first_screen() + kQuestion + "NewPath: \n[Default: DATA\\]\n" + " WORK \n" +
          "Name of circuit: \n[Default: AMP ] \n" + kTypePrompt + " 5 \n" + kDialectPrompt + " 1 \n" +
          "Creating New Circuit:\n AMP.DC \n" + "I/O Error...... WORKAMP.CIR not found/opened.\n",
-     1},
+     1, "WORKAMP.CIR"},
     {"NoArgumentsAsksForTheNameFirst", {}, "amp\nN\n",
      "Name of circuit: \n AMP.CIR \n" + first_screen(" 1 ") + kQuestion + "Creating New Circuit:\n AMP.TR \n" +
          "I/O Error...... DATA\\AMP.CIR not found/opened.\n",
-     1},
-    {"NoArgumentsAndNoInput", {}, "", "Name of circuit: \n" + kQuit, 0},
+     1, "DATA/AMP.CIR"},
+    {"NoArgumentsAndNoInput", {}, "", "Name of circuit: \n" + kQuit, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Veldrix, PlainDialog, ::testing::ValuesIn(kCases),
@@ -127,7 +133,7 @@ const std::string kAmpRecords = "BATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,3
 TEST(PlainDialogDeck, SuccessMessageAfterTheFormAndTheSameDeckAsInBatchMode) {
   TempInstall install;
   add_circuit(install.path, kAmpRecords, 2);
-  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, "N\n");
+  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "TDA"}, "N\n");
   EXPECT_EQ(r.out, first_screen() + kQuestion + "Creating New Circuit:\n AMP.TDA \n" +
                        "File: AMP.TDA has been created.\n");
   EXPECT_EQ(r.err, "");
@@ -147,7 +153,7 @@ TEST(PlainDialogDeck, UndefinedComponentIsShownOnThePromptLineWithoutWaiting) {
   TempInstall install;
   add_circuit(install.path, "NOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n", 2);
   // The key after N is not taken by the pause: nobody is at a terminal to press it.
-  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "T", "0"}, "N\nx\n");
+  RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "T"}, "N\nx\n");
   EXPECT_EQ(r.out, first_screen(" 1 ") + kQuestion + "Creating New Circuit:\n AMP.TR \n" +
                        "* Component NOSUCH undefined in AMP.CIR [Enter] to continue.\n" +
                        "File: AMP.TR has been created.\n");
@@ -159,7 +165,8 @@ TEST(PlainBatch, ADialectOfOneOrTwoShowsNoForm) {
   TempInstall install;
   RunResult r = run_program(install.path, QLX_VELDRIX, {"AMP", "TDA", "2"}, "Q\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\n");
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\nveldrix: " + install.path.string() +
+                       "/DATA/AMP.CIR: No such file or directory\n");
   EXPECT_EQ(r.status, 1);
 }
 

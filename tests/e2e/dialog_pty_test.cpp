@@ -2,7 +2,8 @@
 // drives): keys are taken one at a time without Enter and without echo, lines are
 // typed with echo, the texts are placed with cursor positions and colours, and the
 // terminal's modes are what they were before the run, after a normal exit and after
-// Ctrl-C.
+// Ctrl-C. A run ended by Ctrl-C or SIGTERM while its deck is being written leaves the
+// earlier deck and no temporary file.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,6 +110,7 @@ class PtyRun {
       read_some(10);
     }
   }
+  void signal(int signal_number) { ::kill(child_, signal_number); }
   void send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
   // Waits for the program to end (reading its output meanwhile); the wait status.
@@ -157,7 +161,7 @@ const std::string kQuestion = "Would you like to Edit any of the fields? ( N,Y o
 class PtyDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    run_ = std::make_unique<PtyRun>(install_.path, std::vector<std::string>{"AMP", "TDA", "3"});
+    run_ = std::make_unique<PtyRun>(install_.path, std::vector<std::string>{"AMP", "TDA"});
     if (!run_->started()) GTEST_SKIP() << "no pseudo-terminal available";
     // The terminal starts in its ordinary mode, so a comparison after the run means something.
     ASSERT_EQ(run_->modes_before().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
@@ -275,6 +279,63 @@ TEST_F(PtyDialog, CtrlCAtALinePromptRestoresTheModes) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   expect_same_modes(run_->modes_now(), run_->modes_before());
+}
+
+// The undefined-component pause of a placed subcircuit's file waits for a key on a
+// terminal while the deck is open: the deck's temporary file exists then. Ctrl-C (SIGINT from the terminal) and SIGTERM,
+// in batch mode and on the form (where the terminal's modes are restored first), end
+// the run and remove it; the earlier deck stays.
+TEST(PtySignals, ARunEndedWhileTheDeckIsWrittenLeavesTheEarlierDeck) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;  // typed before the pause
+    int signal;        // sent by kill; 0: Ctrl-C typed
+  };
+  const Case cases[] = {
+      {"batch, Ctrl-C", {"AMP", "T", "1"}, "", 0},
+      {"batch, SIGTERM", {"AMP", "T", "1"}, "", SIGTERM},
+      {"form, Ctrl-C", {"AMP", "T"}, "N", 0},
+      {"form, SIGTERM", {"AMP", "T"}, "N", SIGTERM},
+  };
+  for (const Case& c : cases) {
+    TempInstall install;
+    write_amp_circuit(install.path);
+    const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
+    spit(install.path / "DATA/AMP.CIR", head + " 3 \r\nBATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n"
+                                               "SUBCIRCUIT\r\n10,20,0,7,1,0,-1,-1,-1,-1,-1,-1,SUB\r\n 0 \r\n 0 \r\n");
+    spit(install.path / "DATA/SUB.CIR",
+         head + " 2 \r\nNOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n 0 \r\n 0 \r\n");
+    const std::string earlier = "the earlier deck\r\n";
+    spit(install.path / "DATA/AMP.TR", earlier);
+    PtyRun run(install.path, c.args);
+    if (!run.started()) GTEST_SKIP() << "no pseudo-terminal available";
+    if (*c.keys) {
+      ASSERT_TRUE(run.wait_for(kQuestion)) << c.what;
+      run.send(c.keys);
+    }
+    ASSERT_TRUE(run.wait_for("undefined in SUB.CIR [Enter] to continue.")) << c.what;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(install.path / "DATA")) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 6u) << c.what;  // AMP.CIR, AMP.TR, STD.ALS, STD.RLC, SUB.CIR, the temporary deck
+    EXPECT_TRUE(names[0].starts_with(".AMP.TR.")) << c.what << ": " << names[0];
+    if (c.signal != 0) {
+      run.signal(c.signal);
+    } else {
+      run.send("\x03");
+    }
+    int status = run.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal != 0 ? c.signal : SIGINT) << c.what;
+    EXPECT_EQ(slurp(install.path / "DATA/AMP.TR"), earlier) << c.what;
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(install.path / "DATA")) ++left;
+    EXPECT_EQ(left, 5u) << c.what << ": the temporary deck is left";
+    expect_same_modes(run.modes_now(), run.modes_before());
+  }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ class TmuxRun {
   bool started_ = false;
 };
 
-// The first screen of AMP TDA 3 with type, dialect and the rows 16, 17 and 21 given.
+// The first screen of AMP TDA with type, dialect and the rows 16, 17 and 21 given.
 std::vector<std::string> expected_screen(const std::string& path, const std::string& type,
                                          const std::string& dialect, const std::string& deck,
                                          const std::string& prompt_line) {
@@ -175,7 +175,7 @@ class TmuxDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-    run_ = std::make_unique<TmuxRun>(install_.path, "AMP TDA 3");
+    run_ = std::make_unique<TmuxRun>(install_.path, "AMP TDA");
     ASSERT_TRUE(run_->started());
     ASSERT_TRUE(run_->wait_for_row(21, "  Would you like to Edit any of the fields? ( N,Y or Q ):"));
   }
@@ -186,8 +186,11 @@ class TmuxDialog : public ::testing::Test {
 TEST_F(TmuxDialog, AnswerN) {
   run_->send_keys("n");  // one key, no Enter
   EXPECT_EQ(run_->exit_status(), 1);
-  expect_rows(run_->screen(), expected_screen(" DATA\\", "7", "1", "AMP.TDA",
-                                              "I/O Error...... DATA\\AMP.CIR not found/opened."));
+  std::vector<std::string> want = expected_screen(" DATA\\", "7", "1", "AMP.TDA",
+                                              "I/O Error...... DATA\\AMP.CIR not found/opened.");
+  // The system's reason stands below the last message, written after the screen.
+  want[21] = "veldrix: " + install_.path.string() + "/DATA/AMP.CIR: No such file or directory";
+  expect_rows(run_->screen(), want);
   EXPECT_TRUE(run_->modes_restored());
 }
 
@@ -202,8 +205,11 @@ TEST_F(TmuxDialog, AnswerYThenEnterAtPathAndNameAndKeysForTypeAndDialect) {
   ASSERT_TRUE(run_->wait_for_row(21, "  Please, select SPICE format to be used (1 or 2):"));
   run_->send_keys("2");
   EXPECT_EQ(run_->exit_status(), 1);
-  expect_rows(run_->screen(), expected_screen(" DATA\\", "3", "2", "AMP.AC",
-                                              "I/O Error...... DATA\\AMP.CIR not found/opened."));
+  std::vector<std::string> want = expected_screen(" DATA\\", "3", "2", "AMP.AC",
+                                              "I/O Error...... DATA\\AMP.CIR not found/opened.");
+  // The system's reason stands below the last message, written after the screen.
+  want[21] = "veldrix: " + install_.path.string() + "/DATA/AMP.CIR: No such file or directory";
+  expect_rows(run_->screen(), want);
   EXPECT_TRUE(run_->modes_restored());
 }
 
@@ -222,7 +228,7 @@ TEST_F(TmuxDialog, AnswerQ) {
 TEST(TmuxDialogEnd, TheShellGoesOnBelowTheLastMessage) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TempInstall install;
-  TmuxRun run(install.path, "AMP TDA 3", "$ ");
+  TmuxRun run(install.path, "AMP TDA", "$ ");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_row(21, "  Would you like to Edit any of the fields? ( N,Y or Q ):"));
   run.send_keys("q");

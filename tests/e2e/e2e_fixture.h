@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tools/text_forms.h"
 
 namespace qlx::e2e {
 
@@ -35,6 +37,34 @@ struct TempInstall {
     std::filesystem::create_directory(path / "DATA");
   }
 };
+
+// The bytes a text form builds (empty when it does not build).
+inline std::string built_text(const std::string& text) {
+  auto r = tools::build_text_form(text);
+  return r.ok ? std::string(r.bytes.begin(), r.bytes.end()) : std::string();
+}
+
+// The library STD (an alias index and an RLC table) and the circuit NAME.CIR, a
+// battery and a resistor, in DIR/DATA.
+inline void write_amp_circuit(const std::filesystem::path& dir, const std::string& name = "AMP") {
+  write_file(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
+  write_file(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
+  write_file(dir / "DATA" / (name + ".CIR"),
+             "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n 2 \r\nBATTERY\r\n54,30,1,1,1,0,5V\r\n"
+             "RESISTOR\r\n60,30,0,1,1,0,RL\r\n 0 \r\n 0 \r\n");
+}
+
+// Every regular file below dir (relative name, bytes) but the runner's stdin.txt: what
+// a run left behind.
+inline std::map<std::string, std::string> files_below(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    if (name != "stdin.txt") files[name] = read_file(entry.path());
+  }
+  return files;
+}
 
 struct RunResult {
   std::string out, err;

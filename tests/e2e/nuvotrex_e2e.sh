@@ -61,8 +61,12 @@ head -1 err.txt | grep -q "nuvotrex 'old/\*' new" || fail "quote hint: $(cat err
 "$nuvotrex" --version | grep -q '^nuvotrex ' || fail "--version"
 "$nuvotrex" --help >/dev/null || fail "--help"
 
-# Missing settings file.
+# Missing settings file: the message, where it was looked for and the hint.
 rm QLX.DAT
 "$nuvotrex" 'old/*' new >out.txt 2>err.txt
-[ $? -eq 1 ] && [ "$(cat err.txt)" = "Can't read file QLX.DAT" ] || fail "missing QLX.DAT: $(cat err.txt)"
+status=$?
+expected_err="Can't read file QLX.DAT
+nuvotrex: $work/QLX.DAT: No such file or directory
+nuvotrex: QLX.DAT is read from the working directory; use -C DIR to work in an installation's directory"
+[ "$status" -eq 1 ] && [ "$(cat err.txt)" = "$expected_err" ] || fail "missing QLX.DAT: $(cat err.txt)"
 echo "nuvotrex end to end: all checks passed"

@@ -2,9 +2,10 @@
 // that cannot be created (a directory in its place, an output directory that is a
 // regular file or missing, a read-only directory) or cannot be written completely
 // (/dev/full, a file size limit that stops the writing part way, as a full disk does).
-// Each program must name the file in its own failure message on standard error, say so
-// in its exit status, never print a success line for that file, and leave no output
-// that passes for a complete one.
+// Each program must name the file in its own failure message on standard error, follow
+// it with the system's reason ("PROG: PATH: REASON"), say so in its exit status, never
+// print a success line for that file, and leave the earlier file as it was, with no
+// partial or temporary file beside it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,26 +64,44 @@ bool skip_reason(Fault fault, std::string& why) {
   return false;
 }
 
-// The bytes a text form builds.
-std::string built_text(const std::string& text) {
-  auto r = tools::build_text_form(text);
-  EXPECT_TRUE(r.ok) << r.error;
-  return std::string(r.bytes.begin(), r.bytes.end());
-}
-
 // The bytes a text form of the source tree builds.
 std::string built(const fs::path& source) { return built_text(read_file(source)); }
 
-// `part` is a cut-off piece of `whole`: a prefix, visibly shorter.
-::testing::AssertionResult is_cut_off(const std::string& part, const std::string& whole) {
-  if (part.size() >= whole.size()) {
-    return ::testing::AssertionFailure() << part.size() << " bytes, the whole file has " << whole.size();
+// The reason line a program adds for a file: `file` relative to the run's directory,
+// or absolute (/dev/full).
+std::string reason_line(const char* program, const fs::path& dir, const std::string& file, const char* reason) {
+  std::string path = file.starts_with("/") ? file : (dir / file).string();
+  return std::string(program) + ": " + path + ": " + reason;
+}
+
+// What a fault gives as the system's reason; a file size limit fails the write with
+// EFBIG.
+const char* reason_of(Fault fault) {
+  switch (fault) {
+    case Fault::kDevFull: return "No space left on device";
+    case Fault::kDirectoryInTheWay: return "Is a directory";
+    case Fault::kDirectoryIsAFile: return "Not a directory";
+    case Fault::kDirectoryMissing: return "No such file or directory";
+    case Fault::kReadOnlyDirectory: return "Permission denied";
+    case Fault::kFileSizeLimit: return "File too large";
   }
-  if (whole.compare(0, part.size(), part) != 0) {
-    return ::testing::AssertionFailure() << "the remaining bytes are not the start of the whole file";
+  return "";
+}
+
+// No file whose name starts with "." anywhere below dir: the temporary files.
+::testing::AssertionResult no_temporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->path().filename().string().starts_with(".")) {
+      return ::testing::AssertionFailure() << "left behind: " << it->path();
+    }
   }
   return ::testing::AssertionSuccess();
 }
+
+// The file a failed write must leave as it was.
+const std::string kEarlier = "the earlier file\r\n";
 
 std::string lines(const std::vector<std::string>& texts) {
   std::string out;
@@ -96,13 +115,11 @@ std::string lines(const std::vector<std::string>& texts) {
 // buffer until the close. BIG: 200 resistors, a deck larger than the buffer, so the
 // writing fails in the middle of the element lines.
 void write_veldrix_install(const fs::path& dir) {
-  write_file(dir / "DATA/STD.ALS", built_text("qlxtool ALS\nalias DIO 0 D1N914\n"));
-  write_file(dir / "DATA/STD.RLC", built_text("qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n"));
+  write_amp_circuit(dir);
   const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
   const std::string battery = "BATTERY\r\n54,30,1,1,1,0,5V\r\n";
   const std::string resistor = "RESISTOR\r\n60,30,0,1,1,0,RL\r\n";
   const std::string tail = " 0 \r\n 0 \r\n";
-  write_file(dir / "DATA/AMP.CIR", head + " 2 \r\n" + battery + resistor + tail);
   std::string big = head + " 201 \r\n" + battery;
   for (int i = 0; i < 200; ++i) big += resistor;
   write_file(dir / "DATA/BIG.CIR", big + tail);
@@ -138,6 +155,9 @@ TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
   const std::string whole = read_file(clean.path / "DATA" / deck);
   ASSERT_TRUE(whole.ends_with(".END\r\n"));
 
+  // The deck of an earlier run stands where the fault lets it.
+  const bool earlier = c.fault == Fault::kFileSizeLimit || c.fault == Fault::kReadOnlyDirectory;
+  if (earlier) write_file(inst.path / "DATA" / deck, kEarlier);
   make_fault(c.fault, inst.path / "DATA", deck);
   RunResult r = run_program(inst.path, QLX_VELDRIX, {c.circuit, "TDA", "2"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
@@ -146,15 +166,14 @@ TEST_P(VeldrixOutputFault, RunEndsWithTheIoErrorNamingTheDeck) {
   }
   EXPECT_EQ(r.status, 1) << c.what;
   EXPECT_EQ(r.out, "") << c.what;  // no "File: ... has been created."
-  EXPECT_EQ(r.err, "I/O Error...... DATA\\" + deck + " not found/opened.\n") << c.what;
-  if (c.fault == Fault::kFileSizeLimit) {
-    std::string part = read_file(inst.path / "DATA" / deck);
-    EXPECT_EQ(part.size(), c.limit) << c.what;
-    EXPECT_TRUE(is_cut_off(part, whole)) << c.what;
+  const std::string file = c.fault == Fault::kDevFull ? "/dev/full" : "DATA/" + deck;
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\" + deck + " not found/opened.\n" +
+                       reason_line("veldrix", inst.path, file, reason_of(c.fault)) + "\n")
+      << c.what;
+  if (earlier) {
+    EXPECT_EQ(read_file(inst.path / "DATA" / deck), kEarlier) << c.what;
   }
-  if (c.fault == Fault::kReadOnlyDirectory) {
-    EXPECT_FALSE(fs::exists(inst.path / "DATA" / deck));
-  }
+  EXPECT_TRUE(no_temporaries(inst.path)) << c.what;
 }
 
 const VeldrixCase kVeldrixCases[] = {
@@ -181,13 +200,13 @@ TEST(VeldrixOutputFaultOnTheForm, IoErrorIsTheLastLineShown) {
   TempInstall inst;
   write_veldrix_install(inst.path);
   make_fault(Fault::kDevFull, inst.path / "DATA", "AMP.TDA");
-  // Dialect 3 is not a batch dialect: the form is shown, N accepts it as it stands.
-  RunResult r = run_program(inst.path, QLX_VELDRIX, {"AMP", "TDA", "3"}, "N\n");
+  // Without a dialect the form is shown; N accepts it as it stands.
+  RunResult r = run_program(inst.path, QLX_VELDRIX, {"AMP", "TDA"}, "N\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with("Creating New Circuit:\n AMP.TDA \nI/O Error...... DATA\\AMP.TDA not found/opened.\n"))
       << r.out;
   EXPECT_EQ(r.out.find("has been created"), std::string::npos);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "veldrix: /dev/full: No space left on device\n");
 }
 
 // ---- nuvotrex ------------------------------------------------------------------------
@@ -217,7 +236,7 @@ struct NuvotrexCase {
   const char* target;  // the circuit file given the fault; "" for the whole destination
   rlim_t limit;
   std::vector<std::string> failed;  // the circuits that cannot be written
-  std::vector<std::string> err;     // every line on standard error
+  std::vector<std::string> err;     // every line on standard error; "REASON name" for a reason line
 };
 
 void PrintTo(const NuvotrexCase& c, std::ostream* os) { *os << c.what; }
@@ -232,6 +251,8 @@ TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
   if (skip_reason(c.fault, why)) GTEST_SKIP() << why;
   TempInstall inst;
   write_nuvotrex_install(inst.path);
+  // The earlier circuit file of MIXED, which a file size limit must leave as it was.
+  if (c.fault == Fault::kFileSizeLimit) write_file(inst.path / "NEW/MIXED.CIR", kEarlier);
   make_fault(c.fault, inst.path / "NEW", c.target);
   RunResult r = run_program(inst.path, QLX_NUVOTREX, {"old/*", "new"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
@@ -243,7 +264,12 @@ TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
   EXPECT_EQ(r.out, lines({"OLD/MIXED.NET -> NEW/MIXED.CIR", "OLD/SETA.NET -> NEW/SETA.CIR",
                           "OLD/SETB.NET -> NEW/SETB.CIR"}))
       << c.what;
-  EXPECT_EQ(r.err, lines(c.err)) << c.what;
+  std::vector<std::string> err;
+  for (const std::string& line : c.err) {
+    bool reason = line.starts_with("REASON ");
+    err.push_back(reason ? reason_line("nuvotrex", inst.path, line.substr(7), reason_of(c.fault)) : line);
+  }
+  EXPECT_EQ(r.err, lines(err)) << c.what;
   for (const auto& [name, folder] : kOldCircuits) {
     const std::string expected = read_file(kNuvotrexGolden / folder / (name + ".CIR"));
     const fs::path written = inst.path / "NEW" / (name + ".CIR");
@@ -251,33 +277,37 @@ TEST_P(NuvotrexOutputFault, FailedCircuitIsNamedAndTheOthersGoOn) {
     if (!failed) {
       EXPECT_EQ(read_file(written), expected) << c.what << ": " << name;
     } else if (c.fault == Fault::kFileSizeLimit) {
-      EXPECT_TRUE(is_cut_off(read_file(written), expected)) << c.what << ": " << name;
+      EXPECT_EQ(read_file(written), kEarlier) << c.what << ": " << name;
     }
   }
+  EXPECT_TRUE(no_temporaries(inst.path)) << c.what;
 }
 
 const std::string kCantWrite = "Can't write file NEW/";
 
 const NuvotrexCase kNuvotrexCases[] = {
     {"circuit file links to /dev/full", Fault::kDevFull, "SETA.CIR", 0, {"SETA"},
-     {kCantWrite + "SETA.CIR"}},
+     {kCantWrite + "SETA.CIR", "REASON /dev/full"}},
     {"directory named like a circuit file", Fault::kDirectoryInTheWay, "MIXED.CIR", 0, {"MIXED"},
-     {kCantWrite + "MIXED.CIR"}},
+     {kCantWrite + "MIXED.CIR", "REASON NEW/MIXED.CIR"}},
     // Without the destination the alias indexes, which are looked for there, are
     // missing too: each circuit says so, goes on, and then cannot be written.
     {"destination is a regular file", Fault::kDirectoryIsAFile, "", 0, {"MIXED", "SETA", "SETB"},
-     {"Can't Find Library NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
-      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETA.CIR",
-      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETB.CIR"}},
+     {"Can't Find Library NEW/STD.ALS", "REASON NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
+      "REASON NEW/MIXED.CIR", "Can't Find Library NEW/SET.ALS", "REASON NEW/SET.ALS", "Try running LOMBARIX first",
+      kCantWrite + "SETA.CIR", "REASON NEW/SETA.CIR", "Can't Find Library NEW/SET.ALS", "REASON NEW/SET.ALS",
+      "Try running LOMBARIX first", kCantWrite + "SETB.CIR", "REASON NEW/SETB.CIR"}},
     {"destination does not exist", Fault::kDirectoryMissing, "", 0, {"MIXED", "SETA", "SETB"},
-     {"Can't Find Library NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
-      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETA.CIR",
-      "Can't Find Library NEW/SET.ALS", "Try running LOMBARIX first", kCantWrite + "SETB.CIR"}},
+     {"Can't Find Library NEW/STD.ALS", "REASON NEW/STD.ALS", "Try running LOMBARIX first", kCantWrite + "MIXED.CIR",
+      "REASON NEW/MIXED.CIR", "Can't Find Library NEW/SET.ALS", "REASON NEW/SET.ALS", "Try running LOMBARIX first",
+      kCantWrite + "SETA.CIR", "REASON NEW/SETA.CIR", "Can't Find Library NEW/SET.ALS", "REASON NEW/SET.ALS",
+      "Try running LOMBARIX first", kCantWrite + "SETB.CIR", "REASON NEW/SETB.CIR"}},
     {"read-only destination", Fault::kReadOnlyDirectory, "", 0, {"MIXED", "SETA", "SETB"},
-     {kCantWrite + "MIXED.CIR", kCantWrite + "SETA.CIR", kCantWrite + "SETB.CIR"}},
+     {kCantWrite + "MIXED.CIR", "REASON NEW/MIXED.CIR", kCantWrite + "SETA.CIR", "REASON NEW/SETA.CIR",
+      kCantWrite + "SETB.CIR", "REASON NEW/SETB.CIR"}},
     // 800 bytes: MIXED.CIR (967) is cut off, SETA.CIR (705) and SETB.CIR (408) fit.
     {"limit cuts the first circuit file", Fault::kFileSizeLimit, "", 800, {"MIXED"},
-     {kCantWrite + "MIXED.CIR"}},
+     {kCantWrite + "MIXED.CIR", "REASON NEW/MIXED.CIR"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, NuvotrexOutputFault, ::testing::ValuesIn(kNuvotrexCases),
@@ -312,29 +342,35 @@ TEST_P(LombarixOutputFault, RunStopsAtTheFileThatCannotBeWritten) {
   TempInstall inst;
   write_file(inst.path / "LIBRARY.STD", built(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt"));
   fs::create_directories(inst.path / "LIB");
+  const std::string failed = kLibraryFiles[c.written];
+  // The earlier file in place of the one that fails, where the fault lets it stand.
+  if (c.fault == Fault::kFileSizeLimit) write_file(inst.path / "LIB" / failed, kEarlier);
   make_fault(c.fault, inst.path / "LIB", c.target);
   RunResult r = run_program(inst.path, QLX_LOMBARIX, {"library.std", "lib"}, "",
                             c.fault == Fault::kFileSizeLimit ? c.limit : 0);
   if (c.fault == Fault::kReadOnlyDirectory) {
     fs::permissions(inst.path / "LIB", fs::perms::owner_write, fs::perm_options::add);
   }
-  const std::string failed = kLibraryFiles[c.written];
   EXPECT_EQ(r.status, 1) << c.what;
   std::vector<std::string> printed;
   for (std::size_t i = 0; i < c.written; ++i) printed.push_back("LIB/" + kLibraryFiles[i]);
   EXPECT_EQ(r.out, lines(printed)) << c.what;
-  EXPECT_EQ(r.err, "Can't write file LIB/" + failed + "\n") << c.what;
+  const std::string file = c.fault == Fault::kDevFull ? "/dev/full" : "LIB/" + failed;
+  EXPECT_EQ(r.err, "Can't write file LIB/" + failed + "\n" + reason_line("lombarix", inst.path, file, reason_of(c.fault)) +
+                       "\n")
+      << c.what;
   for (std::size_t i = 0; i < kLibraryFiles.size(); ++i) {
     const fs::path file = inst.path / "LIB" / kLibraryFiles[i];
     const std::string expected = built(kLombarixGolden / (kLibraryFiles[i] + ".txt"));
     if (i < c.written) {
       EXPECT_EQ(read_file(file), expected) << c.what << ": " << kLibraryFiles[i];
     } else if (i == c.written && c.fault == Fault::kFileSizeLimit) {
-      EXPECT_TRUE(is_cut_off(read_file(file), expected)) << c.what << ": " << kLibraryFiles[i];
+      EXPECT_EQ(read_file(file), kEarlier) << c.what << ": " << kLibraryFiles[i];
     } else if (i > c.written) {
       EXPECT_FALSE(fs::exists(file)) << c.what << ": " << kLibraryFiles[i] << " written after the failure";
     }
   }
+  EXPECT_TRUE(no_temporaries(inst.path)) << c.what;
 }
 
 const LombarixCase kLombarixCases[] = {

@@ -116,24 +116,34 @@ TEST(VeldrixBatch, CircuitPathsWithAndWithoutADirectory) {
   fs::rename(inst.dir / "DATA/AMP.CIR", inst.dir / "AMP.CIR");
   RunResult r = inst.run("AMP T 1");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\n");
+  EXPECT_EQ(r.err, "I/O Error...... DATA\\AMP.CIR not found/opened.\nveldrix: " + inst.dir.string() +
+                       "/DATA/AMP.CIR: No such file or directory\n");
 }
 
 TEST(VeldrixBatch, EveryFailingLoadNamesItsFile) {
+  // `reason`: the file as opened and the system's reason, for a failure that has one.
   struct Case {
     const char* what;
     void (*prepare)(Installation&);
     const char* file;
+    const char* reason = "";
   };
   const Case cases[] = {
-      {"settings", [](Installation& i) { fs::remove(i.dir / "QLX.DAT"); }, "QLX.DAT"},
-      {"definitions", [](Installation& i) { fs::remove(i.dir / "COMPEDIT.QLX"); }, ".\\COMPEDIT.QLX"},
-      {"main circuit", [](Installation& i) { fs::remove(i.dir / "DATA/AMP.CIR"); }, "DATA\\AMP.CIR"},
-      {"alias index", [](Installation& i) { fs::remove(i.dir / "DATA/STD.ALS"); }, "DATA\\STD.ALS"},
-      {"RLC table", [](Installation& i) { fs::remove(i.dir / "DATA/STD.RLC"); }, "DATA\\STD.RLC"},
-      {"deck", [](Installation& i) { fs::create_directories(i.dir / "DATA/AMP.TDA"); }, "DATA\\AMP.TDA"},
+      {"settings", [](Installation& i) { fs::remove(i.dir / "QLX.DAT"); }, "QLX.DAT",
+       "QLX.DAT: No such file or directory"},
+      {"definitions", [](Installation& i) { fs::remove(i.dir / "COMPEDIT.QLX"); }, ".\\COMPEDIT.QLX",
+       "COMPEDIT.QLX: No such file or directory"},
+      {"main circuit", [](Installation& i) { fs::remove(i.dir / "DATA/AMP.CIR"); }, "DATA\\AMP.CIR",
+       "DATA/AMP.CIR: No such file or directory"},
+      {"alias index", [](Installation& i) { fs::remove(i.dir / "DATA/STD.ALS"); }, "DATA\\STD.ALS",
+       "DATA/STD.ALS: No such file or directory"},
+      {"RLC table", [](Installation& i) { fs::remove(i.dir / "DATA/STD.RLC"); }, "DATA\\STD.RLC",
+       "DATA/STD.RLC: No such file or directory"},
+      {"deck", [](Installation& i) { fs::create_directories(i.dir / "DATA/AMP.TDA"); }, "DATA\\AMP.TDA",
+       "DATA/AMP.TDA: Is a directory"},
       {"parameter file",
-       [](Installation& i) { i.circuit("AMP", "POLYSOURCE\r\n80,30,0,3,3,0,2,0,P1\r\n", 1); }, "DATA\\STD.POL"},
+       [](Installation& i) { i.circuit("AMP", "POLYSOURCE\r\n80,30,0,3,3,0,2,0,P1\r\n", 1); }, "DATA\\STD.POL",
+       "DATA/STD.POL: No such file or directory"},
       // Files that are there but cannot be what they claim.
       {"definitions with 76 kinds",
        [](Installation& i) {
@@ -154,7 +164,13 @@ TEST(VeldrixBatch, EveryFailingLoadNamesItsFile) {
     RunResult r = inst.run("AMP TDA 2");
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(r.err, std::string("I/O Error...... ") + c.file + " not found/opened.\n") << c.what;
+    std::string err = std::string("I/O Error...... ") + c.file + " not found/opened.\n";
+    if (*c.reason) err += "veldrix: " + inst.dir.string() + "/" + c.reason + "\n";
+    // Where QLX.DAT was looked for is on the line before; -C names another directory.
+    if (std::string(c.file) == "QLX.DAT") {
+      err += "veldrix: QLX.DAT is read from the working directory; use -C DIR to work in an installation's directory\n";
+    }
+    EXPECT_EQ(r.err, err) << c.what;
   }
 }
 
@@ -169,7 +185,9 @@ TEST(VeldrixBatch, OverlongMessageIsAnnouncedAsBigString) {
     std::string message = "I/O Error...... " + dir + "/AMP.CIR not found/opened.";
     ASSERT_EQ(message.size(), length);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, (length > 100 ? "Big String\n" : "") + message + "\n") << length;
+    EXPECT_EQ(r.err, (length > 100 ? "Big String\n" : "") + message + "\nveldrix: " + inst.dir.string() + "/" + dir +
+                         "/AMP.CIR: No such file or directory\n")
+        << length;
     EXPECT_EQ(r.out, "");
   }
 }
@@ -184,27 +202,18 @@ TEST(VeldrixBatch, UndefinedComponentDoesNotWaitWithoutATerminal) {
 }
 
 TEST(VeldrixBatch, WithoutBatchDialectEndOfInputEndsTheFormAsAQuit) {
-  // The form itself is tested in dialog_plain_test.cpp; here only its end.
-  for (const char* args : {"AMP TDA 3", "AMP", ""}) {
+  // The form itself is tested in dialog_plain_test.cpp; here only its end: the quit
+  // message, and exit status 1, for no deck was written.
+  for (const char* args : {"AMP TDA", "AMP", ""}) {
     Installation inst;
     RunResult r = inst.run(args);
-    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.status, 1) << args;
     const std::string quit = "Exiting program VELDRIX .......\n";
     ASSERT_GE(r.out.size(), quit.size()) << args;
     EXPECT_EQ(r.out.substr(r.out.size() - quit.size()), quit) << args;
     EXPECT_EQ(r.err, "") << args;
     EXPECT_FALSE(fs::exists(inst.dir / "DATA/AMP.TDA"));
   }
-}
-
-TEST(VeldrixBatch, HelpAndVersion) {
-  Installation inst;
-  RunResult help = inst.run("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: veldrix [name [letters [dialect]]]\n", 0), 0u);
-  RunResult version = inst.run("--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "veldrix V2.1\n");
 }
 
 }  // namespace

@@ -586,7 +586,7 @@ TEST_F(DialogRun, NoArgumentsAsksForTheNameFirstThenShowsTheForm) {
 }
 
 TEST_F(DialogRun, NoArgumentsAndEndOfInputAtTheNamePromptQuits) {
-  EXPECT_EQ(run_veldrix(ctx_, {}), RunEnd::kQuit);
+  EXPECT_EQ(run_veldrix(ctx_, {}), RunEnd::kInputEnded);
   expect_screen(screen_, {{12, 5, "Name of circuit: "}, {21, 3, "Exiting program VELDRIX ......."}});
 }
 

@@ -21,11 +21,12 @@ TEST(RunFlow, ArgumentsAndPathSplit) {
       {{"AMP", "TDA", "2"}, "DATA\\", "AMP", "TDA", 2, true},
       {{"amp.cir", "ta", "1"}, "DATA\\", "AMP", "TA", 1, true},
       {{"C:\\WORK\\AMP.NET"}, "C:\\WORK\\", "AMP", "", 0, false},
-      {{"C:AMP", "T", " 2x"}, "C:", "AMP", "T", 2, true},
+      {{"C:AMP", "T", "PSpice"}, "C:", "AMP", "T", 2, true},
       {{"../work/amp.cir", "D", "2"}, "../WORK/", "AMP", "D", 2, true},
-      {{"./OUT", "D", "2"}, "./", "OUT", "D", 2, true},
+      {{"./OUT", "D", "Berkeley"}, "./", "OUT", "D", 1, true},
       {{"/srv/c/Work.Dir/amp.v2.cir", "A", "1"}, "/SRV/C/WORK.DIR/", "AMP", "A", 1, true},
-      {{"AMP", "TDA", "3"}, "DATA\\", "AMP", "TDA", 3, false},
+      // The program refuses any other dialect text before the run; here it opens the form.
+      {{"AMP", "TDA", "3"}, "DATA\\", "AMP", "TDA", 0, false},
       {{"AMP", "TDA", "x"}, "DATA\\", "AMP", "TDA", 0, false},
       {{"A_VERY_LONG_CIRCUIT_NAME_OF_30", "T", "1"}, "DATA\\", "A_VERY_LONG_CIRCUIT_NAME_OF_30", "T", 1, true},
   };
@@ -46,6 +47,7 @@ TEST(RunFlow, ExitStatus) {
   EXPECT_EQ(exit_status(RunEnd::kDeckWritten), 0);
   EXPECT_EQ(exit_status(RunEnd::kQuit), 0);
   EXPECT_EQ(exit_status(RunEnd::kIoError), 1);
+  EXPECT_EQ(exit_status(RunEnd::kInputEnded), 1);
 }
 
 // A deck that cannot be written completely is reported as an I/O error, never as created.

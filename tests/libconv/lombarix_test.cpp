@@ -121,26 +121,17 @@ TEST(LombarixRun, DestinationUnderARegularFileFailsThroughTheProgram) {
   auto run = run_lombarix(dir, {"LIBRARY.STD", "plain/sub"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Can't write file PLAIN/SUB/STD.OPA\n");
+  // The name as the program built it, then the file as really named on this machine.
+  EXPECT_EQ(run.err, "Can't write file PLAIN/SUB/STD.OPA\nlombarix: " + dir + "/plain/SUB/STD.OPA: Not a directory\n");
 }
 
-TEST(LombarixProgram, ArgumentsHelpAndVersion) {
+// Options and argument counts are tested with the other programs' in tests/e2e.
+TEST(LombarixProgram, NoArgumentsGiveTheThreeLines) {
   qlx::testing::TempDir temp;
   const std::string dir = temp.path().string();
   const std::string usage =
       "Command line:\n    [data drive:][\\path\\...\\]LIBRARY.name  [data drive:][\\path\\...]\n";
-  auto run = run_lombarix(dir, {"LIBRARY.A", "LIBRARY.B", "OUT"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "lombarix takes at most two arguments; a wildcard pattern must be quoted\n" + usage);
-  run = run_lombarix(dir, {"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, usage);
-  run = run_lombarix(dir, {"--version"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(split_lines(run.out).size(), 1u);
-  EXPECT_TRUE(run.out.starts_with("lombarix "));
-  run = run_lombarix(dir, {});
+  auto run = run_lombarix(dir, {});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, std::string("Library file not found or bad file.\n") + usage);
   EXPECT_TRUE(std::filesystem::is_empty(dir));

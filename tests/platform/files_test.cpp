@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,10 +78,13 @@ TEST(FileWriters, EveryFaultOnOutputIsAFailure) {
 // A file size limit stops the writing part way, as a full disk does: in a child process
 // (the limit must not touch the test's own files), with SIGXFSZ ignored so that the
 // write fails instead of ending the process. The child's exit code carries the four
-// outcomes as bits; a clean file of the same sizes must be written whole.
+// outcomes as bits. The earlier file stays as it was and no temporary file is left; a
+// clean file of the same sizes must be written whole.
 TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   qlx::testing::TempDir dir;
   const std::string path = (dir / "OUT.TR").string();
+  const std::vector<std::uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'};
+  ASSERT_TRUE(write_binary_file(path, earlier));
   pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -94,11 +98,36 @@ TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the writes that claimed success";
-  EXPECT_EQ(fs::file_size(path), 50u);  // what reached the file before the limit
+  EXPECT_EQ(read_binary_file(path), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file is left";
 
   Outcome clean = write_both(path);
   EXPECT_TRUE(clean.binary_small && clean.binary_large && clean.text_small_close && clean.text_large_close);
   EXPECT_EQ(fs::file_size(path), 2000u * 16u);
+}
+
+// A file is replaced as a whole: a link to a regular file replaces the file it points
+// to and stays a link; the replaced file keeps its permissions, and a new file gets
+// those of the umask.
+TEST(FileWriters, ReplacementKeepsLinksAndPermissions) {
+  fs::path dir = fresh_directory();
+  const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+  ASSERT_TRUE(write_binary_file((dir / "TARGET").string(), std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  fs::create_symlink("TARGET", dir / "LINK");
+  fs::permissions(dir / "TARGET", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(write_binary_file((dir / "LINK").string(), bytes));
+  EXPECT_TRUE(fs::is_symlink(dir / "LINK"));
+  EXPECT_EQ(read_binary_file((dir / "TARGET").string()), bytes);
+  EXPECT_EQ(fs::status(dir / "TARGET").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_binary_file((dir / "NEW").string(), bytes));
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir / "NEW").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/file_failure.h"
+
+namespace qlx::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary files that exist now, for the signal handler. A program has one or two
+// output files open at a time; a file that finds no free place is still written safely,
+// it is only not removed when a signal ends the program.
+constexpr int kTemporarySlots = 16;
+std::atomic<const char*> temporaries[kTemporarySlots];
+
+constexpr int kCleanupSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[3];
+bool handlers_installed = false;
+
+// Only async-signal-safe calls: unlink, sigaction, raise. The signal is blocked while
+// the handler runs, so the raised one is taken by the earlier action on return.
+void remove_temporaries_and_reraise(int signal_number) {
+  int saved_errno = errno;
+  for (auto& t : temporaries) {
+    if (const char* name = t.load()) ::unlink(name);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (kCleanupSignals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
+  }
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+// Installed once; a signal the program was started ignoring stays ignored.
+void install_cleanup_handlers() {
+  if (handlers_installed) return;
+  handlers_installed = true;
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    sigaction(kCleanupSignals[i], nullptr, &current);
+    previous_actions[i] = current;
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_reraise;
+    sigemptyset(&action.sa_mask);
+    sigaction(kCleanupSignals[i], &action, nullptr);
+  }
+}
+
+int register_temporary(const char* name) {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    const char* expected = nullptr;
+    if (temporaries[i].compare_exchange_strong(expected, name)) return i;
+  }
+  return -1;
+}
+
+// The mode a new file gets from open(2): 0666 less the umask.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+constexpr std::size_t kPendingLimit = 1 << 16;
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::fail(int error) {
+  if (ok_) record_file_failure(dos_path_, target_, error);
+  ok_ = false;
+  return false;
+}
+
+void AtomicFile::release_temporary() {
+  if (slot_ >= 0) temporaries[slot_].store(nullptr);
+  slot_ = -1;
+}
+
+bool AtomicFile::open(std::string_view dos_path) {
+  discard();
+  dos_path_ = std::string(dos_path);
+  ok_ = true;
+  pending_.clear();
+  if (dos_path == kStandardOutputName) {
+    target_ = "/dev/stdout";
+    mode_ = Mode::kStandardOutput;
+    return true;
+  }
+  auto resolved = resolve_for_create(dos_path);
+  if (!resolved) {
+    target_ = nearest_host_path(dos_path);
+    fs::path dir = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    // No name, or a directory that is missing or is no directory: stat says which.
+    struct stat st {};
+    int error = ENOENT;
+    if (dos_path.empty() || is_separator(dos_path.back())) {
+      error = EISDIR;
+    } else if (::stat(dir.c_str(), &st) != 0) {
+      error = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+      error = ENOTDIR;
+    }
+    fail(error);
+    return false;
+  }
+  target_ = *resolved;
+  std::error_code ec;
+  if (fs::is_symlink(target_, ec)) {
+    fs::path followed = fs::weakly_canonical(target_, ec);
+    if (!ec) target_ = followed;
+  }
+  struct stat st {};
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (exists && !S_ISREG(st.st_mode)) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return fail(errno);
+    mode_ = Mode::kDirect;
+    return true;
+  }
+
+  install_cleanup_handlers();
+  fs::path dir = target_.parent_path();
+  std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
+  // The handler may see the name before mkstemp fills it in: a name ending in XXXXXX
+  // that nobody created is harmless to unlink.
+  temporary_ = pattern;
+  slot_ = register_temporary(temporary_.c_str());
+  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    int error = errno;
+    release_temporary();
+    return fail(error);
+  }
+  // The replaced file's permissions, or those a newly created file would get.
+  if (::fchmod(fd_, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
+    int error = errno;
+    discard();
+    return fail(error);
+  }
+  mode_ = Mode::kTemporary;
+  return true;
+}
+
+bool AtomicFile::flush_pending() {
+  if (!ok_) return false;
+  if (!write_all(fd_, pending_)) return fail(errno);
+  pending_.clear();
+  return true;
+}
+
+bool AtomicFile::write(std::string_view bytes) {
+  if (mode_ == Mode::kClosed) return fail(EBADF);
+  if (!ok_) return false;
+  pending_.append(bytes);
+  if (mode_ != Mode::kStandardOutput && pending_.size() >= kPendingLimit) return flush_pending();
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (mode_ == Mode::kClosed) return false;
+  if (mode_ == Mode::kStandardOutput) {
+    bool written = ok_ && (write_all(STDOUT_FILENO, pending_) || fail(errno));
+    pending_.clear();
+    mode_ = Mode::kClosed;
+    if (written) clear_file_failure(dos_path_);
+    return written;
+  }
+  bool written = flush_pending();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && written) written = fail(errno);
+  if (mode_ == Mode::kTemporary) {
+    if (written && ::rename(temporary_.c_str(), target_.c_str()) != 0) written = fail(errno);
+    if (!written) ::unlink(temporary_.c_str());
+    release_temporary();
+  }
+  mode_ = Mode::kClosed;
+  if (written) clear_file_failure(dos_path_);
+  return written;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (mode_ == Mode::kTemporary) ::unlink(temporary_.c_str());
+  release_temporary();
+  pending_.clear();
+  mode_ = Mode::kClosed;
+}
+
+bool write_whole_file(std::string_view dos_path, std::string_view bytes) {
+  AtomicFile file;
+  return file.open(dos_path) && file.write(bytes) && file.commit();
+}
+
+}  // namespace qlx::platform

@@ -23,7 +23,8 @@ const std::string kVeldrixUsage = "Usage: veldrix [OPTION]... [NAME [LETTERS [DI
 const std::string kNuvotrexUsage = "Usage: nuvotrex [OPTION]... [NAME|PATTERN [DIRECTORY]]\n";
 const std::string kLombarixUsage = "Usage: lombarix [OPTION]... LIBRARY.NAME [DIRECTORY]\n";
 const std::string kQlxtoolUsage =
-    "Usage: qlxtool [OPTION]... build FILE.txt OUT\n       qlxtool [OPTION]... dump FILE\n";
+    "Usage: qlxtool [OPTION]... build FILE.txt OUT\n       qlxtool [OPTION]... dump FILE\n"
+    "       qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n";
 
 // The eleven library files of the example old library, in the order written.
 const fs::path kLombarixGolden = QLX_SOURCE_DIR "/tests/golden/lombarix";
@@ -38,7 +39,7 @@ std::string amp_deck(const std::string& letters, const std::string& dialect, con
   write_amp_circuit(inst.path);
   RunResult r = run_program(inst.path, QLX_VELDRIX, {"AMP", letters, dialect}, "");
   EXPECT_EQ(r.status, 0) << r.err;
-  return slurp(inst.path / "DATA" / ("AMP." + ext));
+  return read_file(inst.path / "DATA" / ("AMP." + ext));
 }
 
 struct Case {
@@ -102,14 +103,14 @@ std::vector<Case> whole_argument_cases() {
   std::map<std::string, std::string> library;
   std::string listed;
   for (const std::string& f : kLibraryFiles) {
-    library["DATA/" + f] = built_text(slurp(kLombarixGolden / (f + ".txt")));
+    library["DATA/" + f] = built_text(read_file(kLombarixGolden / (f + ".txt")));
     listed += "DATA/" + f + "\n";
   }
   return {
       {"lombarix library in a directory with a blank", QLX_LOMBARIX, {"a b/LIBRARY.STD", "DATA"},
        [](const fs::path& d) {
          fs::create_directories(d / "a b");
-         spit(d / "a b/LIBRARY.STD", built_text(slurp(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt")));
+         write_file(d / "a b/LIBRARY.STD", built_text(read_file(QLX_SOURCE_DIR "/examples/install/LIBRARY.txt")));
        },
        listed, "", 0, library},
       {"nuvotrex circuit and destination with blanks", QLX_NUVOTREX, {"old dir/mixed", " new dir "},
@@ -117,11 +118,11 @@ std::vector<Case> whole_argument_cases() {
          fs::create_directories(d / "old dir");
          fs::create_directories(d / "new dir");
          fs::copy_file(kNuvotrexGolden / "MIXED.NET", d / "old dir/MIXED.NET");
-         spit(d / "old dir/LIBRARY.STD", built_text(slurp(kNuvotrexGolden / "LIBRARY.STD.txt")));
-         spit(d / "new dir/STD.ALS", built_text(slurp(kNuvotrexGolden / "STD.ALS.txt")));
+         write_file(d / "old dir/LIBRARY.STD", built_text(read_file(kNuvotrexGolden / "LIBRARY.STD.txt")));
+         write_file(d / "new dir/STD.ALS", built_text(read_file(kNuvotrexGolden / "STD.ALS.txt")));
        },
        "OLD DIR/MIXED.NET -> NEW DIR/MIXED.CIR\n", "", 0,
-       {{"new dir/MIXED.CIR", slurp(kNuvotrexGolden / "MIXED.CIR")}}},
+       {{"new dir/MIXED.CIR", read_file(kNuvotrexGolden / "MIXED.CIR")}}},
       {"veldrix circuit in a directory with a blank", QLX_VELDRIX, {"a b/AMP", "T", "1"},
        [](const fs::path& d) {
          fs::create_directories(d / "a b");
@@ -308,7 +309,7 @@ const Case kReasons[] = {
      "Command line:\n    [data drive:][\\path\\...\\]LIBRARY.name  [data drive:][\\path\\...]\n",
      1, {}},
     {"qlxtool output in a missing directory", QLX_QLXTOOL, {"build", "in.txt", "none/OUT.ALS"},
-     [](const fs::path& d) { spit(d / "in.txt", "qlxtool ALS\n"); }, "",
+     [](const fs::path& d) { write_file(d / "in.txt", "qlxtool ALS\n"); }, "",
      "qlxtool: can't write none/OUT.ALS\nqlxtool: {DIR}/none/OUT.ALS: No such file or directory\n", 1, {}},
 };
 QLX_CASES(Reasons, kReasons);

@@ -302,12 +302,12 @@ TEST(PtySignals, ARunEndedWhileTheDeckIsWrittenLeavesTheEarlierDeck) {
     TempInstall install;
     write_amp_circuit(install.path);
     const std::string head = "1\r\nQuoralinx III\r\nVextorine Devices\r\nSTD\r\n";
-    spit(install.path / "DATA/AMP.CIR", head + " 3 \r\nBATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n"
+    write_file(install.path / "DATA/AMP.CIR", head + " 3 \r\nBATTERY\r\n54,30,1,1,1,0,5V\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n"
                                                "SUBCIRCUIT\r\n10,20,0,7,1,0,-1,-1,-1,-1,-1,-1,SUB\r\n 0 \r\n 0 \r\n");
-    spit(install.path / "DATA/SUB.CIR",
+    write_file(install.path / "DATA/SUB.CIR",
          head + " 2 \r\nNOSUCH\r\n0,0,0,1,1,0,X\r\nRESISTOR\r\n60,30,0,1,1,0,RL\r\n 0 \r\n 0 \r\n");
     const std::string earlier = "the earlier deck\r\n";
-    spit(install.path / "DATA/AMP.TR", earlier);
+    write_file(install.path / "DATA/AMP.TR", earlier);
     PtyRun run(install.path, c.args);
     if (!run.started()) GTEST_SKIP() << "no pseudo-terminal available";
     if (*c.keys) {
@@ -330,7 +330,7 @@ TEST(PtySignals, ARunEndedWhileTheDeckIsWrittenLeavesTheEarlierDeck) {
     int status = run.wait_exit();
     ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal != 0 ? c.signal : SIGINT) << c.what;
-    EXPECT_EQ(slurp(install.path / "DATA/AMP.TR"), earlier) << c.what;
+    EXPECT_EQ(read_file(install.path / "DATA/AMP.TR"), earlier) << c.what;
     std::size_t left = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(install.path / "DATA")) ++left;
     EXPECT_EQ(left, 5u) << c.what << ": the temporary deck is left";

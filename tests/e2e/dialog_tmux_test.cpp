@@ -266,7 +266,7 @@ TEST(TmuxPlainForm, SmallWindowAndDumbTerminalGetThePlainFormWithTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempInstall install;
-    TmuxRun run(install.path, "AMP TDA 3", "", c.pane);
+    TmuxRun run(install.path, "AMP TDA", "", c.pane);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_last_line(form.back()));
     run.send_keys("q");  // one key, no Enter

@@ -202,11 +202,8 @@ ProgramRun run_lombarix(const fs::path& dir, const std::vector<std::string>& arg
   ProgramRun run;
   libconv::Console console{[&](std::string_view s) { print(run, false, s); },
                            [&](std::string_view s) { print(run, true, s); }};
-  std::vector<const char*> argv = {"lombarix"};
-  for (const auto& a : args) argv.push_back(a.c_str());
   testing::InDirectory here(dir);
-  const auto outcome =
-      libconv::run_library_converter(platform::command_tail(static_cast<int>(argv.size()), argv.data()), console);
+  const auto outcome = libconv::run_library_converter(libconv::command_from_arguments(args), console);
   run.status = outcome == libconv::RunOutcome::kWritten ? 0 : 1;
   return run;
 }

@@ -99,7 +99,7 @@ TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the writes that claimed success";
   EXPECT_EQ(read_binary_file(path), earlier);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file is left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "a temporary file is left";
 
   Outcome clean = write_both(path);
   EXPECT_TRUE(clean.binary_small && clean.binary_large && clean.text_small_close && clean.text_large_close);
@@ -110,7 +110,8 @@ TEST(FileWriters, WriteCutShortByAFileSizeLimitIsAFailure) {
 // to and stays a link; the replaced file keeps its permissions, and a new file gets
 // those of the umask.
 TEST(FileWriters, ReplacementKeepsLinksAndPermissions) {
-  fs::path dir = fresh_directory();
+  qlx::testing::TempDir temp;
+  const fs::path& dir = temp.path();
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
   ASSERT_TRUE(write_binary_file((dir / "TARGET").string(), std::vector<std::uint8_t>{'o', 'l', 'd'}));
   fs::create_symlink("TARGET", dir / "LINK");
@@ -127,7 +128,6 @@ TEST(FileWriters, ReplacementKeepsLinksAndPermissions) {
   EXPECT_EQ(fs::status(dir / "NEW").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -32,11 +32,13 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  if (text_[pos_] == '"') {
-    ++pos_;
-    while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') {
-      destination += text_[pos_++];
-    }
+  // The field is found first and copied once.
+  std::string_view rest = std::string_view(text_).substr(pos_);
+  if (rest.front() == '"') {
+    std::size_t end = rest.find_first_of("\"\n", 1);
+    if (end == std::string_view::npos) end = rest.size();
+    destination.assign(rest.substr(1, end - 1));
+    pos_ += end;
     if (pos_ < text_.size() && text_[pos_] == '"') {
       ++pos_;
       skip_to_separator();
@@ -45,11 +47,10 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
     }
     return FieldStatus::kOk;
   }
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == ',' || c == '\n') break;
-    destination += c;
-  }
+  std::size_t end = rest.find_first_of(",\n");
+  if (end == std::string_view::npos) end = rest.size();
+  destination.assign(rest.substr(0, end));
+  pos_ += std::min(end + 1, rest.size());
   return FieldStatus::kOk;
 }
 
@@ -60,28 +61,19 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  // The line is counted only for a message: counting it for every number would make
-  // reading a circuit quadratic in its size.
+  // The field is read where it stands; the line is counted only for a message, as
+  // counting it for every number would make reading a circuit quadratic in its size.
   const std::size_t field_start = pos_;
-  std::string field;
-  bool ended_at_blank = false;
-  while (pos_ < text_.size()) {
-    char c = text_[pos_];
-    if (c == ',' || c == '\n') {
-      ++pos_;
-      break;
-    }
-    if (c == ' ') {
-      ended_at_blank = true;
-      break;
-    }
-    field += c;
-    ++pos_;
-  }
-  if (ended_at_blank) {
+  std::size_t end = pos_;
+  while (end < text_.size() && text_[end] != ',' && text_[end] != '\n' && text_[end] != ' ') ++end;
+  const std::string_view field = std::string_view(text_).substr(field_start, end - field_start);
+  pos_ = end;
+  if (pos_ < text_.size() && text_[pos_] == ' ') {
     // Blanks after the digits belong to the separator that follows them.
     skip_blanks();
     if (pos_ < text_.size() && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
+  } else if (pos_ < text_.size()) {
+    ++pos_;
   }
   // Optional sign, then decimal digits only; from_chars alone would accept "12AB".
   std::string_view digits = field;
@@ -90,17 +82,16 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  bool all_digits = !digits.empty();
   long value = 0;
-  if (all_digits) {
-    for (char c : digits) {
-      value = value * 10 + (c - '0');
-      if (value > 32768) break;
+  for (char c : digits) {
+    if (c < '0' || c > '9') {
+      all_digits = false;
+      break;
     }
-    if (negative) value = -value;
+    if (value <= 32768) value = value * 10 + (c - '0');
   }
+  if (negative) value = -value;
   if (!all_digits || value < -32768 || value > 32767) {
     error_ = fmt::format("malformed number \"{}\" at line {}", field, line_at(field_start));
     return FieldStatus::kMalformed;

@@ -161,14 +161,15 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
     }
   }
 
-  // Ties of equal text.
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (kinds.element_class(list[i].kind) != 23) continue;
-    for (std::size_t j = 0; j < list.size(); ++j) {
-      if (j == i || kinds.element_class(list[j].kind) != 23) continue;
-      if (list[j].text == list[i].text) {
-        table.join({list[i].x, list[i].y}, {list[j].x, list[j].y});
-      }
+  // Ties of equal text, each pair in component order: the ties are picked out once,
+  // so the pairs are sought among them only.
+  std::vector<const Component*> ties;
+  for (const Component& c : list) {
+    if (kinds.element_class(c.kind) == 23) ties.push_back(&c);
+  }
+  for (const Component* a : ties) {
+    for (const Component* b : ties) {
+      if (b != a && b->text == a->text) table.join({a->x, a->y}, {b->x, b->y});
     }
   }
 
@@ -178,6 +179,7 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
     const Component& c = list[i];
     if (!has_pin_nets(kinds.element_class(c.kind))) continue;
     int pins = kinds.kind_pins(c.kind).count;
+    circuit.pin_nets[i].reserve(static_cast<std::size_t>(std::max(pins, 0)));
     for (int k = 0; k < pins; ++k) {
       Point p = pin_point(kinds, c, k);
       int l = table.lookup(p);

@@ -61,38 +61,34 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  // The field is read where it stands; the line is counted only for a message, as
-  // counting it for every number would make reading a circuit quadratic in its size.
+  // The field is read where it stands, in one pass: an optional sign, decimal digits
+  // (from_chars alone would accept "12AB"), then the separator. The line is counted
+  // only for a message, as counting it for every number would make reading a circuit
+  // quadratic in its size.
   const std::size_t field_start = pos_;
-  std::size_t end = pos_;
-  while (end < text_.size() && text_[end] != ',' && text_[end] != '\n' && text_[end] != ' ') ++end;
-  const std::string_view field = std::string_view(text_).substr(field_start, end - field_start);
+  const std::size_t size = text_.size();
+  std::size_t i = pos_;
+  bool negative = false;
+  if (text_[i] == '+' || text_[i] == '-') negative = text_[i++] == '-';
+  const std::size_t digits_start = i;
+  long value = 0;
+  for (; i < size && text_[i] >= '0' && text_[i] <= '9'; ++i) {
+    if (value <= 32768) value = value * 10 + (text_[i] - '0');
+  }
+  const bool all_digits = i > digits_start;
+  std::size_t end = i;
+  while (end < size && text_[end] != ',' && text_[end] != '\n' && text_[end] != ' ') ++end;
   pos_ = end;
-  if (pos_ < text_.size() && text_[pos_] == ' ') {
+  if (pos_ < size && text_[pos_] == ' ') {
     // Blanks after the digits belong to the separator that follows them.
     skip_blanks();
-    if (pos_ < text_.size() && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
-  } else if (pos_ < text_.size()) {
+    if (pos_ < size && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
+  } else if (pos_ < size) {
     ++pos_;
   }
-  // Optional sign, then decimal digits only; from_chars alone would accept "12AB".
-  std::string_view digits = field;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  bool all_digits = !digits.empty();
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') {
-      all_digits = false;
-      break;
-    }
-    if (value <= 32768) value = value * 10 + (c - '0');
-  }
   if (negative) value = -value;
-  if (!all_digits || value < -32768 || value > 32767) {
+  if (!all_digits || end != i || value < -32768 || value > 32767) {
+    const std::string_view field = std::string_view(text_).substr(field_start, end - field_start);
     error_ = fmt::format("malformed number \"{}\" at line {}", field, line_at(field_start));
     return FieldStatus::kMalformed;
   }

@@ -1,16 +1,21 @@
 #!/bin/sh
 # Times lombarix, nuvotrex and veldrix on the largest inputs the formats allow, each
-# against `cat` of the same input bytes as a floor.
+# against the floor of its run (bench/io_floor: one process that reads every input file
+# once and writes every output file once, nothing computed) and against `cat` of the
+# same input bytes; prints the peak memory of each, and a scaling table (a quarter, a
+# half and the whole of each input that can grow, time per circuit or per component).
 #
 #   bench/run.sh            build in Release, generate, time, print the medians
 #
 # Environment: BUILD_DIR (default build-bench in the source tree), PROGRAMS_DIR (time
 # the programs of another build; default BUILD_DIR/bin), RUNS_LOMBARIX,
-# RUNS_NUVOTREX, RUNS_VELDRIX (repetitions, defaults 51, 11, 21), NO_HYPERFINE=1 times
-# with the loop even when hyperfine is there, KEEP=1 keeps the
-# generated inputs (their directory is printed). Uses hyperfine when it is installed
-# (and installs the Debian package when it is missing and we are root); otherwise a
-# loop timed with `date +%s%N`.
+# RUNS_NUVOTREX, RUNS_VELDRIX (repetitions, defaults 51, 11, 21; the scaling table uses
+# the same), NO_HYPERFINE=1 times with the loop even when hyperfine is there,
+# NO_SCALING=1 leaves out the scaling table, KEEP=1 keeps the generated inputs (their
+# directory is printed). Uses hyperfine when it is installed (and installs the Debian
+# package when it is missing and we are root); otherwise a loop timed with
+# `date +%s%N`. Peak memory comes from GNU time (`/usr/bin/time -v`, the Debian package
+# `time`, installed the same way).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,23 +46,33 @@ BIN=$BUILD_DIR/bin
 INSTALL=$BUILD_DIR/examples/install
 # PROGRAMS_DIR times the programs of another build (the generator stays this one's).
 PROGS=${PROGRAMS_DIR:-$BIN}
-for p in "$PROGS/lombarix" "$PROGS/nuvotrex" "$PROGS/veldrix" "$BIN/gen_inputs"; do
+for p in "$PROGS/lombarix" "$PROGS/nuvotrex" "$PROGS/veldrix" "$BIN/gen_inputs" "$BIN/io_floor"; do
   if [ ! -x "$p" ]; then
     say "missing program $p"
     exit 1
   fi
 done
 
-# ---- Timer -----------------------------------------------------------------------------
-if [ "${NO_HYPERFINE:-0}" != 1 ] && ! command -v hyperfine >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  say "== Installing hyperfine"
-  apt-get install -y hyperfine >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y hyperfine >/dev/null 2>&1; } || true
+# ---- Timer and memory -----------------------------------------------------------------
+# apt_install PACKAGE: installs a Debian package when we are root and apt-get is there.
+apt_install() {
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    say "== Installing $1"
+    apt-get install -y "$1" >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y "$1" >/dev/null 2>&1; } || true
+  fi
+}
+if [ "${NO_HYPERFINE:-0}" != 1 ] && ! command -v hyperfine >/dev/null 2>&1; then
+  apt_install hyperfine
 fi
 have_hyperfine() { [ "${NO_HYPERFINE:-0}" != 1 ] && command -v hyperfine >/dev/null 2>&1; }
 if have_hyperfine; then
   TIMER="hyperfine ($(hyperfine --version))"
 else
   TIMER="date +%s%N loop"
+fi
+GNU_TIME=/usr/bin/time
+if ! "$GNU_TIME" -v true >/dev/null 2>&1; then
+  apt_install time
 fi
 
 # ---- Inputs ----------------------------------------------------------------------------
@@ -67,10 +82,17 @@ if [ "${KEEP:-0}" = 1 ]; then
 else
   trap 'rm -rf "$WORK"' EXIT
 fi
+# generate DIR [GENERATOR OPTIONS]: the inputs of all three programs under DIR, with
+# the installation's settings and definitions beside the circuits.
+generate() {
+  out=$1
+  shift
+  "$BIN/gen_inputs" "$INSTALL/COMPEDIT.QLX" "$out" "$@"
+  for d in nuvotrex veldrix; do cp "$INSTALL/QLX.DAT" "$INSTALL/COMPEDIT.QLX" "$out/$d/"; done
+  mkdir -p "$out/lombarix/OUT"
+}
 say "== Generating inputs in $WORK"
-"$BIN/gen_inputs" "$INSTALL/COMPEDIT.QLX" "$WORK"
-for d in nuvotrex veldrix; do cp "$INSTALL/QLX.DAT" "$INSTALL/COMPEDIT.QLX" "$WORK/$d/"; done
-mkdir -p "$WORK/lombarix/OUT"
+generate "$WORK/full"
 
 # ---- Timing ----------------------------------------------------------------------------
 # median_ns RUNS COMMAND: the median wall time of COMMAND in the current directory,
@@ -100,55 +122,141 @@ median_ns() {
   fi
 }
 
+# peak_kb COMMAND: the peak resident set size of one run of COMMAND, in KiB ("-" when
+# GNU time is not there).
+peak_kb() {
+  if "$GNU_TIME" -v true >/dev/null 2>&1; then
+    eval "$GNU_TIME -v $1" 2>&1 >/dev/null | sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p'
+  else
+    echo -
+  fi
+}
+
 ms() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e6 }'; }
 
 FAILED=0
 RESULTS=""
-# bench NAME DIR RUNS PROGRAM-COMMAND CAT-FILES: checks that the program succeeds once,
-# then times it and cat of its input files.
-bench() {
-  name=$1 dir=$2 runs=$3 cmd=$4 files=$5
-  cd "$dir"
-  files=$(eval "echo $files")
-  bytes=$(cat $files | wc -c)
+MEMORY=""
+# floor_command INPUTS OUTPUTS: the io_floor command line that reads the input files
+# and writes, under floor/, one file of the same size for each output file.
+floor_command() {
+  mkdir -p floor
+  outs=""
+  for f in $2; do outs="$outs floor/$(basename "$f")=$(wc -c <"$f")"; done
+  printf '%s' "$BIN/io_floor $1 --$outs"
+}
+
+# check NAME COMMAND: runs the program once in the current directory; false (and the
+# start of its messages) when it fails.
+check() {
   rc=0
-  sh -c "$cmd" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
+  sh -c "$2" >"$WORK/$1.out" 2>"$WORK/$1.err" || rc=$?
   if [ "$rc" != 0 ]; then
-    say "$name FAILED on the generated input (exit status $rc):"
-    head -n 20 "$WORK/$name.err"
+    say "$1 FAILED on the generated input (exit status $rc):"
+    head -n 20 "$WORK/$1.err"
     FAILED=1
+    return 1
+  fi
+  if [ -s "$WORK/$1.err" ]; then
+    say "$1 wrote to standard error:"
+    head -n 20 "$WORK/$1.err"
+  fi
+  return 0
+}
+
+# bench NAME DIR RUNS PROGRAM-COMMAND INPUT-FILES OUTPUT-FILES: checks that the program
+# succeeds once, then times it, its floor and cat of its input files, and measures the
+# peak memory of each.
+bench() {
+  name=$1 dir=$2 runs=$3 cmd=$4
+  cd "$dir"
+  files=$(eval "echo $5")
+  if ! check "$name" "$cmd"; then
     cd "$ROOT"
     return 0
   fi
-  if [ -s "$WORK/$name.err" ]; then
-    say "$name wrote to standard error:"
-    head -n 20 "$WORK/$name.err"
-  fi
+  outputs=$(eval "echo $6")
+  bytes=$(cat $files | wc -c)
+  out_bytes=$(cat $outputs | wc -c)
+  floor_cmd=$(floor_command "$files" "$outputs")
   prog=$(median_ns "$runs" "$cmd")
-  floor=$(median_ns "$runs" "cat $files")
+  floor=$(median_ns "$runs" "$floor_cmd")
+  cat_ns=$(median_ns "$runs" "cat $files")
   ratio=$(awk -v a="$prog" -v b="$floor" 'BEGIN { printf "%.1f", a / b }')
-  RESULTS="$RESULTS$(printf '%-9s %6s runs %12s bytes %10s ms %10s ms %8sx' "$name" "$runs" "$bytes" "$(ms "$prog")" "$(ms "$floor")" "$ratio")
+  RESULTS="$RESULTS$(printf '%-9s %5s %10s %10s %10s %10s %10s %7sx' "$name" "$runs" "$bytes" "$out_bytes" "$(ms "$prog")" "$(ms "$floor")" "$(ms "$cat_ns")" "$ratio")
+"
+  MEMORY="$MEMORY$(printf '%-9s %12s %12s %12s' "$name" "$(peak_kb "$cmd")" "$(peak_kb "$floor_cmd")" "$(peak_kb "cat $files")")
 "
   cd "$ROOT"
 }
 
+NUVOTREX_CMD="$PROGS/nuvotrex 'OLD/*' NEW"
+NUVOTREX_IN="QLX.DAT COMPEDIT.QLX OLD/*.NET OLD/LIBRARY.BIG NEW/BIG.ALS"
+NUVOTREX_OUT="NEW/*.CIR"
+VELDRIX_CMD="$PROGS/veldrix BIG TDA 2"
+VELDRIX_IN="QLX.DAT COMPEDIT.QLX DATA/BIG.CIR DATA/SUB*.CIR DATA/BIG.ALS DATA/BIG.RLC DATA/BIG.OPA DATA/BIG.DIO DATA/BIG.BJT DATA/BIG.MOS DATA/BIG.JFT DATA/BIG.PUL DATA/BIG.SIN DATA/BIG.POL"
+VELDRIX_OUT="DATA/BIG.TDA"
+
 say "== Timing with $TIMER"
-bench lombarix "$WORK/lombarix" "$RUNS_LOMBARIX" \
-  "$PROGS/lombarix LIBRARY.BIG OUT" \
-  "LIBRARY.BIG"
-bench nuvotrex "$WORK/nuvotrex" "$RUNS_NUVOTREX" \
-  "$PROGS/nuvotrex 'OLD/*' NEW" \
-  "QLX.DAT COMPEDIT.QLX OLD/*.NET OLD/LIBRARY.BIG NEW/BIG.ALS"
-bench veldrix "$WORK/veldrix" "$RUNS_VELDRIX" \
-  "$PROGS/veldrix BIG TDA 2" \
-  "QLX.DAT COMPEDIT.QLX DATA/BIG.CIR DATA/SUB*.CIR DATA/BIG.ALS DATA/BIG.RLC DATA/BIG.OPA DATA/BIG.DIO DATA/BIG.BJT DATA/BIG.MOS DATA/BIG.JFT DATA/BIG.PUL DATA/BIG.SIN DATA/BIG.POL"
+bench lombarix "$WORK/full/lombarix" "$RUNS_LOMBARIX" \
+  "$PROGS/lombarix LIBRARY.BIG OUT" "LIBRARY.BIG" "OUT/*"
+bench nuvotrex "$WORK/full/nuvotrex" "$RUNS_NUVOTREX" "$NUVOTREX_CMD" "$NUVOTREX_IN" "$NUVOTREX_OUT"
+bench veldrix "$WORK/full/veldrix" "$RUNS_VELDRIX" "$VELDRIX_CMD" "$VELDRIX_IN" "$VELDRIX_OUT"
 
 say ""
-say "== Medians (wall time; floor = cat of the same input bytes)"
-printf '%-9s %11s %18s %13s %13s %9s\n' program runs "input" median floor ratio
+say "== Medians (wall time, ms; floor = io_floor reading the inputs and writing the outputs)"
+printf '%-9s %5s %10s %10s %10s %10s %10s %8s\n' program runs "in bytes" "out bytes" median floor cat ratio
 printf '%s' "$RESULTS"
 say ""
-say "outputs: lombarix $(ls "$WORK/lombarix/OUT" | wc -l) files," \
-  "nuvotrex $(ls "$WORK/nuvotrex/NEW" | grep -c '\.CIR$') circuit files," \
-  "veldrix deck $(wc -l <"$WORK/veldrix/DATA/BIG.TDA") lines ($(wc -c <"$WORK/veldrix/DATA/BIG.TDA") bytes)"
+say "== Peak memory (maximum resident set size, KiB, GNU time)"
+printf '%-9s %12s %12s %12s\n' program program floor cat
+printf '%s' "$MEMORY"
+say ""
+W=$WORK/full
+say "outputs: lombarix $(ls "$W/lombarix/OUT" | wc -l) files," \
+  "nuvotrex $(ls "$W/nuvotrex/NEW" | grep -c '\.CIR$') circuit files," \
+  "veldrix deck $(wc -l <"$W/veldrix/DATA/BIG.TDA") lines ($(wc -c <"$W/veldrix/DATA/BIG.TDA") bytes)"
+
+# ---- Scaling ---------------------------------------------------------------------------
+# A quarter, a half and the whole of each input that can grow: nuvotrex's circuit list
+# (700 circuits) and the size of veldrix's 25 subcircuits (500 components each, beside
+# the main circuit's 500). lombarix reads one buffer of fixed size and has no such
+# input. The last column compares the time per unit with that of the whole input.
+scale_row() {
+  # scale_row NAME UNITS NS FULL-NS-PER-UNIT
+  awk -v n="$1" -v u="$2" -v t="$3" -v f="$4" 'BEGIN {
+    per = t / u; printf "%-9s %8d %12.2f %14.2f %+9.1f%%\n", n, u, t / 1e6, per / 1e3, (per / f - 1) * 100 }'
+}
+if [ "${NO_SCALING:-0}" != 1 ]; then
+  say ""
+  say "== Scaling (median wall time; us per circuit or component; change per unit against the whole input)"
+  for q in 1 2 4; do
+    generate "$WORK/scale$q" --circuits $((175 * q)) --sub-components $((125 * q)) >/dev/null
+  done
+  SCALE=""
+  for prog in nuvotrex veldrix; do
+    # The whole input first: it is what the other rows are compared with.
+    rows=""
+    full=""
+    for q in 4 1 2; do
+      cd "$WORK/scale$q/$prog"
+      if [ "$prog" = nuvotrex ]; then
+        units=$((175 * q)) cmd=$NUVOTREX_CMD runs=$RUNS_NUVOTREX
+      else
+        units=$((500 + 25 * 125 * q)) cmd=$VELDRIX_CMD runs=$RUNS_VELDRIX
+      fi
+      if check "$prog-scale$q" "$cmd"; then
+        t=$(median_ns "$runs" "$cmd")
+        [ -n "$full" ] || full=$(awk -v t="$t" -v u="$units" 'BEGIN { print t / u }')
+        rows="$rows$q $(scale_row "$prog" "$units" "$t" "$full")
+"
+      fi
+      cd "$ROOT"
+    done
+    SCALE="$SCALE$(printf '%s' "$rows" | sort -n | cut -d' ' -f2-)
+"
+  done
+  printf '%-9s %8s %12s %14s %10s\n' program units "median ms" "us per unit" change
+  printf '%s' "$SCALE"
+fi
 exit "$FAILED"

@@ -43,18 +43,58 @@ int record_number(std::string_view text) {
   return (n < 0 || n > 49) ? 0 : static_cast<int>(n);
 }
 
+AliasNames alias_names(const formats::AliasIndex& index) {
+  AliasNames names;
+  for (int k = 0; k < formats::kModelKinds; ++k) {
+    for (int r = 0; r < formats::kRecordsPerKind; ++r) {
+      std::string& name = names.names[k][r] =
+          formats::alias_name(index, formats::alias_entry(k, r), formats::kConverterAliasReading);
+      // A blank field matches nothing; the first record of a name is the one found.
+      if (!name.empty()) names.records[k].emplace(name, r);
+    }
+  }
+  return names;
+}
+
 void load_alias_file(RunContext& run, const Circuit& circuit) {
   const std::string& name = circuit.settings.library_name;
   if (name.empty()) return;
-  std::int16_t io_error = 0;
-  // A library name that is not a plain file name is a file that cannot be opened. The
-  // file loads into a zeroed table: a short one must not leave the names of the previous
-  // circuit's library behind its end.
-  formats::AliasIndex fresh;
-  bool ok = platform::is_plain_name(name) &&
-            formats::load_alias_index(alias_file_name(run, circuit), fresh, io_error);
-  if (ok) run.library.alias_index = fresh;
-  run.library.alias_missing = !ok;
+  std::string file = alias_file_name(run, circuit);
+  auto [it, first_time] = run.library.alias_files.try_emplace(file);
+  if (first_time) {
+    std::int16_t io_error = 0;
+    // A library name that is not a plain file name is a file that cannot be opened.
+    // The file loads into a zeroed table: a short one must not leave the names of the
+    // previous circuit's library behind its end.
+    formats::AliasIndex fresh;
+    if (platform::is_plain_name(name) && formats::load_alias_index(file, fresh, io_error)) {
+      it->second = alias_names(fresh);
+    }
+  }
+  run.library.alias_missing = !it->second;
+  if (it->second) run.library.alias_file = file;
+}
+
+const AliasNames& current_alias_names(const LibraryState& library) {
+  if (library.alias_file.empty()) return library.no_alias_file;
+  return *library.alias_files.at(library.alias_file);
+}
+
+// The lookups by name in the old library now loaded.
+void index_old_library(LibraryState& library) {
+  library.old_rlc_values.clear();
+  for (int h = 0; h <= 78; ++h) {
+    formats::OldRlcEntry entry = formats::old_rlc_entry(library.old_library, h);
+    // An unnamed entry matches nothing, not even an empty text.
+    if (entry.name.find_first_not_of(' ') == std::string::npos) continue;
+    library.old_rlc_values.emplace(std::move(entry.name), std::move(entry.value));
+  }
+  library.transformer_records.clear();
+  for (int r = 0; r < 50; ++r) {
+    std::string name = formats::old_record_name(library.old_library, formats::kTransformerSection, r);
+    if (name.find_first_not_of(' ') == std::string::npos) continue;
+    library.transformer_records.emplace(std::move(name), r);
+  }
 }
 
 }  // namespace
@@ -67,13 +107,12 @@ void resolve_model_names(RunContext& run, Circuit& circuit) {
     run.console.failure(msg::kRunLombarix);
     return;
   }
-  const formats::AliasIndex& index = run.library.alias_index;
+  const AliasNames& aliases = current_alias_names(run.library);
   for (Component& c : circuit.components) {
     int k = model_kind_of_class(run.kinds.element_class(c.kind));
     if (!formats::is_model_kind(k)) continue;
-    if (formats::lookup_alias(index, k, c.text, formats::kConverterAliasReading) >= 0) continue;
-    c.text = formats::alias_name(index, formats::alias_entry(k, record_number(c.text)),
-                                 formats::kConverterAliasReading);
+    if (aliases.records[k].count(c.text) != 0) continue;
+    c.text = aliases.names[k][record_number(c.text)];
   }
 }
 
@@ -83,6 +122,9 @@ bool load_old_library_file(RunContext& run, const Circuit& circuit) {
   bool ok = platform::is_plain_name(circuit.settings.library_name) &&
             formats::load_old_library(name, run.library.old_library) ==
                 formats::OldLibraryLoad::kLoaded;
+  // The lookups follow the buffer also after a failed load, which may have left part
+  // of it changed.
+  index_old_library(run.library);
   if (!ok) {
     run.console.failure(std::string(msg::kCantFindOldLibrary) + name, name);
     return false;
@@ -94,13 +136,8 @@ bool load_old_library_file(RunContext& run, const Circuit& circuit) {
 std::optional<std::string> value_alias(RunContext& run, const Circuit& circuit,
                                        std::string_view text) {
   if (!load_old_library_file(run, circuit)) return std::nullopt;
-  for (int h = 0; h <= 78; ++h) {
-    formats::OldRlcEntry entry = formats::old_rlc_entry(run.library.old_library, h);
-    // An unnamed entry matches nothing, not even an empty text.
-    if (entry.name.find_first_not_of(' ') == std::string::npos) continue;
-    if (entry.name == text) return entry.value;
-  }
-  return std::string(text);
+  auto found = run.library.old_rlc_values.find(text);
+  return found != run.library.old_rlc_values.end() ? found->second : std::string(text);
 }
 
 std::string float_text(float value) {
@@ -115,13 +152,8 @@ bool transformer_values(RunContext& run, Circuit& circuit) {
     if (run.kinds.element_class(c.kind) != 10) continue;
     if (!load_old_library_file(run, circuit)) return false;
     const formats::OldLibrary& lib = run.library.old_library;
-    int record = -1;
-    for (int r = 0; r < 50 && record < 0; ++r) {
-      std::string name = formats::old_record_name(lib, formats::kTransformerSection, r);
-      if (!name.empty() && name.find_first_not_of(' ') != std::string::npos && name == c.text) {
-        record = r;
-      }
-    }
+    auto found = run.library.transformer_records.find(c.text);
+    int record = found != run.library.transformer_records.end() ? found->second : -1;
     if (record < 0) {
       run.console.failure(std::string(msg::kNoTransformer) + c.text);
       record = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -15,22 +16,60 @@ int PointTable::root(int node) const {
   return node;
 }
 
+std::size_t PointTable::slot_of(Point p) const {
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
+                            static_cast<std::uint32_t>(p.y);
+  // A multiplicative hash spreads neighbouring points over the table.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (slots_[i].node != -1 && !(slots_[i].point == p)) i = (i + 1) & mask;
+  return i;
+}
+
+void PointTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  for (const Slot& s : old) {
+    if (s.node != -1) slots_[slot_of(s.point)] = s;
+  }
+}
+
+std::size_t PointTable::label_index(int label) {
+  return label >= 0 ? 2 * static_cast<std::size_t>(label) : 2 * static_cast<std::size_t>(-label - 2) + 1;
+}
+
+int& PointTable::root_of_label(int label) {
+  std::size_t i = label_index(label);
+  if (i >= root_of_label_.size()) root_of_label_.resize(std::max(2 * i + 2, std::size_t{64}), -1);
+  return root_of_label_[i];
+}
+
+int PointTable::root_of_label(int label) const {
+  std::size_t i = label_index(label);
+  return i < root_of_label_.size() ? root_of_label_[i] : -1;
+}
+
 int PointTable::lookup(Point p) const {
-  auto it = nodes_.find(p);
-  if (it == nodes_.end()) return kNotInTable;
-  return label_[static_cast<std::size_t>(root(it->second))];
+  if (slots_.empty()) return kNotInTable;
+  const Slot& s = slots_[slot_of(p)];
+  if (s.node == -1) return kNotInTable;
+  return label_[static_cast<std::size_t>(root(s.node))];
 }
 
 void PointTable::add(Point p, int label) {
+  // At most half the slots are used, so a probe ends soon.
+  if (2 * (parent_.size() + 1) > slots_.size()) grow();
+  Slot& slot = slots_[slot_of(p)];
+  if (slot.node != -1) return;
   const int node = static_cast<int>(parent_.size());
-  if (!nodes_.emplace(p, node).second) return;
-  auto group = root_of_label_.find(label);
-  if (group == root_of_label_.end()) {
+  slot = Slot{p, node};
+  int& group = root_of_label(label);
+  if (group == -1) {
     parent_.push_back(node);
-    root_of_label_.emplace(label, node);
+    group = node;
   } else {
-    parent_.push_back(group->second);
-    ++tree_size_[static_cast<std::size_t>(group->second)];
+    parent_.push_back(group);
+    ++tree_size_[static_cast<std::size_t>(group)];
   }
   label_.push_back(label);
   tree_size_.push_back(1);
@@ -38,25 +77,25 @@ void PointTable::add(Point p, int label) {
 
 void PointTable::relabel(int old_label, int new_label) {
   if (old_label == new_label) return;
-  auto from = root_of_label_.find(old_label);
-  if (from == root_of_label_.end()) return;
-  const int moved = from->second;
-  root_of_label_.erase(from);
-  auto to = root_of_label_.find(new_label);
-  if (to == root_of_label_.end()) {
+  if (root_of_label(old_label) == -1) return;
+  int& from = root_of_label(old_label);
+  const int moved = from;
+  from = -1;
+  int& to = root_of_label(new_label);
+  if (to == -1) {
     label_[static_cast<std::size_t>(moved)] = new_label;
-    root_of_label_.emplace(new_label, moved);
+    to = moved;
     return;
   }
   // The smaller tree goes under the larger, which then carries the new label.
-  int keep = to->second, under = moved;
+  int keep = to, under = moved;
   if (tree_size_[static_cast<std::size_t>(under)] > tree_size_[static_cast<std::size_t>(keep)]) {
     std::swap(keep, under);
   }
   parent_[static_cast<std::size_t>(under)] = keep;
   tree_size_[static_cast<std::size_t>(keep)] += tree_size_[static_cast<std::size_t>(under)];
   label_[static_cast<std::size_t>(keep)] = new_label;
-  to->second = keep;
+  to = keep;
 }
 
 void PointTable::join(Point a, Point b) {
@@ -161,14 +200,15 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
     }
   }
 
-  // Ties of equal text.
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (kinds.element_class(list[i].kind) != 23) continue;
-    for (std::size_t j = 0; j < list.size(); ++j) {
-      if (j == i || kinds.element_class(list[j].kind) != 23) continue;
-      if (list[j].text == list[i].text) {
-        table.join({list[i].x, list[i].y}, {list[j].x, list[j].y});
-      }
+  // Ties of equal text, each pair in component order: the ties are picked out once,
+  // so the pairs are sought among them only.
+  std::vector<const Component*> ties;
+  for (const Component& c : list) {
+    if (kinds.element_class(c.kind) == 23) ties.push_back(&c);
+  }
+  for (const Component* a : ties) {
+    for (const Component* b : ties) {
+      if (b != a && b->text == a->text) table.join({a->x, a->y}, {b->x, b->y});
     }
   }
 
@@ -178,6 +218,7 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
     const Component& c = list[i];
     if (!has_pin_nets(kinds.element_class(c.kind))) continue;
     int pins = kinds.kind_pins(c.kind).count;
+    circuit.pin_nets[i].reserve(static_cast<std::size_t>(std::max(pins, 0)));
     for (int k = 0; k < pins; ++k) {
       Point p = pin_point(kinds, c, k);
       int l = table.lookup(p);

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "converter/circuit.h"
@@ -33,19 +32,26 @@ class PointTable {
   std::size_t size() const { return parent_.size(); }
 
  private:
-  struct PointHash {
-    std::size_t operator()(Point p) const noexcept {
-      return std::hash<unsigned long long>()((static_cast<unsigned long long>(static_cast<unsigned>(p.x)) << 32) |
-                                             static_cast<unsigned>(p.y));
-    }
+  // One slot of the open-addressed point index; node -1 marks a free slot.
+  struct Slot {
+    Point point;
+    int node = -1;
   };
   int root(int node) const;
+  // The slot that holds p, or the free slot where p would go.
+  std::size_t slot_of(Point p) const;
+  void grow();
+  // Index of a label in root_of_label_: labels 0, 1, ... at even places, provisional
+  // labels -2, -3, ... at odd ones.
+  static std::size_t label_index(int label);
+  int& root_of_label(int label);
+  int root_of_label(int label) const;
 
-  std::unordered_map<Point, int, PointHash> nodes_;  // point -> its node
-  std::vector<int> parent_;                          // per node; a root is its own parent
-  std::vector<int> label_;                           // per root
-  std::vector<int> tree_size_;                       // per root
-  std::unordered_map<int, int> root_of_label_;
+  std::vector<Slot> slots_;       // point -> its node; the size is a power of two
+  std::vector<int> parent_;       // per node; a root is its own parent
+  std::vector<int> label_;        // per root
+  std::vector<int> tree_size_;    // per root
+  std::vector<int> root_of_label_;  // per label index: its root, or -1
   int provisional_ = -1;
 };
 

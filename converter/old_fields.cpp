@@ -32,11 +32,13 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  if (text_[pos_] == '"') {
-    ++pos_;
-    while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') {
-      destination += text_[pos_++];
-    }
+  // The field is found first and copied once.
+  std::string_view rest = std::string_view(text_).substr(pos_);
+  if (rest.front() == '"') {
+    std::size_t end = rest.find_first_of("\"\n", 1);
+    if (end == std::string_view::npos) end = rest.size();
+    destination.assign(rest.substr(1, end - 1));
+    pos_ += end;
     if (pos_ < text_.size() && text_[pos_] == '"') {
       ++pos_;
       skip_to_separator();
@@ -45,11 +47,10 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
     }
     return FieldStatus::kOk;
   }
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == ',' || c == '\n') break;
-    destination += c;
-  }
+  std::size_t end = rest.find_first_of(",\n");
+  if (end == std::string_view::npos) end = rest.size();
+  destination.assign(rest.substr(0, end));
+  pos_ += std::min(end + 1, rest.size());
   return FieldStatus::kOk;
 }
 
@@ -60,48 +61,34 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  // The line is counted only for a message: counting it for every number would make
-  // reading a circuit quadratic in its size.
+  // The field is read where it stands, in one pass: an optional sign, decimal digits
+  // (from_chars alone would accept "12AB"), then the separator. The line is counted
+  // only for a message, as counting it for every number would make reading a circuit
+  // quadratic in its size.
   const std::size_t field_start = pos_;
-  std::string field;
-  bool ended_at_blank = false;
-  while (pos_ < text_.size()) {
-    char c = text_[pos_];
-    if (c == ',' || c == '\n') {
-      ++pos_;
-      break;
-    }
-    if (c == ' ') {
-      ended_at_blank = true;
-      break;
-    }
-    field += c;
-    ++pos_;
+  const std::size_t size = text_.size();
+  std::size_t i = pos_;
+  bool negative = false;
+  if (text_[i] == '+' || text_[i] == '-') negative = text_[i++] == '-';
+  const std::size_t digits_start = i;
+  long value = 0;
+  for (; i < size && text_[i] >= '0' && text_[i] <= '9'; ++i) {
+    if (value <= 32768) value = value * 10 + (text_[i] - '0');
   }
-  if (ended_at_blank) {
+  const bool all_digits = i > digits_start;
+  std::size_t end = i;
+  while (end < size && text_[end] != ',' && text_[end] != '\n' && text_[end] != ' ') ++end;
+  pos_ = end;
+  if (pos_ < size && text_[pos_] == ' ') {
     // Blanks after the digits belong to the separator that follows them.
     skip_blanks();
-    if (pos_ < text_.size() && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
+    if (pos_ < size && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
+  } else if (pos_ < size) {
+    ++pos_;
   }
-  // Optional sign, then decimal digits only; from_chars alone would accept "12AB".
-  std::string_view digits = field;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
-  long value = 0;
-  if (all_digits) {
-    for (char c : digits) {
-      value = value * 10 + (c - '0');
-      if (value > 32768) break;
-    }
-    if (negative) value = -value;
-  }
-  if (!all_digits || value < -32768 || value > 32767) {
+  if (negative) value = -value;
+  if (!all_digits || end != i || value < -32768 || value > 32767) {
+    const std::string_view field = std::string_view(text_).substr(field_start, end - field_start);
     error_ = fmt::format("malformed number \"{}\" at line {}", field, line_at(field_start));
     return FieldStatus::kMalformed;
   }

@@ -1,10 +1,14 @@
 // Run-wide state of one converter run, passed by reference to every phase.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/circuit.h"
@@ -32,12 +36,36 @@ struct Console {
   }
 };
 
+// A table of names looked up by std::string_view as well as by std::string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <typename Value>
+using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
+// The names of one alias file as the conversion reads them (blanks at both ends
+// removed), per model kind, with the first record of each name.
+struct AliasNames {
+  using KindNames = std::array<std::string, formats::kRecordsPerKind>;
+  std::array<KindNames, formats::kModelKinds> names{};
+  std::array<NameTable<int>, formats::kModelKinds> records{};
+};
+
 // The library files the converter reads, kept across circuits.
 struct LibraryState {
-  formats::AliasIndex alias_index;  // all zero bytes before the first load
+  // Every alias file the run has loaded, by the name it was built under, so each is
+  // read once per run; a file that failed to load is kept as failed.
+  std::unordered_map<std::string, std::optional<AliasNames>> alias_files;
+  AliasNames no_alias_file;   // what the names are before the first file is loaded
+  std::string alias_file;     // the file the current names come from; empty: none yet
   bool alias_missing = false;
   formats::OldLibrary old_library;
   std::string last_old_library;  // full name of the file now in old_library
+  // Lookups in old_library by name: the first old RLC entry 0..78 of each name (its
+  // value text) and the first record of each transformer name.
+  NameTable<std::string> old_rlc_values;
+  NameTable<int> transformer_records;
 };
 
 struct RunContext {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <unordered_map>
+
+#include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 namespace qlx::platform {
@@ -61,31 +65,112 @@ static void split_components(const std::string& host, std::string& root,
   if (!cur.empty()) parts.push_back(cur);
 }
 
-// The entry of dir named like `name`: the name itself when it exists, else the first
-// entry in byte order that is equal ignoring case.
-static std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name) {
+namespace {
+
+// The entries of the directories looked at in this run, each directory listed once and
+// its names kept by upper-case form, so that a name equal ignoring case is found
+// without listing the directory again for every path that passes through it.
+struct DirectoryListing {
+  // Names of the directory by their upper-case form, each list in byte order.
+  std::unordered_map<std::string, std::vector<std::string>> by_upper;
+  // The directory's modification time when it was listed; a listing taken less than
+  // a few seconds after that time may miss a change made in the same clock tick, so it
+  // counts as changed whenever a name is not found in it.
+  struct timespec mtime {};
+  bool racy = true;
+};
+
+std::unordered_map<std::string, DirectoryListing>& listings() {
+  static std::unordered_map<std::string, DirectoryListing> cache;
+  return cache;
+}
+
+std::optional<struct timespec> modification_time(const fs::path& dir) {
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtim;
+}
+
+void read_listing(const fs::path& dir, DirectoryListing& listing) {
+  listing.by_upper.clear();
+  auto mtime = modification_time(dir);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  listing.mtime = mtime.value_or(timespec{});
+  listing.racy = !mtime || now.tv_sec - mtime->tv_sec < 3;
   std::error_code ec;
+  fs::directory_iterator entries(dir.empty() ? fs::path(".") : dir, ec);
+  // A directory that cannot be listed keeps an empty listing: only exact names are
+  // found in it, as before.
+  if (ec) return;
+  for (const auto& entry : entries) {
+    std::string name = entry.path().filename().string();
+    listing.by_upper[upper(name)].push_back(std::move(name));
+  }
+  for (auto& [key, names] : listing.by_upper) std::sort(names.begin(), names.end());
+}
+
+DirectoryListing& listing_of(const fs::path& dir) {
+  auto [it, inserted] = listings().try_emplace(dir.native());
+  if (inserted) read_listing(dir, it->second);
+  return it->second;
+}
+
+bool changed_since_listed(const fs::path& dir, const DirectoryListing& listing) {
+  if (listing.racy) return true;
+  auto mtime = modification_time(dir);
+  return !mtime || mtime->tv_sec != listing.mtime.tv_sec || mtime->tv_nsec != listing.mtime.tv_nsec;
+}
+
+bool exists_on_disk(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The first name of the listing equal to `name` ignoring case, in byte order, that is
+// still on the disk (the exact name has been looked for already).
+std::optional<fs::path> case_variant(const fs::path& dir, const DirectoryListing& listing,
+                                     const std::string& name) {
+  auto it = listing.by_upper.find(upper(name));
+  if (it == listing.by_upper.end()) return std::nullopt;
+  for (const std::string& candidate : it->second) {
+    if (candidate != name && exists_on_disk(dir / candidate)) return dir / candidate;
+  }
+  return std::nullopt;
+}
+
+// The entry of dir named like `name`: the name itself when it exists, else the first
+// entry in byte order that is equal ignoring case. The exact name and every candidate
+// are checked on the disk, so a file removed since the listing was read is not found.
+// When nothing matches and the directory changed since it was listed, it is listed
+// again (`relist`): a directory or file created meanwhile by another process is found.
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist) {
   fs::path direct = dir / name;
   if (name == "." || name == "..") return direct;
-  if (fs::symlink_status(direct, ec).type() != fs::file_type::not_found && !ec) return direct;
-  std::vector<std::string> matches;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-  if (ec) return std::nullopt;
-  for (const auto& entry : it) {
-    std::string entry_name = entry.path().filename().string();
-    if (equal_ignoring_case(entry_name, name)) matches.push_back(entry_name);
-  }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return dir / matches.front();
+  if (exists_on_disk(direct)) return direct;
+  DirectoryListing& listing = listing_of(dir);
+  if (auto found = case_variant(dir, listing, name)) return found;
+  if (!relist || !changed_since_listed(dir, listing)) return std::nullopt;
+  read_listing(dir, listing);
+  return case_variant(dir, listing, name);
 }
+
+// A file about to be created under a name its directory did not hold: the listing
+// learns the name, so that a later lookup of it under another case finds the file.
+void note_new_entry(const fs::path& dir, const std::string& name) {
+  std::vector<std::string>& names = listing_of(dir).by_upper[upper(name)];
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
+}
+
+}  // namespace
 
 static std::optional<fs::path> resolve_parts(const std::string& root,
                                              const std::vector<std::string>& parts,
                                              std::size_t count) {
   fs::path cur = root;
   for (std::size_t i = 0; i < count; ++i) {
-    auto next = find_entry(cur, parts[i]);
+    auto next = find_entry(cur, parts[i], true);
     if (!next) return std::nullopt;
     cur = *next;
   }
@@ -111,8 +196,12 @@ std::optional<fs::path> resolve_for_create(std::string_view dos_path) {
   if (!dir) return std::nullopt;
   std::error_code ec;
   if (!dir->empty() && !fs::is_directory(*dir, ec)) return std::nullopt;
-  auto existing = find_entry(*dir, parts.back());
+  // The file to be created is not sought again in a changed directory: the run's own
+  // files change it with every file written, and a listing per file would cost what
+  // the listing once per run saves.
+  auto existing = find_entry(*dir, parts.back(), false);
   if (existing) return existing;
+  note_new_entry(*dir, parts.back());
   return *dir / parts.back();
 }
 

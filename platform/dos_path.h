@@ -18,12 +18,18 @@ std::string host_path(std::string_view dos_path);
 
 // The existing file or directory a DOS path names: each component as it is when that
 // name exists, else the entry of its directory equal ignoring ASCII case (the first in
-// byte order). Empty when some component cannot be found.
+// byte order). Empty when some component cannot be found. Each directory is listed
+// once per run, when a name first has to be sought in it ignoring case, and listed
+// again only when a name is not found in it and the directory changed since. The exact
+// name and each candidate are checked on the disk, so removed files are not found.
 std::optional<std::filesystem::path> resolve_existing(std::string_view dos_path);
 
 // The host path under which a file of this DOS path is created: the directory is
 // resolved as for opening; an existing file equal ignoring case is replaced; otherwise
-// the last component is taken as built. Empty when the directory does not exist.
+// the last component is taken as built. Empty when the directory does not exist. The
+// new name joins the directory's listing, so later lookups under any case find it; the
+// directory is not listed again for this last component (a file another process
+// created in it under another case since it was listed is not replaced).
 std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_path);
 
 // The host path of a DOS path as far as it exists: the leading components that exist

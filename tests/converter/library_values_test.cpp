@@ -143,6 +143,53 @@ TEST(LibraryValues, TransformerTextsAndOneLoadPerLibrary) {
   EXPECT_EQ(f.err.str(), "Can't find library " + f.dir.prefix() + "LIBRARY.OTH\n");
 }
 
+// Each alias file is read once per run: a later circuit on the same library uses what
+// was loaded, and a file that could not be loaded stays missing.
+TEST(ModelNames, AliasFileReadOncePerRun) {
+  LibraryFixture f;
+  f.add(kDiode, "1");
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "D1N4148");
+  std::filesystem::remove(f.dir.path() / "STD.ALS");
+  f.circuit.components[0].text = "2";
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.circuit.components[0].text, "D1N4001");
+  EXPECT_EQ(f.err.str(), "");
+
+  f.circuit.settings.library_name = "NEW";
+  resolve_model_names(f.run, f.circuit);
+  ASSERT_TRUE(formats::write_alias_index(f.dir.prefix() + "NEW.ALS", formats::blank_alias_index()));
+  f.err.str("");
+  resolve_model_names(f.run, f.circuit);
+  EXPECT_EQ(f.err.str(), "Can't Find Library " + f.dir.prefix() + "NEW.ALS\nTry running LOMBARIX first\n");
+}
+
+// Names that occur twice give the first entry or record; blank names match nothing.
+TEST(LibraryValues, RepeatedAndBlankNamesInTheOldLibrary) {
+  LibraryFixture f;
+  formats::OldLibrary lib;
+  formats::set_old_rlc_entry(lib, 3, "RX", "first");
+  formats::set_old_rlc_entry(lib, 5, "RX", "second");
+  formats::set_old_rlc_entry(lib, 6, "   ", "blank");
+  formats::set_old_rlc_entry(lib, 79, "LATE", "99");  // beyond the entries looked at
+  formats::set_old_record_name(lib, formats::kTransformerSection, 1, "TT");
+  formats::set_old_parameter(lib, formats::kTransformerSection, 1, 0, {1.0f, 0});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 1, 1, {1.0f, 0});
+  formats::set_old_record_name(lib, formats::kTransformerSection, 2, "TT");
+  formats::set_old_parameter(lib, formats::kTransformerSection, 2, 0, {4.0f, 0});
+  formats::set_old_parameter(lib, formats::kTransformerSection, 2, 1, {1.0f, 0});
+  auto image = formats::build_old_library_image(lib);
+  f.dir.write("LIBRARY.STD", std::string(image.begin(), image.end()));
+  for (auto [text, expected] : {std::pair{"RX", "first"}, {"   ", "   "}, {"", ""},
+                                {"LATE", "LATE"}, {"rx", "rx"}}) {
+    EXPECT_EQ(value_alias(f.run, f.circuit, text), std::optional<std::string>(expected)) << text;
+  }
+  f.add(kXfmr, "TT");
+  ASSERT_TRUE(transformer_values(f.run, f.circuit));
+  EXPECT_EQ(f.circuit.components[0].text, "1/1/0");
+  EXPECT_EQ(f.err.str(), "");
+}
+
 TEST(LibraryValues, FloatText) {
   struct Case {
     float v;

@@ -59,6 +59,32 @@ TEST_F(TempTree, CreateReplacesCaseEqualFileOrUsesBuiltName) {
   EXPECT_EQ(back->size(), 3u);
 }
 
+// Each directory is listed once per run; what changes on the disk afterwards is still
+// seen.
+TEST_F(TempTree, ListingReadOnceStillSeesRemovedAndCreatedFiles) {
+  const fs::path work = root_ / "Work";
+  EXPECT_EQ(*resolve_existing("Q:/WORK/amp.cir"), work / "AMP.CIR");
+  fs::remove(work / "AMP.CIR");
+  EXPECT_EQ(*resolve_existing("Q:/WORK/amp.cir"), work / "Amp.cir");
+  fs::remove(work / "Amp.cir");
+  EXPECT_FALSE(resolve_existing("Q:/WORK/amp.cir"));
+  touch(work / "AMP.CIR", "again");
+  EXPECT_EQ(*resolve_existing("Q:/WORK/amp.cir"), work / "AMP.CIR");
+
+  // Created by another process after the listing: found, as the directory changed.
+  touch(work / "late.txt", "l");
+  EXPECT_EQ(*resolve_existing("Q:/WORK/late.txt"), work / "late.txt");
+  EXPECT_EQ(*resolve_existing("Q:/WORK/LATE.TXT"), work / "late.txt");
+  fs::create_directory(work / "later");
+  EXPECT_EQ(*resolve_existing("Q:/WORK/LATER"), work / "later");
+
+  // Created by the run: found under any case at once.
+  const std::uint8_t bytes[] = {7};
+  ASSERT_TRUE(write_binary_file("Q:/WORK/Made.BIN", bytes));
+  EXPECT_EQ(*resolve_existing("Q:/WORK/MADE.BIN"), work / "Made.BIN");
+  EXPECT_EQ(*resolve_for_create("q:/work/made.bin"), work / "Made.BIN");
+}
+
 TEST_F(TempTree, DirectorySearchListsRegularFilesUpperCaseSorted) {
   auto names = search_directory("Q:\\WORK", "*.net");
   ASSERT_TRUE(names);

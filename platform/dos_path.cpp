@@ -212,7 +212,7 @@ fs::path nearest_host_path(std::string_view dos_path) {
   fs::path cur = root;
   std::size_t i = 0;
   for (; i < parts.size(); ++i) {
-    auto next = find_entry(cur, parts[i]);
+    auto next = find_entry(cur, parts[i], true);
     if (!next) break;
     cur = *next;
   }

@@ -5,6 +5,7 @@
 #include "console/text.h"
 #include "converter/conversion.h"
 #include "converter/net_numbering.h"
+#include "formats/element_classes.h"
 
 namespace qlx::converter {
 
@@ -164,8 +165,6 @@ class Lines {
   std::string out_;
 };
 
-bool without_pins(int cls) { return cls == 14 || cls == 18 || cls == 20 || cls == 23; }
-
 }  // namespace
 
 std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
@@ -180,8 +179,8 @@ std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& 
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
     out.text(kinds.kind_name(c.kind));
-    int cls = kinds.element_class(c.kind);
-    int p = without_pins(cls) ? -1 : kinds.kind_pins(c.kind).count - 1;
+    const bool no_pins = formats::element_class_row(kinds.element_class(c.kind)).no_pins;
+    int p = no_pins ? -1 : kinds.kind_pins(c.kind).count - 1;
     std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, p);
     const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
     for (int k = 0; k <= p; ++k) {

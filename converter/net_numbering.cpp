@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "converter/conversion.h"
+#include "formats/element_classes.h"
 
 namespace qlx::converter {
 
@@ -110,7 +111,7 @@ Point wire_vector(const ComponentDefinitions& kinds, const Component& c) {
 }
 
 bool has_pin_nets(int cls) {
-  return cls != 0 && cls != 14 && cls != 18 && cls != 20 && cls != 23;
+  return cls != 0 && !formats::element_class_row(cls).no_pins;
 }
 
 // The classes whose pins carry old node numbers into the renumbering map. Transformers
@@ -138,17 +139,17 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
   for (const Component& c : list) {
     int cls = kinds.element_class(c.kind);
     Point at{c.x, c.y};
-    if (cls == 18) {
+    if (cls == formats::kClassGround) {
       int l = table.lookup(at);
       if (l == kNotInTable) {
         table.add(at, 0);
       } else {
         table.relabel(l, 0);
       }
-    } else if (cls == 20) {
+    } else if (cls == formats::kClassTiePair) {
       Point v = wire_vector(kinds, c);
       table.join(at, {at.x + v.x, at.y + v.y});
-    } else if (cls == 14) {
+    } else if (cls == formats::kClassWirePiece) {
       Point v = wire_vector(kinds, c);
       int steps = std::max(std::abs(v.x), std::abs(v.y));
       Point step{sign(v.x), sign(v.y)};
@@ -163,9 +164,9 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
 
   // Ties of equal text.
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (kinds.element_class(list[i].kind) != 23) continue;
+    if (kinds.element_class(list[i].kind) != formats::kClassTie) continue;
     for (std::size_t j = 0; j < list.size(); ++j) {
-      if (j == i || kinds.element_class(list[j].kind) != 23) continue;
+      if (j == i || kinds.element_class(list[j].kind) != formats::kClassTie) continue;
       if (list[j].text == list[i].text) {
         table.join({list[i].x, list[i].y}, {list[j].x, list[j].y});
       }

@@ -59,50 +59,36 @@ void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
 
 }  // namespace
 
-bool element_prefix(RunContext& ctx, int component, int prefix_code, bool linear_form) {
+bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
   ctx.line_buffer = ctx.circuit.component(component).element_name;
   auto s = [&](int position) { return spice_node(ctx, component, position); };
-  switch (prefix_code) {
-    case 2:
-    case 3:
-    case 4:
-    case 5: ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
-    case 6:
-    case 7:
-    case 19:
-    case 24:
-    case 25: ctx.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
-    case 8:
-    case 9:
-    case 15:
-    case 26:
-    case 28:
-    case kPrefixVSwitch:
+  using formats::NodeList;
+  switch (node_list) {
+    case NodeList::kTwo: ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
+    case NodeList::kThree: ctx.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
+    case NodeList::kFour:
       if (linear_form)
         ctx.line_buffer += fmt::format("  {}  {}  {}  {} ", s(0), s(1), s(2), s(3));
       else
         ctx.line_buffer += fmt::format("  {}  {}  POLY(1)  {}  {} ", s(0), s(1), s(2), s(3));
       return false;
-    case 1:
-    case 13:
-    case 17:
-    case 21: {
+    case NodeList::kSource:
+    case NodeList::kWaveformSource: {
       ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1));
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
-      if (ac_input && (prefix_code == 13 || prefix_code == 17)) ctx.line_buffer += " AC 1 ";
+      if (ac_input && node_list == NodeList::kWaveformSource) ctx.line_buffer += " AC 1 ";
       return ac_input;
     }
-    case 27:
-    case 29:
-    case kPrefixISwitch: controlling_source_form(ctx, component, linear_form); return false;
-    default: return false;
+    case NodeList::kControlled: controlling_source_form(ctx, component, linear_form); return false;
+    case NodeList::kNameOnly: return false;
   }
+  return false;
 }
 
 void resistor_line(RunContext& ctx, int component) {
-  element_prefix(ctx, component, 2);
+  element_prefix(ctx, component, formats::NodeList::kTwo);
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   if (parts.part3.empty()) {
     ctx.line_buffer += " " + parts.part1;
@@ -116,12 +102,12 @@ void resistor_line(RunContext& ctx, int component) {
   }
 }
 
-void inductor_or_capacitor_line(RunContext& ctx, int component, int element_class) {
-  element_prefix(ctx, component, element_class);
+void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
+  element_prefix(ctx, component, row.node_list);
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   // Only PSpice has temperature models for inductors and capacitors.
   if (ctx.spice_dialect == 2 && !parts.part3.empty()) {
-    if (element_class == 3)
+    if (row.number == formats::kClassInductor)
       append_generated_model_reference(ctx, kLetterL, "L/" + parts.part3);
     else
       append_generated_model_reference(ctx, kLetterC, "C/" + parts.part3);
@@ -129,47 +115,26 @@ void inductor_or_capacitor_line(RunContext& ctx, int component, int element_clas
   ctx.line_buffer += " " + parts.part1;
 }
 
-namespace {
-
-struct SemiconductorModel {
-  int kind;
-  std::string_view type_text;
-};
-
-SemiconductorModel semiconductor_model(int element_class) {
-  switch (element_class) {
-    case 5: return {formats::kDio, "D"};
-    case 6: return {formats::kBjt, "NPN"};
-    case 7: return {formats::kBjt, "PNP"};
-    case 24: return {formats::kJft, "PJF"};
-    default: return {formats::kJft, "NJF"};
-  }
-}
-
-}  // namespace
-
-bool semiconductor_line(RunContext& ctx, int component, int element_class) {
-  const SemiconductorModel model = semiconductor_model(element_class);
+bool semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(component);
-  const int record = lookup_alias(ctx, model.kind, c.attribute_text);
+  const int record = lookup_alias(ctx, row.model_kind, c.attribute_text);
   if (record < 0) return ctx.io_error != kIoError;
   // The model name rule is applied once; the card of the model carries the same name.
   c.attribute_text = model_name_rule(c.attribute_text);
-  element_prefix(ctx, component, element_class);
+  element_prefix(ctx, component, row.node_list);
   ctx.line_buffer += c.attribute_text;
-  register_model(ctx, static_cast<std::int16_t>(model.kind), static_cast<std::int16_t>(record),
-                 model.type_text, c.attribute_text);
+  register_model(ctx, static_cast<std::int16_t>(row.model_kind), static_cast<std::int16_t>(record),
+                 row.model_type, c.attribute_text);
   return true;
 }
 
-bool mos_line(RunContext& ctx, int component, int element_class) {
+bool mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(component);
-  const int record = lookup_alias(ctx, formats::kMos, c.attribute_text);
+  const int record = lookup_alias(ctx, row.model_kind, c.attribute_text);
   if (record < 0) return ctx.io_error != kIoError;
   c.attribute_text = model_name_rule(c.attribute_text);
-  register_model(ctx, kModelCodeMos, static_cast<std::int16_t>(record),
-                 element_class == 8 ? "PMOS" : "NMOS", c.attribute_text);
-  element_prefix(ctx, component, element_class);
+  register_model(ctx, kModelCodeMos, static_cast<std::int16_t>(record), row.model_type, c.attribute_text);
+  element_prefix(ctx, component, row.node_list);
   ctx.line_buffer += " " + c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx, 0, p, record); };

@@ -7,6 +7,7 @@
 #include "exporter/opamp_models.h"
 #include "exporter/sources.h"
 #include "exporter/subcircuits.h"
+#include "formats/element_classes.h"
 
 namespace qlx::exporter {
 
@@ -16,39 +17,28 @@ namespace {
 // lookup ended with the I/O error flag at 103: the pass then stops writing.
 bool translate_component(RunContext& ctx, int i, int cell, int slot, bool& linear_form) {
   const int kind = ctx.circuit.component(i).kind;
-  const int element_class = ctx.kinds.element_class(kind);
-  switch (element_class) {
-    case 1:
-    case 21:
-    case 26:
-    case 27:
-    case 28:
-    case 29: plain_source_line(ctx, i, element_class); return true;
-    case 2: resistor_line(ctx, i); return true;
-    case 3:
-    case 4: inductor_or_capacitor_line(ctx, i, element_class); return true;
-    case 5:
-    case 6:
-    case 7:
-    case 24:
-    case 25: return semiconductor_line(ctx, i, element_class);
-    case 8:
-    case 9: return mos_line(ctx, i, element_class);
-    case 10: transformer_line(ctx, i); return true;
-    case 11: return polynomial_source_line(ctx, i, linear_form);
-    case 12: switch_line(ctx, i); return true;
-    case 13: return pulse_source_line(ctx, i);
-    case 15: transmission_line(ctx, i); return true;
-    case 16: ctx.line_buffer.assign(kUserSourceComment); return true;
-    case 17: return sine_source_line(ctx, i);
-    case 19: opamp_element(ctx, i); return ctx.io_error != kIoError;
-    case 22: record_placement(ctx, i, cell, slot); return true;
-    case 30: ctx.line_buffer.assign(kUserFunctionComment); return true;
-    default: {
-      ctx.line_buffer = fmt::format("* {} model not found.", ctx.kinds.definitions.kind_name(kind));
-      return true;
-    }
+  const formats::ElementClassRow& row = formats::element_class_row(ctx.kinds.element_class(kind));
+  using formats::Handler;
+  switch (row.handler) {
+    case Handler::kPlainSource: plain_source_line(ctx, i, row); return true;
+    case Handler::kResistor: resistor_line(ctx, i); return true;
+    case Handler::kInductorOrCapacitor: inductor_or_capacitor_line(ctx, i, row); return true;
+    case Handler::kSemiconductor: return semiconductor_line(ctx, i, row);
+    case Handler::kMosTransistor: return mos_line(ctx, i, row);
+    case Handler::kTransformer: transformer_line(ctx, i); return true;
+    case Handler::kPolynomialSource: return polynomial_source_line(ctx, i, linear_form);
+    case Handler::kSwitch: switch_line(ctx, i); return true;
+    case Handler::kPulseSource: return pulse_source_line(ctx, i);
+    case Handler::kTransmissionLine: transmission_line(ctx, i); return true;
+    case Handler::kUserSource: ctx.line_buffer.assign(kUserSourceComment); return true;
+    case Handler::kSineSource: return sine_source_line(ctx, i);
+    case Handler::kOpAmp: opamp_element(ctx, i); return ctx.io_error != kIoError;
+    case Handler::kSubcircuit: record_placement(ctx, i, cell, slot); return true;
+    case Handler::kUserFunction: ctx.line_buffer.assign(kUserFunctionComment); return true;
+    case Handler::kNoModel: break;
   }
+  ctx.line_buffer = fmt::format("* {} model not found.", ctx.kinds.definitions.kind_name(kind));
+  return true;
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ void element_pass(RunContext& ctx, int cell, int slot) {
     ctx.line_buffer.clear();
     if (!translate_component(ctx, i, cell, slot, linear_form)) return;
     // A subcircuit placement writes no line of its own here.
-    if (ctx.kinds.element_class(ctx.circuit.component(i).kind) == 22) continue;
+    if (ctx.kinds.element_class(ctx.circuit.component(i).kind) == formats::kClassSubcircuit) continue;
     write_whole_line(ctx);
   }
   write_mutual_inductance_lines(ctx, slot);

@@ -14,7 +14,7 @@ void opamp_element(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
   // SPICE positions 0, 1, 2 go to the macro model's inverting input, non-inverting
   // input and output. The model name is the attribute text as it stands.
-  element_prefix(ctx, component, 19);
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassOpAmp).node_list);
   ctx.line_buffer += " OP";
   ctx.line_buffer += c.attribute_text;
   auto& list = ctx.opamp_models;

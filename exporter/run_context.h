@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "exporter/data/circuit_model.h"
 #include "formats/definitions.h"
+#include "formats/element_classes.h"
 #include "formats/library.h"
 #include "formats/settings.h"
 
@@ -35,8 +36,7 @@ struct ConsoleOut {
 };
 
 // The installation's component kinds (definitions file) and whether each is exported
-// in this run (the per-run reset marks every kind whose element class is not 14, 18,
-// 20 or 23).
+// in this run (the per-run reset marks every kind whose element class has pins).
 struct KindTable {
   formats::ComponentDefinitions definitions;
   std::vector<bool> exported = std::vector<bool>(formats::kMaxKinds + 1, false);
@@ -46,14 +46,12 @@ struct KindTable {
   bool is_exported(int kind) const {
     return kind >= 1 && kind < static_cast<int>(exported.size()) && exported[static_cast<std::size_t>(kind)];
   }
-  // Marks kinds 1..75 as exported unless their class is 14, 18, 20 or 23 (wire pieces,
+  // Marks kinds 1..75 as exported unless their class has no pins (wire pieces,
   // grounds, tie pairs and ties, which the circuit reader drops).
   void mark_exported() {
     exported.assign(formats::kMaxKinds + 1, false);
-    for (int k = 1; k <= formats::kMaxKinds; ++k) {
-      int c = element_class(k);
-      exported[static_cast<std::size_t>(k)] = !(c == 14 || c == 18 || c == 20 || c == 23);
-    }
+    for (int k = 1; k <= formats::kMaxKinds; ++k)
+      exported[static_cast<std::size_t>(k)] = !formats::element_class_row(element_class(k)).no_pins;
   }
 };
 

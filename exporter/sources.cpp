@@ -44,9 +44,9 @@ std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a
   return std::string(kNotFound);
 }
 
-void plain_source_line(RunContext& ctx, int component, int element_class) {
+void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
-  const bool ac_input = element_prefix(ctx, component, element_class);
+  const bool ac_input = element_prefix(ctx, component, row.node_list);
   ctx.line_buffer += parts.part1;
   if (ac_input) ctx.line_buffer += " AC 1 ";
 }
@@ -69,7 +69,7 @@ bool pulse_source_line(RunContext& ctx, int component) {
   std::array<float, 7> times{};
   for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx, 0, p, record);
   const std::array<float, 7> values = pulse_values(times);
-  element_prefix(ctx, component, 13);
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassPulseSource).node_list);
   ctx.line_buffer += " PULSE ";
   if (pspice_dialect(ctx)) ctx.line_buffer += "(";
   for (float v : values) append_value(ctx, " ", v);
@@ -91,7 +91,7 @@ bool sine_source_line(RunContext& ctx, int component) {
                                      format_g(resistance)));
     write_text_line(ctx, "* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
-  element_prefix(ctx, component, 17);
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
   ctx.line_buffer += "SIN ";
   if (pspice_dialect(ctx)) ctx.line_buffer += " ( ";
   ctx.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
@@ -111,17 +111,18 @@ bool polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
   // The source kind: 0 voltage-controlled current, 1 current-controlled current,
   // 2 voltage-controlled voltage, anything else current-controlled voltage source.
   const double kind = std::floor(static_cast<double>(p[8]));
-  int prefix_code = 29;
+  int source_class = formats::kClassCcvs;
   if (kind == 0.0 || kind == 2.0) {
     if (p[7] != 0.0f) {
       write_text_line(ctx, "* The input operator of the next Poly Source can only be a voltage difference.");
       write_text_line(ctx, "* The output of the SPICE program may differ.");
     }
-    prefix_code = kind == 0.0 ? 26 : 28;
+    source_class = kind == 0.0 ? formats::kClassVccs : formats::kClassVcvs;
   } else if (kind == 1.0) {
-    prefix_code = 27;
+    source_class = formats::kClassCccs;
   }
-  element_prefix(ctx, component, prefix_code, linear_form);
+  // The line takes the node list of the controlled source the record describes.
+  element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
   if (coefficients.poly_form) {
     for (int j = 0; j <= coefficients.highest; ++j)
       ctx.line_buffer += " " + format_g(coefficients.c[static_cast<std::size_t>(j)]);
@@ -141,10 +142,10 @@ void switch_line(RunContext& ctx, int component) {
   const std::string& text = ctx.circuit.component(component).attribute_text;
   const char first = text.empty() ? '\0' : text[0];
   if (first == 'V') {
-    element_prefix(ctx, component, kPrefixVSwitch);
+    element_prefix(ctx, component, formats::NodeList::kFour);
     append_generated_model_reference(ctx, kLetterS, text);
   } else if (first == 'I') {
-    element_prefix(ctx, component, kPrefixISwitch);
+    element_prefix(ctx, component, formats::NodeList::kControlled);
     append_generated_model_reference(ctx, kLetterW, text);
   } else {
     ctx.line_buffer = "* No model for Time Dependent Switches exists.";
@@ -157,7 +158,7 @@ void transmission_line(RunContext& ctx, int component) {
     ctx.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
   }
-  element_prefix(ctx, component, 15);
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
   const double delay = text_number(parts.part1) * text_number(parts.part2);
   ctx.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));

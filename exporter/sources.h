@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exporter/run_context.h"
+#include "formats/element_classes.h"
 
 namespace qlx::exporter {
 
@@ -21,7 +22,7 @@ std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a
 
 // Handlers of the element pass. Those with a library lookup return FALSE when the
 // lookup failed with the I/O error flag at 103 (the pass then ends at once).
-void plain_source_line(RunContext& ctx, int component, int element_class);
+void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
 bool pulse_source_line(RunContext& ctx, int component);
 bool sine_source_line(RunContext& ctx, int component);
 // `linear_form` is the pass's linear form flag: the POLY(1) form sets it FALSE.

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "console/text.h"
 #include "converter/conversion.h"
 #include "converter/net_numbering.h"
+#include "formats/circuit_file.h"
 #include "formats/element_classes.h"
 
 namespace qlx::converter {
@@ -94,7 +96,7 @@ OutputSettings fill_settings(const OldSettings& old) {
     out.transient_letters += "E";
   }
   if (T[12] == "Y") out.transient_letters += "J";
-  if (leading_number(O[2]) != 0.0) out.transient_letters += "I";
+  if (console::leading_double(O[2]) != 0.0) out.transient_letters += "I";
 
   auto curve = [](const std::string& letter_item, const std::string& range) {
     auto [expression, letter] = split_letter(letter_item);
@@ -149,86 +151,41 @@ void renumber_settings(const Circuit& circuit, OutputSettings& settings) {
   settings.dc[7] = renumber_node_text(circuit, settings.dc[7]);
 }
 
-namespace {
-
-class Lines {
- public:
-  void text(std::string_view t) {
-    out_ += t;
-    out_ += "\r\n";
-  }
-  void number(int n) { text(number_form(n)); }
-  static std::string number_form(int n) { return n < 0 ? fmt::format("{} ", n) : fmt::format(" {} ", n); }
-  std::string take() { return std::move(out_); }
-
- private:
-  std::string out_;
-};
-
-}  // namespace
-
 std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
                               const OutputSettings& s) {
-  Lines out;
-  out.text("1");
-  out.text("Quoralinx III");
-  out.text("Vextorine Devices");
-  out.text(circuit.settings.library_name);
+  formats::CircuitFile file;
+  file.library_name = circuit.settings.library_name;
 
-  out.number(static_cast<int>(circuit.components.size()));
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    out.text(kinds.kind_name(c.kind));
+    formats::CircuitComponentRecord& record = file.components.emplace_back();
+    record.kind_name = std::string(kinds.kind_name(c.kind));
+    record.x = c.x;
+    record.y = c.y;
+    record.orientation = c.orientation;
     const bool no_pins = formats::element_class_row(kinds.element_class(c.kind)).no_pins;
-    int p = no_pins ? -1 : kinds.kind_pins(c.kind).count - 1;
-    std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, p);
+    record.last_pin = no_pins ? formats::kNoPins : kinds.kind_pins(c.kind).count - 1;
     const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
-    for (int k = 0; k <= p; ++k) {
-      int net = nets && static_cast<std::size_t>(k) < nets->size() ? (*nets)[static_cast<std::size_t>(k)] : 0;
-      line += fmt::format("{},", net);
+    for (int k = 0; k <= record.last_pin; ++k) {
+      const auto index = static_cast<std::size_t>(k);
+      record.nodes.push_back(nets && index < nets->size() ? (*nets)[index] : 0);
     }
-    line += c.text;
-    out.text(line);
+    record.text = c.text;
   }
+  for (const NodeLabel& label : circuit.labels) file.labels.push_back({label.x, label.y, label.net, label.text});
 
-  out.number(0);
-  out.number(static_cast<int>(circuit.labels.size()));
-  for (const NodeLabel& label : circuit.labels) {
-    out.text(fmt::format("{},{},{},{}", Lines::number_form(label.x), Lines::number_form(label.y),
-                         Lines::number_form(label.net), label.text));
-  }
-
-  out.number(7);
-  for (const std::string& t : s.transient) out.text(t);
-  out.number(10);
-  for (const std::string& t : s.ac) out.text(t);
-  out.number(9);
-  for (const std::string& t : s.dc) out.text(t);
-
-  out.text(s.transient_letters);
-  out.text(s.ac_letters);
-  out.text(s.dc_letters);
-
-  out.number(3);
-  out.number(9);
-  for (std::size_t f = 0; f < 4; ++f) {
-    for (std::size_t c = 0; c < 10; ++c) out.text(s.curves[c][f]);
-  }
-
-  out.number(3);
-  for (int m : s.curve_masks) out.number(m);
-
-  out.number(5);
-  for (const auto& row : s.analysis_rows) {
-    for (const std::string& t : row) out.text(t);
-  }
-
-  out.number(3);
-  for (int i = 0; i < 4; ++i) out.text("");
-
-  out.text("0,0,0,0");
-  out.text("");
-  return out.take();
+  file.blocks[formats::kTransientBlock].assign(s.transient.begin(), s.transient.end());
+  file.blocks[formats::kAcBlock].assign(s.ac.begin(), s.ac.end());
+  file.blocks[formats::kDcBlock].assign(s.dc.begin(), s.dc.end());
+  file.option_letters = {s.transient_letters, s.ac_letters, s.dc_letters};
+  // Row f of the file's curve table holds field f of every curve.
+  file.curve_table.assign(formats::kCurveFields, {});
+  for (std::size_t f = 0; f < file.curve_table.size(); ++f)
+    for (const auto& curve : s.curves) file.curve_table[f].push_back(curve[f]);
+  file.curve_masks.assign(s.curve_masks.begin(), s.curve_masks.end());
+  for (const auto& row : s.analysis_rows) file.analysis_rows.emplace_back(row.begin(), row.end());
+  file.spare.assign(formats::kSpareEntries, "");
+  return formats::circuit_file_text(file);
 }
 
 }  // namespace qlx::converter

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "converter/library_values.h"
+#include "console/leading_number.h"
 #include "converter/messages.h"
 #include "formats/element_classes.h"
 
@@ -137,15 +138,10 @@ Orientation convert_orientation(int r, int m) {
 }
 
 std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind) {
-  std::array<int, 8> map;
-  map.fill(-1);
-  std::string_view order = kinds.pin_order(kind);
-  int pins = kinds.kind_pins(kind).count;
-  for (int k = 0; k < pins && k < 8; ++k) {
-    if (static_cast<std::size_t>(k) >= order.size()) break;
-    char c = order[static_cast<std::size_t>(k)];
-    if (c >= '1' && c <= '8') map[static_cast<std::size_t>(k)] = c - '1';
-  }
+  std::array<int, 8> map = kinds.spice_pins(kind);
+  // Only the slots of the kind's shape carry a pin.
+  const int pins = kinds.kind_pins(kind).count;
+  for (int k = pins < 0 ? 0 : pins; k < 8; ++k) map[static_cast<std::size_t>(k)] = -1;
   return map;
 }
 
@@ -266,35 +262,6 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   return ConvertStatus::kOk;
 }
 
-double leading_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  std::size_t mantissa_end = i;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    std::size_t exp_digits = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exp_digits;
-    if (exp_digits > 0) mantissa_end = j;
-  }
-  std::string_view number = text.substr(start, mantissa_end - start);
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-  (void)ptr;
-  return ec == std::errc() ? value : 0.0;
-}
-
 double battery_value(std::string_view value_text) {
   double multiplier = 1.0;
   bool found = false;
@@ -312,7 +279,7 @@ double battery_value(std::string_view value_text) {
       }
     }
   }
-  double value = leading_number(value_text);
+  double value = console::leading_double(value_text);
   return found ? value * multiplier : value;
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/leading_number.h"
 #include "converter/conversion.h"
 #include "converter/messages.h"
 #include "formats/element_classes.h"
@@ -26,7 +27,7 @@ namespace {
 
 // The record a text names by number: rounded, 0 when out of range or not a number.
 int record_number(std::string_view text) {
-  double v = leading_number(text);
+  double v = console::leading_double(text);
   if (!(v > -1.0 && v < 50.0)) return 0;
   long n = std::lround(v);
   return (n < 0 || n > 49) ? 0 : static_cast<int>(n);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "converter/conversion.h"
 #include "formats/element_classes.h"
 
@@ -216,7 +217,7 @@ void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit) {
 
 std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
   if (text.empty()) return {};
-  double v = leading_number(text);
+  double v = console::leading_double(text);
   long n = 0;
   if (v > -1e9 && v < 1e9) n = std::lround(v);
   else n = -1;  // far outside the old node numbers

@@ -8,7 +8,7 @@
 #include "console/text.h"
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 namespace qlx::exporter::analysis {
 
@@ -40,9 +40,9 @@ inline constexpr int kDcTemperature = 9;
 
 void write_noise_cards(RunContext& ctx) {
   AnalysisBlock& block = ctx.circuit.ac_block;
-  const long accuracy = leading_integer(block[kAcAccuracy]);
+  const long accuracy = console::leading_integer(block[kAcAccuracy]);
   if (!ctx.noise_request || accuracy == 0 || ctx.ac_input_source.empty() ||
-      leading_integer(block[kAcOutput]) == 0)
+      console::leading_integer(block[kAcOutput]) == 0)
     return;
   const long points = 100 / accuracy;
   ctx.line_buffer = ".NOISE ";
@@ -73,14 +73,14 @@ std::string dc_current_line(RunContext& ctx, const std::string& output) {
 }  // namespace
 
 std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text) {
-  if (leading_integer(accuracy_text) == 0) return std::string(kZeroAccuracy);
+  if (console::leading_integer(accuracy_text) == 0) return std::string(kZeroAccuracy);
   const SlashParts parts = slash_split(frequency_range);
   const std::string& high = parts.part1;
   std::string low = parts.part2;
-  if (leading_integer(high) == 0) return std::string(kNoFrequencyRange);
+  if (console::leading_integer(high) == 0) return std::string(kNoFrequencyRange);
   // A low frequency of 0 (however written) or none starts the sweep at 10.
-  if (low.empty() || low == "0" || leading_double(low) == 0.0) low = "10";
-  const double ratio = leading_double(high) / leading_double(low);
+  if (low.empty() || low == "0" || console::leading_double(low) == 0.0) low = "10";
+  const double ratio = console::leading_double(high) / console::leading_double(low);
   const double decades_exact = std::log10(ratio);
   // A range whose ratio has no finite logarithm (a negative frequency, an overflow)
   // gives no decade count; it is reported like a missing range.
@@ -88,7 +88,7 @@ std::string ac_frequency_line(std::string_view frequency_range, std::string_view
   long decades = static_cast<long>(std::trunc(decades_exact));
   if (decades == 0) decades = 1;
   const double points_exact =
-      100.0 / leading_double(accuracy_text) / static_cast<double>(decades);
+      100.0 / console::leading_double(accuracy_text) / static_cast<double>(decades);
   const long points = std::isfinite(points_exact) ? static_cast<long>(std::trunc(points_exact)) : 0;
   return fmt::format(".AC  DEC  {} {} {}", points, low, high);
 }

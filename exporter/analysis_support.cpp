@@ -6,7 +6,7 @@
 
 #include "console/text.h"
 #include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 namespace qlx::exporter::analysis {
 
@@ -25,7 +25,7 @@ void append_output_variable(RunContext& ctx, std::string& node_text, std::string
   if (const NodeLabel* label = find_label(ctx.circuit.main_labels, node_text))
     node_text = fmt::format("{}", label->node);
   const SlashParts parts = slash_split(node_text);
-  if (leading_integer(parts.part2) != 0)
+  if (console::leading_integer(parts.part2) != 0)
     ctx.line_buffer += fmt::format(" {}({},{}) ", quantity, parts.part1, parts.part2);
   else
     ctx.line_buffer += fmt::format(" {}({}) ", quantity, parts.part1);
@@ -35,9 +35,9 @@ void write_temperature_card(RunContext& ctx, std::string_view temperature_text) 
   ctx.line_buffer = ".TEMP ";
   const SlashParts parts = slash_split(temperature_text);
   if (!parts.part2.empty() && !parts.part3.empty()) {
-    const float high = static_cast<float>(leading_double(parts.part1));
-    const float low = static_cast<float>(leading_double(parts.part2));
-    const float step = static_cast<float>(leading_double(parts.part3));
+    const float high = static_cast<float>(console::leading_double(parts.part1));
+    const float low = static_cast<float>(console::leading_double(parts.part2));
+    const float step = static_cast<float>(console::leading_double(parts.part3));
     // Adding 0 turns a truncated -0 into 0, which is written "0".
     float t = std::trunc(low) + 0.0f;
     while (t <= high) {

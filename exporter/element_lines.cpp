@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "exporter/data/library.h"
 #include "exporter/deck_line.h"
 #include "exporter/element_rules.h"
@@ -95,7 +96,7 @@ void resistor_line(RunContext& ctx, int component) {
   } else if (ctx.spice_dialect != 2) {
     ctx.line_buffer += " " + parts.part1;
     // The coefficient is written in parts per million per degree.
-    append_value(ctx, " TC=", static_cast<float>(text_number(parts.part3) / 1000000.0));
+    append_value(ctx, " TC=", static_cast<float>(console::leading_double(parts.part3) / 1000000.0));
   } else {
     append_generated_model_reference(ctx, kLetterR, "R/" + parts.part3);
     ctx.line_buffer += " " + parts.part1;

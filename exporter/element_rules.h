@@ -1,5 +1,5 @@
 // The small text and number rules of the element translation: the slash split of
-// attribute texts, the model name rule, the number of a value text, and the values
+// attribute texts, the model name rule, and the values
 // that pulse, sine, polynomial and switch components derive from their records.
 #pragma once
 
@@ -21,11 +21,6 @@ SlashParts slash_split(std::string_view text);
 // "M" in front of a leading digit, the first "." removed, at most 8 characters:
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
 std::string model_name_rule(std::string_view text);
-
-// The number a value text starts with: leading blanks skipped, an optional sign,
-// digits with an optional decimal point, an optional exponent (E or D); whatever
-// follows is ignored (10K reads 10) and a text without a number reads 0.
-double text_number(std::string_view text);
 
 // The seven SPICE pulse values V1 V2 TD TR TF PW PER from a pulse record's times,
 // computed in single precision.

@@ -67,7 +67,7 @@ bool registers_branch(const formats::ElementClassRow& row, int dialect) {
 void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
-  std::array<int, 8> order = pin_order(ctx, c.kind);
+  std::array<int, 8> order = ctx.kinds.definitions.spice_pins(c.kind);
   std::array<std::int16_t, 8> p{};
   for (std::size_t k = 0; k < 8; ++k) p[k] = order[k] >= 0 ? c.pin_nodes[static_cast<std::size_t>(order[k])] : 0;
   for (std::size_t position = 0; position < 4; ++position) {
@@ -132,16 +132,6 @@ void derived_name(RunContext& ctx, int letter_index, std::string_view text, int 
     }
   }
   ctx.circuit.component(component).element_name = std::move(name);
-}
-
-std::array<int, 8> pin_order(const RunContext& ctx, int kind) {
-  std::array<int, 8> order;
-  order.fill(-1);
-  std::string_view text = ctx.kinds.definitions.pin_order(kind);
-  for (std::size_t k = 0; k < order.size() && k < text.size(); ++k) {
-    if (text[k] >= '1' && text[k] <= '8') order[k] = text[k] - '1';
-  }
-  return order;
 }
 
 void walk_elements(RunContext& ctx, int cell, int slot) {

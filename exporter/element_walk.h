@@ -35,8 +35,4 @@ std::string prefix_letter(char letter, std::string_view text);
 // digits; else "A" appended until no earlier component 1..i-1 has the name.
 void derived_name(RunContext& ctx, int letter_index, std::string_view text, int component);
 
-// Entry k: the 0-based pin row that takes SPICE position k, from the kind's pin order
-// string; -1 for a character that is not a digit 1..8.
-std::array<int, 8> pin_order(const RunContext& ctx, int kind);
-
 }  // namespace qlx::exporter

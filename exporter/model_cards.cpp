@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "exporter/data/library.h"
 #include "exporter/deck_line.h"
 #include "exporter/element_rules.h"
@@ -108,7 +109,7 @@ void append_generated_parameters(RunContext& ctx, const ModelTableEntry& entry) 
   }
   // Temperature models: R/, C/ or L/ followed by the coefficient in parts per million.
   const SlashParts parts = slash_split(text);
-  append_value(ctx, "TC1=", static_cast<float>(text_number(parts.part2) / 1000000.0));
+  append_value(ctx, "TC1=", static_cast<float>(console::leading_double(parts.part2) / 1000000.0));
 }
 
 }  // namespace

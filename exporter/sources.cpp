@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "console/text.h"
 #include "exporter/data/library.h"
 #include "exporter/deck_line.h"
@@ -160,7 +161,7 @@ void transmission_line(RunContext& ctx, int component) {
   }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
-  const double delay = text_number(parts.part1) * text_number(parts.part2);
+  const double delay = console::leading_double(parts.part1) * console::leading_double(parts.part2);
   ctx.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));
 }
 

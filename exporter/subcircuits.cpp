@@ -87,7 +87,7 @@ void write_instance_line(RunContext& ctx, int row, int column) {
     return;
   }
   std::string line = generated_name(ctx, kLetterX);
-  const auto order = pin_order(ctx, placement.kind);
+  const auto order = ctx.kinds.definitions.spice_pins(placement.kind);
   for (const NodeLabel& label : labels.entries) {
     const int pin = label_pin(label);
     if (pin < 0) continue;

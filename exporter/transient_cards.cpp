@@ -8,7 +8,7 @@
 #include "console/text.h"
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 namespace qlx::exporter::analysis {
 
@@ -94,7 +94,7 @@ std::string transient_card(std::string_view timing_text, bool uic_request) {
   const std::string& start = parts.part2;
   std::string step = parts.part3;
   if (step.empty())
-    step = " " + format_g((leading_double(stop) - leading_double(start)) / 100.0) + " ";
+    step = " " + format_g((console::leading_double(stop) - console::leading_double(start)) / 100.0) + " ";
   std::string card = ".TRAN " + step + " " + stop + " ";
   if (!start.empty()) card += start;
   if (uic_request) card += " UIC";

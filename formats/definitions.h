@@ -90,6 +90,9 @@ struct ComponentDefinitions {
   int element_class(int k) const;
   int shape_index(int k) const;
   std::string_view pin_order(int k) const;
+  // The pin order string read: entry k is the 0-based pin that takes SPICE position k,
+  // -1 where the character is not a digit 1..8 or the string is shorter.
+  std::array<int, kPinOrderChars> spice_pins(int k) const;
 
   // The pin slots of shape g: PB(g) .. PB(g+1)-1. A shape outside 0..75, a range that
   // runs backwards or starts below 0 has no pins; a longer range than a component's 8

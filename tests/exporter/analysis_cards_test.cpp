@@ -16,7 +16,7 @@
 
 #include "exporter/analysis_support.h"
 #include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 #include "platform/files.h"
 
 namespace qlx::exporter {
@@ -100,10 +100,10 @@ TEST(LeadingNumbers, DoubleReadsTheLeadingNumericPart) {
       {"1E", 1},        {"1E+", 1},      {"1D3", 1000},    {"+3", 3},       {"-", 0},
       {".", 0},         {"0.0", 0},      {"1E6/10", 1e6},  {"3.25E+02V", 325}, {"1.5.5", 1.5},
   };
-  for (const auto& r : rows) EXPECT_DOUBLE_EQ(leading_double(r.text), r.want) << r.text;
-  EXPECT_EQ(leading_double("1E999"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(leading_double("-1E999"), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(leading_double("1E-999"), 0.0);
+  for (const auto& r : rows) EXPECT_DOUBLE_EQ(console::leading_double(r.text), r.want) << r.text;
+  EXPECT_EQ(console::leading_double("1E999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(console::leading_double("-1E999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(console::leading_double("1E-999"), 0.0);
 }
 
 TEST(LeadingNumbers, IntegerReadsSignAndDigitsOnly) {
@@ -113,9 +113,9 @@ TEST(LeadingNumbers, IntegerReadsSignAndDigitsOnly) {
   };
   const Row rows[] = {{"3/0", 3},  {"0.5", 0}, {"-7x", -7}, {" 12", 12}, {"1E6", 1},
                       {"", 0},     {"x", 0},   {"+4", 4},   {"2.9", 2},  {"- 3", 0}};
-  for (const auto& r : rows) EXPECT_EQ(leading_integer(r.text), r.want) << r.text;
-  EXPECT_EQ(leading_integer("99999999999999999999999"), std::numeric_limits<long>::max());
-  EXPECT_EQ(leading_integer("-99999999999999999999999"), -std::numeric_limits<long>::max());
+  for (const auto& r : rows) EXPECT_EQ(console::leading_integer(r.text), r.want) << r.text;
+  EXPECT_EQ(console::leading_integer("99999999999999999999999"), std::numeric_limits<long>::max());
+  EXPECT_EQ(console::leading_integer("-99999999999999999999999"), -std::numeric_limits<long>::max());
 }
 
 TEST(SlashSplit, ThreePartsMissingOnesEmpty) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "exporter_fixture.h"
+#include "formats/library.h"
+#include "platform/files.h"
 #include "tools/text_forms.h"
 
 namespace qlx::exporter {
@@ -419,6 +421,56 @@ TEST_F(ReaderFixture, MissingFiles) {
   write_file(dir.path / "DATA" / "UP.CIR", join(l));
   EXPECT_EQ(read_circuit_file(ctx, "UP", 0, 0), -1);
   EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "../STD.ALS");
+}
+
+// A circuit file nuvotrex wrote reads in veldrix: wires, grounds and ties are not
+// stored; the other components keep their order, nets and texts.
+TEST(ConvertedCircuit, ReadsInVeldrixWithItsComponentsLabelsAndSettings) {
+  TempDir dir;
+  const std::string source = QLX_SOURCE_DIR;
+  tools::TextFormResult defs_image = tools::build_text_form(read_file(source + "/examples/install/COMPEDIT.txt"));
+  ASSERT_TRUE(defs_image.ok);
+  std::vector<std::uint8_t> payload(defs_image.bytes.begin() + 7, defs_image.bytes.end());
+  formats::DefinitionsDecode defs = formats::decode_definitions(payload);
+  ASSERT_EQ(defs.status, formats::DefinitionsStatus::kOk);
+  tools::TextFormResult als = tools::build_text_form(read_file(source + "/tests/golden/nuvotrex/mixed/STD.ALS.txt"));
+  ASSERT_TRUE(als.ok);
+  write_file(dir.path / "STD.ALS", std::string(als.bytes.begin(), als.bytes.end()));
+  ASSERT_TRUE(formats::write_rlc_table((dir.path / "STD.RLC").string(), formats::RlcTable{}));
+
+  RunContext ctx;
+  ctx.kinds.definitions = defs.definitions;
+  ctx.kinds.mark_exported();
+  ctx.settings.data_directory = dir.path.string() + "/";
+  ctx.circuit_path = ctx.settings.data_directory;
+  ctx.main_circuit = true;
+  std::string text = platform::normalize_text(read_file(source + "/tests/golden/nuvotrex/mixed/MIXED.CIR"));
+  ASSERT_EQ(read_circuit_text(ctx, text, "MIXED", 0, 0), 0);
+
+  struct Expected {
+    const char* kind;
+    std::vector<int> nodes;
+    const char* text;
+  } expected[] = {
+      {"BATTERY", {0, 1}, "5"},        {"RESISTOR", {1, 2}, "1K"},    {"DIODE", {2, 3}, "D1N4148"},
+      {"CAPACITOR", {3, 0}, "10U"},    {"OPAMP", {4, 5, 6}, "UA741"}, {"NMOS", {7, 8, 9, 0}, "MN2"},
+      {"TRANSFORMER", {10, 11, 12, 13}, "0.001/0.00025/0.99"},
+  };
+  ASSERT_EQ(ctx.circuit.count(0), static_cast<int>(std::size(expected)));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& c = ctx.circuit.component(static_cast<int>(i) + 1);
+    EXPECT_EQ(ctx.kinds.definitions.kind_name(c.kind), expected[i].kind);
+    for (std::size_t k = 0; k < expected[i].nodes.size(); ++k) EXPECT_EQ(c.pin_nodes[k], expected[i].nodes[k]) << i;
+    EXPECT_EQ(c.attribute_text, expected[i].text);
+  }
+  const auto& labels = ctx.circuit.labels(0);
+  ASSERT_EQ(labels.count(), 2);
+  EXPECT_EQ(labels.entries[0].node, 3);
+  EXPECT_EQ(labels.entries[0].text, "OUT");
+  EXPECT_EQ(labels.entries[1].text, "PIN1");
+  EXPECT_EQ(ctx.circuit.curve_masks[1], 7);
+  EXPECT_EQ(ctx.circuit.ac_block[7], "5");
+  EXPECT_TRUE(ctx.circuit.left_out.empty());
 }
 
 }  // namespace

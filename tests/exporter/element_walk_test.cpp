@@ -206,10 +206,10 @@ TEST(ElementWalk, RlcSubstitution) {
 TEST(ElementWalk, PinOrderOfAKind) {
   RunContext ctx;
   set_kinds(ctx, {{"A", 2, "21"}, {"B", 6, "3 1x9082"}, {"C", 2, ""}});
-  EXPECT_EQ(pin_order(ctx, 1), (std::array<int, 8>{1, 0, -1, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(pin_order(ctx, 2), (std::array<int, 8>{2, -1, 0, -1, -1, -1, 7, 1}));
-  EXPECT_EQ(pin_order(ctx, 3), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(pin_order(ctx, 40), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(1), (std::array<int, 8>{1, 0, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(2), (std::array<int, 8>{2, -1, 0, -1, -1, -1, 7, 1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(3), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(40), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
 }
 
 TEST(ElementWalk, GeneratedAndPrefixedNames) {

@@ -1,11 +1,11 @@
-// Numbers read from the leading numeric part of a circuit text. Whatever follows the
+// The number a text starts with, as the suite reads values out of circuit texts. Whatever follows the
 // number is ignored, so scale letters such as u or MEG have no effect, and a text
 // without a leading number reads as 0.
 #pragma once
 
 #include <string_view>
 
-namespace qlx::exporter {
+namespace qlx::console {
 
 // Leading blanks, optional sign, digits, optional decimal point and digits, optional
 // exponent (E or D in either case, optional sign, digits). A value beyond the double
@@ -15,4 +15,4 @@ double leading_double(std::string_view text);
 // Leading blanks, optional sign and digits. A value beyond the range of long saturates.
 long leading_integer(std::string_view text);
 
-}  // namespace qlx::exporter
+}  // namespace qlx::console

@@ -1,11 +1,11 @@
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace qlx::exporter {
+namespace qlx::console {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -90,4 +90,4 @@ long leading_integer(std::string_view text) {
   return negative ? -value : value;
 }
 
-}  // namespace qlx::exporter
+}  // namespace qlx::console

@@ -49,7 +49,7 @@ void write_noise_cards(RunContext& ctx) {
   append_output_variable(ctx, block[kAcOutput], "V");
   ctx.line_buffer += fmt::format(" {}  {} ", ctx.ac_input_source, points);
   write_whole_line(ctx);
-  write_text_line(ctx, ".PRINT NOISE INOISE ONOISE");
+  write_text_line(ctx, ctx.dialect().noise_print_card);
 }
 
 // "name start end step" of one sweep; a range without a start value starts at 0V.
@@ -65,8 +65,9 @@ std::string dc_current_line(RunContext& ctx, const std::string& output) {
                                          console::parse_number(parts.part2));
   if (name == kNotFound)
     return fmt::format("* Cannot Find component thru nodes:{} to .PRINT DC I(source) ", output);
-  if (ctx.spice_dialect == 1 && !name.starts_with('V'))
-    return fmt::format("** Cannot find Voltage Source thru nodes {} to .PRINT DC I(Vsource)", output);
+  const Dialect& dialect = ctx.dialect();
+  if (!dialect.any_element_current && !name.starts_with('V'))
+    return fmt::format(fmt::runtime(dialect.no_dc_voltage_source), output);
   return fmt::format(".PRINT DC I({}) ", name);
 }
 

@@ -93,7 +93,7 @@ void resistor_line(RunContext& ctx, int component) {
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   if (parts.part3.empty()) {
     ctx.line_buffer += " " + parts.part1;
-  } else if (ctx.spice_dialect != 2) {
+  } else if (!ctx.dialect().rlc_temperature_models) {
     ctx.line_buffer += " " + parts.part1;
     // The coefficient is written in parts per million per degree.
     append_value(ctx, " TC=", static_cast<float>(console::leading_double(parts.part3) / 1000000.0));
@@ -106,8 +106,8 @@ void resistor_line(RunContext& ctx, int component) {
 void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   element_prefix(ctx, component, row.node_list);
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
-  // Only PSpice has temperature models for inductors and capacitors.
-  if (ctx.spice_dialect == 2 && !parts.part3.empty()) {
+  // Without temperature models an inductor or a capacitor has no coefficient.
+  if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
     if (row.number == formats::kClassInductor)
       append_generated_model_reference(ctx, kLetterL, "L/" + parts.part3);
     else

@@ -55,10 +55,10 @@ bool library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow&
   return true;
 }
 
-bool registers_branch(const formats::ElementClassRow& row, int dialect) {
+bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialect) {
   switch (row.branch) {
     case formats::Branch::kAlways: return true;
-    case formats::Branch::kPrintableInDialect: return dialect == 2;
+    case formats::Branch::kPrintableInDialect: return dialect.any_element_current;
     case formats::Branch::kNever: return false;
   }
   return false;
@@ -73,7 +73,7 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   for (std::size_t position = 0; position < 4; ++position) {
     if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
   }
-  if (registers_branch(row, ctx.spice_dialect)) {
+  if (registers_branch(row, ctx.dialect())) {
     ctx.branch_table().entries.push_back(
         fmt::format("{}/{}/{}", c.element_name, c.pin_nodes[0], c.pin_nodes[1]));
   }
@@ -93,8 +93,8 @@ bool name_component(RunContext& ctx, int i, const formats::ElementClassRow& row)
     }
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
     case NamingRule::kSwitchLetter:
-      // Berkeley SPICE has no switch element: the switch stays unnamed.
-      if (ctx.spice_dialect == 2) rlc_check(ctx, i, letter_index(row.letter), row);
+      // A dialect without switch elements leaves the switch unnamed.
+      if (ctx.dialect().switch_elements) rlc_check(ctx, i, letter_index(row.letter), row);
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }

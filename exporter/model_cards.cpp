@@ -115,19 +115,19 @@ void append_generated_parameters(RunContext& ctx, const ModelTableEntry& entry) 
 }  // namespace
 
 void write_model_cards(RunContext& ctx) {
-  const bool pspice = ctx.spice_dialect == 2;
+  const Brackets& brackets = ctx.dialect().model_card;
   for (const ModelTableEntry& entry : ctx.model_table) {
     if (entry.kind_code > 0 && !cache_parameter_file(ctx, entry.kind_code)) {
       write_text_line(ctx, "* Problems loading libraries!.");
       continue;
     }
     ctx.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
-    if (pspice) ctx.line_buffer += "(";
+    ctx.line_buffer += brackets.open;
     if (entry.kind_code > 0)
       append_library_parameters(ctx, entry);
     else
       append_generated_parameters(ctx, entry);
-    if (pspice) ctx.line_buffer += ")";
+    ctx.line_buffer += brackets.close;
     write_whole_line(ctx);
   }
 }

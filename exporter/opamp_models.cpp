@@ -36,7 +36,7 @@ void write_opamp_subcircuit(RunContext& ctx, std::size_t index) {
   }
   std::array<float, kOpaParameters> p{};
   for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx, 0, j, record);
-  for (const std::string& line : opamp_macro_lines(name, p, ctx.spice_dialect)) {
+  for (const std::string& line : opamp_macro_lines(name, p, ctx.dialect())) {
     write_text_line(ctx, line);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "console/file_slots.h"
 #include "console/screen.h"
+#include "exporter/dialect.h"
 #include "exporter/data/circuit_model.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
@@ -182,6 +183,9 @@ struct RunContext {
   console::Screen* screen = nullptr;
   std::function<std::unique_ptr<console::Screen>()> make_screen;
   std::unique_ptr<console::Screen> owned_screen;
+
+  // The dialect of the deck (the first one while none is chosen).
+  const Dialect& dialect() const { return dialect_for(spice_dialect); }
 
   // The branch table that the circuit being processed fills and searches.
   BranchTable& branch_table() { return main_circuit ? main_branches : subcircuit_branches; }

@@ -69,7 +69,7 @@ void take_arguments(RunContext& ctx, const std::vector<std::string>& args) {
   ctx.circuit_name = args.size() > 0 ? platform::upper(platform::cut_extension(args[0])) : std::string();
   ctx.analysis_letters = args.size() > 1 ? platform::upper(args[1]) : std::string();
   ctx.spice_dialect = args.size() > 2 ? console::parse_number(args[2]) : 0;
-  ctx.batch_mode = ctx.spice_dialect == 1 || ctx.spice_dialect == 2;
+  ctx.batch_mode = is_dialect_number(ctx.spice_dialect);
 }
 
 void split_path(RunContext& ctx) {

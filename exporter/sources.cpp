@@ -54,8 +54,6 @@ void plain_source_line(RunContext& ctx, int component, const formats::ElementCla
 
 namespace {
 
-bool pspice_dialect(const RunContext& ctx) { return ctx.spice_dialect == 2; }
-
 // Looks the component's text up in a source model kind. -1 when it is not there (the
 // lookup's comment is then in the line buffer) or when the library failed (flag 103).
 int source_record(RunContext& ctx, int component, int kind) {
@@ -71,10 +69,11 @@ bool pulse_source_line(RunContext& ctx, int component) {
   for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx, 0, p, record);
   const std::array<float, 7> values = pulse_values(times);
   element_prefix(ctx, component, formats::element_class_row(formats::kClassPulseSource).node_list);
+  const Brackets& brackets = ctx.dialect().pulse;
   ctx.line_buffer += " PULSE ";
-  if (pspice_dialect(ctx)) ctx.line_buffer += "(";
+  ctx.line_buffer += brackets.open;
   for (float v : values) append_value(ctx, " ", v);
-  if (pspice_dialect(ctx)) ctx.line_buffer += ")";
+  ctx.line_buffer += brackets.close;
   return true;
 }
 
@@ -93,11 +92,12 @@ bool sine_source_line(RunContext& ctx, int component) {
     write_text_line(ctx, "* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
+  const Brackets& brackets = ctx.dialect().sine;
   ctx.line_buffer += "SIN ";
-  if (pspice_dialect(ctx)) ctx.line_buffer += " ( ";
+  ctx.line_buffer += brackets.open;
   ctx.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
                                  format_g(frequency), format_g(delay));
-  if (pspice_dialect(ctx)) ctx.line_buffer += ")";
+  ctx.line_buffer += brackets.close;
   return true;
 }
 
@@ -134,8 +134,8 @@ bool polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
 }
 
 void switch_line(RunContext& ctx, int component) {
-  if (!pspice_dialect(ctx)) {
-    ctx.line_buffer = "* SPICE Program does not support Switches";
+  if (!ctx.dialect().switch_elements) {
+    ctx.line_buffer = ctx.dialect().no_switch_comment;
     return;
   }
   // Switches start from their initial conditions, so the transient card asks for UIC.

@@ -50,7 +50,7 @@ std::vector<TransientCurve> transient_curves(RunContext& ctx) {
 // ".PRINT TRAN " with each curve, then one comment for each current curve whose
 // nodes hold no element that can be printed in this dialect.
 void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
-  const bool berkeley = ctx.spice_dialect == 1;
+  const Dialect& dialect = ctx.dialect();
   std::vector<const TransientCurve*> without_source;
   bool begun = false;
   auto begin = [&] {
@@ -66,7 +66,7 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
     const SlashParts nodes = slash_split(curve.node_text);
     const std::string name = branch_lookup(ctx, ctx.main_branches, console::parse_number(nodes.part1),
                                            console::parse_number(nodes.part2));
-    if (name == kNotFound || (berkeley && !name.starts_with('V'))) {
+    if (name == kNotFound || (!dialect.any_element_current && !name.starts_with('V'))) {
       without_source.push_back(&curve);
       continue;
     }
@@ -74,16 +74,8 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
     ctx.line_buffer += fmt::format("I({}) ", name);
   }
   if (begun) write_whole_line(ctx);
-  for (const TransientCurve* curve : without_source) {
-    if (berkeley)
-      write_text_line(ctx, fmt::format("* Not a Voltage Source thru nodes: {}. Cannot .PRINT TRAN "
-                                       "I(Vsource).",
-                                       curve->node_text));
-    else
-      write_text_line(ctx, fmt::format("* Not a Component thru nodes: {}. Cannot .PRINT TRAN "
-                                       "I(Source).",
-                                       curve->node_text));
-  }
+  for (const TransientCurve* curve : without_source)
+    write_text_line(ctx, fmt::format(fmt::runtime(dialect.no_transient_current), curve->node_text));
 }
 
 }  // namespace

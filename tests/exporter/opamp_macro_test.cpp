@@ -78,7 +78,7 @@ TEST(OpampMacroLines, BerkeleyModelKeepsItsSpacing) {
       ".MODEL TDC D IS=1E-14  CJO=0  TT=0 ",
       ".ENDS",
   };
-  EXPECT_EQ(opamp_macro_lines("LM741", lm741, 1), expected);
+  EXPECT_EQ(opamp_macro_lines("LM741", lm741, dialect_for(1)), expected);
 }
 
 TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
@@ -109,7 +109,7 @@ TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
       ".ENDS",
   };
   // The name after OP is the model name unchanged, also with a leading digit.
-  EXPECT_EQ(opamp_macro_lines("1TL081", tl081, 2), expected);
+  EXPECT_EQ(opamp_macro_lines("1TL081", tl081, dialect_for(2)), expected);
 }
 
 }  // namespace

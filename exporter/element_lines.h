@@ -3,10 +3,20 @@
 // line) in the line buffer, or leaves the buffer empty; the pass writes it.
 #pragma once
 
-#include "exporter/run_context.h"
+#include "exporter/data/library.h"
+#include "exporter/data/status.h"
+#include "exporter/deck.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
+
+struct RunContext;
+
+// What an element line does with an alias lookup that found no record: the not-found
+// comment stands in for the element line; the warning of an empty name is written at
+// once and the element line stays empty. A library file that could not be loaded is
+// noted in the deck's failure state and returned.
+Status missing_model(Deck& deck, const AliasLookup& lookup);
 
 // Nodes s0..s3 of component i: its pin node rows 0..3 in SPICE order.
 int spice_node(const RunContext& ctx, int component, int position);
@@ -20,12 +30,12 @@ int spice_node(const RunContext& ctx, int component, int position);
 // already carries " AC 1 ").
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form = true);
 
-// Handlers of the passive and semiconductor classes. Those with a library lookup return
-// false when it failed with the I/O error flag at kIoError (the pass then ends at once).
+// Handlers of the passive and semiconductor classes. Those with a library lookup fail
+// when a library file cannot be loaded (the pass then ends at once).
 void resistor_line(RunContext& ctx, int component);
 void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-bool semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-bool mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
+Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
+Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
 void transformer_line(RunContext& ctx, int component);
 void write_mutual_inductance_lines(RunContext& ctx, int slot);
 

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "console/text.h"
-#include "exporter/data/library.h"
-#include "exporter/deck_line.h"
+#include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
+#include "exporter/run_context.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
@@ -25,34 +25,36 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(i);
   std::string before = console::trim_trailing(c.attribute_text);
-  std::optional<std::string> entry = lookup_rlc_value(ctx, c.attribute_text);
+  std::optional<std::string> entry = lookup_rlc_value(ctx.library, c.attribute_text);
   if (entry) c.attribute_text = *entry;
   if (row.naming == formats::NamingRule::kSwitchLetter) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;
   }
   if (entry) {
-    c.element_name = generated_name(ctx, letter);
+    c.element_name = generated_name(ctx.walk.name_counters, letter);
   } else {
-    derived_name(ctx, letter, before, i);
+    derived_name(ctx.walk.name_counters, ctx.circuit, letter, before, i);
   }
-  if (row.number == formats::kClassInductor) ctx.inductors.push_back({before, i});
+  if (row.number == formats::kClassInductor) ctx.walk.inductors.push_back({before, i});
 }
 
-// Names a polynomial source by the letter its library record gives; returns false when
-// the library lookup failed hard.
-bool library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+// Names a polynomial source by the letter its library record gives. A text the library
+// does not name leaves the source unnamed (its element line is the lookup's comment).
+Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(i);
-  int record = lookup_alias(ctx, row.model_kind, c.attribute_text);
-  if (ctx.io_error == kIoError) return false;
-  if (record < 0) return true;
-  double value = console::round_down(parameter(ctx, 0, 8, record));
+  const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
+  if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
+  // An empty text gets its warning now; the not-found comment waits for the element line.
+  if (lookup.status == AliasStatus::kNoName) return missing_model(ctx.deck, lookup);
+  if (lookup.status != AliasStatus::kFound) return Status::ok();
+  double value = console::round_down(parameter(ctx.library, 0, 8, lookup.record));
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
   std::string text = c.attribute_text;
-  derived_name(ctx, letter, text, i);
-  return true;
+  derived_name(ctx.walk.name_counters, ctx.circuit, letter, text, i);
+  return Status::ok();
 }
 
 bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialect) {
@@ -79,16 +81,18 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   }
 }
 
-// Names component i by its element class; false when a library lookup failed hard.
-bool name_component(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+// Names component i by its element class.
+Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(i);
   using formats::NamingRule;
   switch (row.naming) {
     case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row); break;
-    case NamingRule::kGenerated: c.element_name = generated_name(ctx, letter_index(row.letter)); break;
+    case NamingRule::kGenerated:
+      c.element_name = generated_name(ctx.walk.name_counters, letter_index(row.letter));
+      break;
     case NamingRule::kDerived: {
       std::string text = console::trim_trailing(c.attribute_text);
-      derived_name(ctx, letter_index(row.letter), text, i);
+      derived_name(ctx.walk.name_counters, ctx.circuit, letter_index(row.letter), text, i);
       break;
     }
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
@@ -98,15 +102,15 @@ bool name_component(RunContext& ctx, int i, const formats::ElementClassRow& row)
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }
-  return true;
+  return Status::ok();
 }
 
 }  // namespace
 
-std::string generated_name(RunContext& ctx, int letter_index) {
+std::string generated_name(NameCounters& counters, int letter_index) {
   auto index = static_cast<std::size_t>(letter_index);
-  ++ctx.name_counters.at(index);
-  return fmt::format("{}{}", kLetterTable.at(index), ctx.name_counters[index]);
+  ++counters.at(index);
+  return fmt::format("{}{}", kLetterTable.at(index), counters[index]);
 }
 
 std::string prefix_letter(char letter, std::string_view text) {
@@ -114,44 +118,45 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-void derived_name(RunContext& ctx, int letter_index, std::string_view text, int component) {
+void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_index, std::string_view text,
+                  int component) {
   std::string name = prefix_letter(kLetterTable.at(static_cast<std::size_t>(letter_index)), text);
   if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
-    name = generated_name(ctx, letter_index);
+    name = generated_name(counters, letter_index);
   } else {
     // Repeat the scan until no earlier element has the name, so that names stay unique.
     bool changed = true;
     while (changed) {
       changed = false;
       for (int k = 1; k < component; ++k) {
-        if (ctx.circuit.component(k).element_name == name) {
+        if (circuit.component(k).element_name == name) {
           name += 'A';
           changed = true;
         }
       }
     }
   }
-  ctx.circuit.component(component).element_name = std::move(name);
+  circuit.component(component).element_name = std::move(name);
 }
 
-void walk_elements(RunContext& ctx, int cell, int slot) {
+Status walk_elements(RunContext& ctx, int cell, int slot) {
   // What the circuit reader could not store is said first.
   for (const std::string& note : ctx.circuit.left_out) {
-    write_text_line(ctx, note);
-    if (ctx.io_error == kIoError) return;
+    ctx.deck.write_text_line(note);
+    if (ctx.deck.write_failed()) return Status::failed(ctx.deck.path());
   }
   ctx.circuit.left_out.clear();
 
-  ctx.subcircuit_branches.entries.clear();
-  ctx.inductors.clear();
+  ctx.walk.subcircuit_branches.entries.clear();
+  ctx.walk.inductors.clear();
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   for (int i = 1; i <= count; ++i) {
-    const formats::ElementClassRow& row = formats::element_class_row(ctx.kinds.element_class(ctx.circuit.component(i).kind));
-    if (!name_component(ctx, i, row)) return;
+    const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
+    if (Status named = name_component(ctx, i, row); named.is_failed()) return named;
     map_pins(ctx, i, row);
   }
-  element_pass(ctx, cell, slot);
+  return element_pass(ctx, cell, slot);
 }
 
 }  // namespace qlx::exporter

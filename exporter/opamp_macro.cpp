@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 
 namespace qlx::exporter {
 

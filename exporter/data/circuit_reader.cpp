@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/field_input.h"
+#include "platform/files.h"
 #include "exporter/data/library.h"
 #include "formats/circuit_file.h"
 #include "platform/dos_path.h"
@@ -17,39 +19,36 @@ namespace {
 using console::TextReader;
 
 // Finds the kind whose name equals the text (exact, case-sensitive); 0 when none.
-int find_kind(const RunContext& ctx, const std::string& name) {
-  const auto& defs = ctx.kinds.definitions;
+int find_kind(const KindTable& kinds, const std::string& name) {
+  const auto& defs = kinds.definitions;
   for (int k = 1; k <= defs.kind_count() && k <= formats::kMaxKinds; ++k) {
     if (defs.kind_name(k) == name) return k;
   }
   return 0;
 }
 
-void undefined_component(RunContext& ctx, const std::string& kind_name, std::string_view circuit) {
-  // The message ends in a carriage return on the screen; as a plain line it is one line.
-  std::string message =
-      fmt::format("* Component {} undefined in {}.CIR [Enter] to continue.", kind_name, circuit);
-  if (ctx.console.err) ctx.console.err(message);
-  if (ctx.console.wait_key) ctx.console.wait_key();
+// The message ends in a carriage return on the screen; as a plain line it is one line.
+std::string undefined_component(const std::string& kind_name, std::string_view circuit) {
+  return fmt::format("* Component {} undefined in {}.CIR [Enter] to continue.", kind_name, circuit);
 }
 
 // The circuit model's table sizes; the reader counts what lies beyond them.
 constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlockEntries,
                                                   kCurveRows, kCurveEntries, kCurveMasks};
 
-void store_components(RunContext& ctx, const std::vector<formats::CircuitComponentRecord>& records,
-                      std::string_view name, int cell) {
-  CircuitModel& model = ctx.circuit;
+void store_components(const KindTable& kinds, CircuitModel& model,
+                      const std::vector<formats::CircuitComponentRecord>& records, std::string_view name, int cell,
+                      CircuitRead& read) {
   int stored = 0;
   int left_out = 0;
   int pins_left_out = 0;
   for (const formats::CircuitComponentRecord& record : records) {
     int kind = 0;
     if (!record.kind_name.empty()) {
-      kind = find_kind(ctx, record.kind_name);
-      if (kind == 0) undefined_component(ctx, record.kind_name, name);
+      kind = find_kind(kinds, record.kind_name);
+      if (kind == 0) read.undefined_components.push_back(undefined_component(record.kind_name, name));
     }
-    if (kind == 0 || !ctx.kinds.is_exported(kind)) continue;
+    if (kind == 0 || !kinds.is_exported(kind)) continue;
     if (stored >= kMaxComponents) {
       ++left_out;
       continue;
@@ -73,19 +72,19 @@ void store_components(RunContext& ctx, const std::vector<formats::CircuitCompone
   }
 }
 
-void store_labels(RunContext& ctx, const formats::CircuitRead& read, std::string_view name, int slot) {
-  NodeLabelList& list = ctx.circuit.labels(slot);
+void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::string_view name, int slot) {
+  NodeLabelList& list = model.labels(slot);
   list.entries.clear();
   for (const formats::CircuitLabelRecord& label : read.file.labels)
     list.entries.push_back({static_cast<std::int16_t>(label.node), label.text});
   if (read.labels_left_out > 0) {
-    ctx.circuit.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",
+    model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",
                                                read.labels_left_out, name, kMaxNodeLabels));
   }
 }
 
-void store_analysis_settings(RunContext& ctx, const formats::CircuitRead& read, std::string_view name) {
-  CircuitModel& model = ctx.circuit;
+// Returns true when the AC option letters ask for the noise cards.
+bool store_analysis_settings(CircuitModel& model, const formats::CircuitRead& read, std::string_view name) {
   const formats::CircuitFile& file = read.file;
   static constexpr std::string_view kBlockNames[] = {"transient", "AC", "DC"};
   AnalysisBlock* blocks[] = {&model.transient_block, &model.ac_block, &model.dc_block};
@@ -100,7 +99,6 @@ void store_analysis_settings(RunContext& ctx, const formats::CircuitRead& read, 
   model.transient_options = file.option_letters[formats::kTransientBlock];
   model.ac_options = file.option_letters[formats::kAcBlock];
   model.dc_options = file.option_letters[formats::kDcBlock];
-  if (model.ac_options.find('M') != std::string::npos) ctx.noise_request = true;
 
   for (std::size_t row = 0; row < file.curve_table.size(); ++row)
     std::copy(file.curve_table[row].begin(), file.curve_table[row].end(), model.curve_table[row].begin());
@@ -110,41 +108,49 @@ void store_analysis_settings(RunContext& ctx, const formats::CircuitRead& read, 
     model.left_out.push_back(fmt::format("* {} curve table entries of {}.CIR left out: the table holds {} x {}.",
                                          read.curve_entries_left_out, name, kCurveRows, kCurveEntries));
   }
+  return model.ac_options.find('M') != std::string::npos;
 }
 
-int read_circuit(RunContext& ctx, TextReader& in, std::string_view name, int cell, int slot) {
-  ctx.circuit.left_out.clear();
+CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model, TextReader& in,
+                         std::string_view name, CircuitPlace place) {
+  CircuitRead result;
+  model.left_out.clear();
   const formats::CircuitRead read = formats::read_circuit_file(
-      in, ctx.main_circuit ? formats::CircuitPart::kAnalysis : formats::CircuitPart::kComponents, kModelLimits);
-  ctx.circuit.library_name = read.file.library_name;
-  load_library_tables(ctx, ctx.circuit.library_name);
-  if (ctx.io_error == kIoError) return -1;
-
-  store_components(ctx, read.file.components, name, cell);
-  store_labels(ctx, read, name, slot);
-  if (ctx.main_circuit) store_analysis_settings(ctx, read, name);
-  return 0;
+      in, place.main_circuit ? formats::CircuitPart::kAnalysis : formats::CircuitPart::kComponents, kModelLimits);
+  model.library_name = read.file.library_name;
+  if (Status loaded = load_library_tables(library, model.library_name); loaded.is_failed()) {
+    result.outcome = CircuitRead::Outcome::kLibraryFailed;
+    result.failed_file = loaded.file();
+    return result;
+  }
+  store_components(kinds, model, read.file.components, name, place.cell, result);
+  store_labels(model, read, name, place.slot);
+  if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
+  return result;
 }
 
 }  // namespace
 
-int read_circuit_file(RunContext& ctx, std::string_view name, int cell, int slot) {
-  std::string path = ctx.circuit_path + std::string(name) + ".CIR";
+CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
+                              std::string_view circuit_path, std::string_view name, CircuitPlace place) {
+  std::string path = std::string(circuit_path) + std::string(name) + ".CIR";
   // A circuit name read out of a file must not lead out of the circuit's directory.
-  bool plain = platform::is_plain_name(name);
-  if (!plain) ctx.io_error = kIoError;
-  if (!plain || ctx.slots.open_for_reading(path, console::kInputSlot) == kIoError) {
-    if (ctx.main_circuit) ctx.report_file_name = path;
-    return -1;
+  std::optional<std::string> text;
+  if (platform::is_plain_name(name)) text = platform::read_text_file(path);
+  if (!text) {
+    CircuitRead failed;
+    failed.outcome = CircuitRead::Outcome::kFileFailed;
+    failed.failed_file = path;
+    return failed;
   }
-  int result = read_circuit(ctx, ctx.slots.reader(console::kInputSlot), name, cell, slot);
-  ctx.slots.close(console::kInputSlot);
-  return result;
+  TextReader in(std::move(*text));
+  return read_circuit(kinds, library, circuit, in, name, place);
 }
 
-int read_circuit_text(RunContext& ctx, std::string text, std::string_view name, int cell, int slot) {
+CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
+                              std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
-  return read_circuit(ctx, in, name, cell, slot);
+  return read_circuit(kinds, library, circuit, in, name, place);
 }
 
 }  // namespace qlx::exporter

@@ -61,8 +61,8 @@ std::string sweep_specification(std::string_view name, std::string_view range, s
 
 std::string dc_current_line(RunContext& ctx, const std::string& output) {
   const SlashParts parts = slash_split(output);
-  const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches, console::parse_number(parts.part1),
-                                         console::parse_number(parts.part2));
+  const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches,
+                                         console::parse_number(parts.part1), console::parse_number(parts.part2));
   if (name == kNotFound)
     return fmt::format("* Cannot Find component thru nodes:{} to .PRINT DC I(source) ", output);
   const Dialect& dialect = ctx.dialect();

@@ -44,7 +44,7 @@ console::Screen& dialog_screen(RunContext& ctx);
 // person is typing.
 ConsoleOut screen_console(console::Screen& screen);
 
-// The whole form. On return either ctx.quit_request is TRUE or circuit path, circuit
+// The whole form. On return either ctx.quit_request is true or circuit path, circuit
 // name, analysis type, letters, deck title, deck name and SPICE dialect are set.
 void run_dialog(RunContext& ctx, console::Screen& screen);
 

@@ -36,7 +36,7 @@ int spice_node(const RunContext& ctx, int component, int position) {
 namespace {
 
 // Records which analysis inputs a source of the main circuit is, from the AC input
-// specification and the two DC sweep specifications. Returns TRUE for the AC input.
+// specification and the two DC sweep specifications. Returns true for the AC input.
 bool record_analysis_inputs(RunContext& ctx, int component) {
   if (!ctx.main_circuit) return false;
   const int s0 = spice_node(ctx, component, 0);

@@ -64,8 +64,8 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
       continue;
     }
     const SlashParts nodes = slash_split(curve.node_text);
-    const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches, console::parse_number(nodes.part1),
-                                           console::parse_number(nodes.part2));
+    const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches,
+                                           console::parse_number(nodes.part1), console::parse_number(nodes.part2));
     if (name == kNotFound || (!dialect.any_element_current && !name.starts_with('V'))) {
       without_source.push_back(&curve);
       continue;

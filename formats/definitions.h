@@ -111,7 +111,7 @@ struct ComponentDefinitions {
 
 enum class DefinitionsStatus {
   kOk,
-  kMissing,       // cannot be opened or read: flag 103, report name = the path
+  kMissing,       // cannot be opened or read: flag kIoError, report name = the path
   kBadKindCount,  // W(1) below 0 or above 75
 };
 
@@ -135,8 +135,8 @@ struct DefinitionsLoad {
 std::string definitions_path(std::string_view definitions_directory);
 
 // Loads the file into a zero-filled block of 2448 words (a longer payload is cut to
-// the block) and decodes it. Clears io_error; sets it to 103 when the file is missing
-// or unreadable or its kind count is out of range.
+// the block) and decodes it. Clears io_error; sets it to console::kIoError when the
+// file is missing or unreadable or its kind count is out of range.
 DefinitionsLoad load_definitions(std::string_view definitions_directory, std::int16_t& io_error);
 
 }  // namespace qlx::formats

@@ -1,6 +1,6 @@
-// The number a text starts with, as the suite reads values out of circuit texts. Whatever follows the
-// number is ignored, so scale letters such as u or MEG have no effect, and a text
-// without a leading number reads as 0.
+// The number a text starts with, as the suite reads numbers out of texts and fields.
+// Whatever follows the number is ignored, so scale letters such as u or MEG have no
+// effect, and a text without a leading number reads as 0.
 #pragma once
 
 #include <string_view>
@@ -14,5 +14,12 @@ double leading_double(std::string_view text);
 
 // Leading blanks, optional sign and digits. A value beyond the range of long saturates.
 long leading_integer(std::string_view text);
+
+// The parts of a leading integer: its sign and its digits (empty when it has none).
+struct IntegerText {
+  bool negative = false;
+  std::string_view digits;
+};
+IntegerText leading_integer_text(std::string_view text);
 
 }  // namespace qlx::console

@@ -37,7 +37,6 @@ class Deck {
   Status open(std::string path);
   // Flushes and closes the file; a failed flush or close is a failed write.
   void close();
-  bool is_open() const { return writer_ != nullptr; }
   const std::string& path() const { return path_; }
 
   std::string line_buffer;

@@ -25,10 +25,8 @@ enum LetterIndex : int {
 using NameCounters = std::array<int, 21>;
 
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes.
-inline constexpr int kMaxBranches = 500;
 struct BranchTable {
   std::vector<std::string> entries;
-  int count() const { return static_cast<int>(entries.size()); }
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC

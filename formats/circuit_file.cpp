@@ -8,30 +8,25 @@ namespace {
 
 using console::TextReader;
 
-short read_count(TextReader& in) {
+// A number field: a count, a position, a node.
+short read_number(TextReader& in) {
   short n = 0;
   in.read_number(n);
   return n;
 }
 
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file) {
-  const short n = read_count(in);
+  const short n = read_number(in);
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
     CircuitComponentRecord c;
     in.read_field(c.kind_name);
-    short value = 0;
-    in.read_number(value);
-    c.x = value;
-    in.read_number(value);
-    c.y = value;
-    in.read_number(value);
-    c.orientation = value;
-    in.read_number(value);
-    c.last_pin = value;
+    c.x = read_number(in);
+    c.y = read_number(in);
+    c.orientation = read_number(in);
+    c.last_pin = read_number(in);
     for (int k = 0; k <= c.last_pin; ++k) {
-      short node = 0;
-      in.read_number(node);
+      const short node = read_number(in);
       if (k < limits.pins) c.nodes.push_back(node);
     }
     in.read_line(c.text);
@@ -40,19 +35,15 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read) {
-  read_count(in);  // the line 0 before the labels
-  const short t = read_count(in);
+  read_number(in);  // the line 0 before the labels
+  const short t = read_number(in);
   for (int k = 1; k <= t; ++k) {
     const bool kept = static_cast<int>(read.file.labels.size()) < limits.labels;
     if (!kept && in.at_end()) break;
     CircuitLabelRecord label;
-    short value = 0;
-    in.read_number(value);
-    label.x = value;
-    in.read_number(value);
-    label.y = value;
-    in.read_number(value);
-    label.node = value;
+    label.x = read_number(in);
+    label.y = read_number(in);
+    label.node = read_number(in);
     in.read_line(label.text);
     if (kept) {
       read.file.labels.push_back(std::move(label));
@@ -63,7 +54,7 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
 }
 
 int read_block(TextReader& in, int limit, std::vector<std::string>& block) {
-  const short n = read_count(in);
+  const short n = read_number(in);
   int left_out = 0;
   for (int e = 0; e <= n; ++e) {
     if (e >= limit && in.at_end()) break;
@@ -84,8 +75,8 @@ void read_analysis(TextReader& in, const CircuitReadLimits& limits, CircuitRead&
     read.block_entries_left_out[b] = read_block(in, limits.block_entries, file.blocks[b]);
   for (std::string& letters : file.option_letters) in.read_field(letters);
 
-  const short r = read_count(in);
-  const short k = read_count(in);
+  const short r = read_number(in);
+  const short k = read_number(in);
   for (int row = 0; row <= r; ++row) {
     if (row >= limits.curve_rows && in.at_end()) break;
     const bool row_kept = row < limits.curve_rows;
@@ -101,11 +92,10 @@ void read_analysis(TextReader& in, const CircuitReadLimits& limits, CircuitRead&
       }
     }
   }
-  const short n = read_count(in);
+  const short n = read_number(in);
   for (int e = 0; e <= n; ++e) {
     if (e >= limits.curve_masks && in.at_end()) break;
-    short mask = 0;
-    in.read_number(mask);
+    const short mask = read_number(in);
     if (e < limits.curve_masks) {
       file.curve_masks.push_back(mask);
     } else {
@@ -115,12 +105,12 @@ void read_analysis(TextReader& in, const CircuitReadLimits& limits, CircuitRead&
 }
 
 void read_converter_items(TextReader& in, CircuitFile& file) {
-  const short n = read_count(in);
+  const short n = read_number(in);
   for (int row = 0; row < kAnalysisRows && !in.at_end(); ++row) {
     auto& entries = file.analysis_rows.emplace_back();
     for (int e = 0; e <= n && !in.at_end(); ++e) in.read_line(entries.emplace_back());
   }
-  const short s = read_count(in);
+  const short s = read_number(in);
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 

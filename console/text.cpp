@@ -52,6 +52,20 @@ double round_down(double value) { return std::floor(value); }
 
 std::string to_upper(std::string_view text) { return platform::upper(text); }
 
+SlashParts slash_split(std::string_view text) {
+  std::string rest(text);
+  rest += '/';
+  SlashParts parts;
+  for (std::string* part : {&parts.part1, &parts.part2, &parts.part3}) {
+    auto slash = rest.find('/');
+    if (slash == std::string::npos) break;  // this part and all later ones stay empty
+    *part = rest.substr(0, slash);
+    rest.erase(0, slash + 1);
+    ++parts.count;
+  }
+  return parts;
+}
+
 short parse_number(std::string_view text) {
   const IntegerText parts = leading_integer_text(text);
   unsigned value = 0;

@@ -11,34 +11,14 @@
 
 namespace qlx::converter {
 
-namespace {
-
-// t + "/" split at each "/", the first three parts (missing ones empty).
-std::array<std::string, 3> three_parts(std::string_view t, std::size_t* count = nullptr) {
-  std::array<std::string, 3> parts;
-  std::string s(t);
-  s += '/';
-  std::size_t start = 0;
-  std::size_t n = 0;
-  while (n < 3) {
-    std::size_t slash = s.find('/', start);
-    if (slash == std::string::npos) break;
-    parts[n++] = s.substr(start, slash - start);
-    start = slash + 1;
-  }
-  if (count) *count = n;
-  return parts;
-}
-
-}  // namespace
-
 std::string join_texts(std::string_view a, std::string_view u) {
   if (!a.empty() && !u.empty()) return fmt::format("{}/{}", a, u);
   return fmt::format("{}{}", a, u);
 }
 
 std::string reorder(std::string_view t) {
-  std::array<std::string, 3> p = three_parts(t);
+  const console::SlashParts parts = console::slash_split(t);
+  std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
   for (std::string& part : p) part = console::trim(part);
   if (!p[1].empty()) std::swap(p[0], p[1]);
   std::string out = p[0] + "/" + p[1] + "/" + p[2] + "/";
@@ -65,11 +45,11 @@ std::pair<std::string, std::string> split_range(std::string_view t) {
 }
 
 std::string renumber_expression(const Circuit& circuit, std::string_view t) {
-  std::size_t count = 0;
-  std::array<std::string, 3> p = three_parts(t, &count);
+  const console::SlashParts parts = console::slash_split(t);
+  const std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
   // The appended "/" only ends the last part the text has: "4/0" has two parts.
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < parts.count; ++i) {
     if (i > 0) out += '/';
     out += renumber_node_text(circuit, p[i]);
   }

@@ -10,19 +10,6 @@
 
 namespace qlx::exporter {
 
-SlashParts slash_split(std::string_view text) {
-  std::string rest(text);
-  rest += '/';
-  std::array<std::string, 3> parts;
-  for (auto& part : parts) {
-    auto slash = rest.find('/');
-    if (slash == std::string::npos) break;  // this part and all later ones stay empty
-    part = rest.substr(0, slash);
-    rest.erase(0, slash + 1);
-  }
-  return {parts[0], parts[1], parts[2]};
-}
-
 std::string model_name_rule(std::string_view text) {
   std::string name(text);
   if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), 'M');

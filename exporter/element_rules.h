@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
+
 namespace qlx::exporter {
 
-// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K gives
-// 1K and two empty parts. Text after a third "/" is not part of any part.
-struct SlashParts {
-  std::string part1;
-  std::string part2;
-  std::string part3;
-};
-SlashParts slash_split(std::string_view text);
+// The slash split of attribute texts (console/text.h).
+using console::SlashParts;
+using console::slash_split;
 
 // "M" in front of a leading digit, the first "." removed, at most 8 characters:
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.

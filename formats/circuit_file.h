@@ -88,16 +88,17 @@ enum class CircuitPart {
 };
 
 // A reader keeps at most this many entries of each list; further entries are counted
-// as far as the file holds them. A count larger than the file is read as far as the
-// file goes; within the kept entries, entries past the end read as empty (0 for a
-// number). Components are read while the file holds them.
+// as far as the file holds them. Within the kept entries, entries past the end of the
+// file read as empty (0 for a number), so a count larger than the file costs no more
+// than the kept entries. Components are read while the file holds them. The defaults
+// hold everything the converter writes.
 struct CircuitReadLimits {
   int pins = 8;
-  int labels = 1 << 30;
-  int block_entries = 1 << 30;
-  int curve_rows = 1 << 30;
-  int curve_entries = 1 << 30;
-  int curve_masks = 1 << 30;
+  int labels = 1 << 15;  // every count a number line can hold
+  int block_entries = 16;
+  int curve_rows = kCurveFields;
+  int curve_entries = kCurves;
+  int curve_masks = kCurveMaskEntries;
 };
 
 struct CircuitRead {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/leading_number.h"
 #include "platform/dos_path.h"
 
 namespace qlx::console {
@@ -51,19 +52,25 @@ double round_down(double value) { return std::floor(value); }
 
 std::string to_upper(std::string_view text) { return platform::upper(text); }
 
+SlashParts slash_split(std::string_view text) {
+  std::string rest(text);
+  rest += '/';
+  SlashParts parts;
+  for (std::string* part : {&parts.part1, &parts.part2, &parts.part3}) {
+    auto slash = rest.find('/');
+    if (slash == std::string::npos) break;  // this part and all later ones stay empty
+    *part = rest.substr(0, slash);
+    rest.erase(0, slash + 1);
+    ++parts.count;
+  }
+  return parts;
+}
+
 short parse_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const IntegerText parts = leading_integer_text(text);
   unsigned value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = (value * 10u + static_cast<unsigned>(text[i] - '0')) & 0xFFFFu;
-  }
-  if (negative) value = (0x10000u - value) & 0xFFFFu;
+  for (char c : parts.digits) value = (value * 10u + static_cast<unsigned>(c - '0')) & 0xFFFFu;
+  if (parts.negative) value = (0x10000u - value) & 0xFFFFu;
   return static_cast<short>(static_cast<unsigned short>(value));
 }
 

@@ -1,6 +1,7 @@
 // Small text operations with 1-based positions, used to cut and trim fields.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,16 @@ std::string to_upper(std::string_view text);
 // digits up to the first other character, no digits gives 0; the result wraps to
 // 16 bits as the stored word would.
 short parse_number(std::string_view text);
+
+// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K gives
+// 1K and two empty parts. Text after a third "/" is not part of any part. `count` is
+// the number of parts the text has (1..3; an empty text has one, empty).
+struct SlashParts {
+  std::string part1;
+  std::string part2;
+  std::string part3;
+  std::size_t count = 0;
+};
+SlashParts slash_split(std::string_view text);
 
 }  // namespace qlx::console

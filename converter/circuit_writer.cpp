@@ -2,32 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "console/text.h"
 #include "converter/conversion.h"
 #include "converter/net_numbering.h"
+#include "formats/circuit_file.h"
+#include "formats/element_classes.h"
 
 namespace qlx::converter {
-
-namespace {
-
-// t + "/" split at each "/", the first three parts (missing ones empty).
-std::array<std::string, 3> three_parts(std::string_view t, std::size_t* count = nullptr) {
-  std::array<std::string, 3> parts;
-  std::string s(t);
-  s += '/';
-  std::size_t start = 0;
-  std::size_t n = 0;
-  while (n < 3) {
-    std::size_t slash = s.find('/', start);
-    if (slash == std::string::npos) break;
-    parts[n++] = s.substr(start, slash - start);
-    start = slash + 1;
-  }
-  if (count) *count = n;
-  return parts;
-}
-
-}  // namespace
 
 std::string join_texts(std::string_view a, std::string_view u) {
   if (!a.empty() && !u.empty()) return fmt::format("{}/{}", a, u);
@@ -35,7 +17,8 @@ std::string join_texts(std::string_view a, std::string_view u) {
 }
 
 std::string reorder(std::string_view t) {
-  std::array<std::string, 3> p = three_parts(t);
+  const console::SlashParts parts = console::slash_split(t);
+  std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
   for (std::string& part : p) part = console::trim(part);
   if (!p[1].empty()) std::swap(p[0], p[1]);
   std::string out = p[0] + "/" + p[1] + "/" + p[2] + "/";
@@ -62,11 +45,11 @@ std::pair<std::string, std::string> split_range(std::string_view t) {
 }
 
 std::string renumber_expression(const Circuit& circuit, std::string_view t) {
-  std::size_t count = 0;
-  std::array<std::string, 3> p = three_parts(t, &count);
+  const console::SlashParts parts = console::slash_split(t);
+  const std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
   // The appended "/" only ends the last part the text has: "4/0" has two parts.
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < parts.count; ++i) {
     if (i > 0) out += '/';
     out += renumber_node_text(circuit, p[i]);
   }
@@ -93,7 +76,7 @@ OutputSettings fill_settings(const OldSettings& old) {
     out.transient_letters += "E";
   }
   if (T[12] == "Y") out.transient_letters += "J";
-  if (leading_number(O[2]) != 0.0) out.transient_letters += "I";
+  if (console::leading_double(O[2]) != 0.0) out.transient_letters += "I";
 
   auto curve = [](const std::string& letter_item, const std::string& range) {
     auto [expression, letter] = split_letter(letter_item);
@@ -148,88 +131,41 @@ void renumber_settings(const Circuit& circuit, OutputSettings& settings) {
   settings.dc[7] = renumber_node_text(circuit, settings.dc[7]);
 }
 
-namespace {
-
-class Lines {
- public:
-  void text(std::string_view t) {
-    out_ += t;
-    out_ += "\r\n";
-  }
-  void number(int n) { text(number_form(n)); }
-  static std::string number_form(int n) { return n < 0 ? fmt::format("{} ", n) : fmt::format(" {} ", n); }
-  std::string take() { return std::move(out_); }
-
- private:
-  std::string out_;
-};
-
-bool without_pins(int cls) { return cls == 14 || cls == 18 || cls == 20 || cls == 23; }
-
-}  // namespace
-
 std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
                               const OutputSettings& s) {
-  Lines out;
-  out.text("1");
-  out.text("Quoralinx III");
-  out.text("Vextorine Devices");
-  out.text(circuit.settings.library_name);
+  formats::CircuitFile file;
+  file.library_name = circuit.settings.library_name;
 
-  out.number(static_cast<int>(circuit.components.size()));
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    out.text(kinds.kind_name(c.kind));
-    int cls = kinds.element_class(c.kind);
-    int p = without_pins(cls) ? -1 : kinds.kind_pins(c.kind).count - 1;
-    std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, p);
+    formats::CircuitComponentRecord& record = file.components.emplace_back();
+    record.kind_name = std::string(kinds.kind_name(c.kind));
+    record.x = c.x;
+    record.y = c.y;
+    record.orientation = c.orientation;
+    const bool no_pins = formats::element_class_row(kinds.element_class(c.kind)).no_pins;
+    record.last_pin = no_pins ? formats::kNoPins : kinds.kind_pins(c.kind).count - 1;
     const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
-    for (int k = 0; k <= p; ++k) {
-      int net = nets && static_cast<std::size_t>(k) < nets->size() ? (*nets)[static_cast<std::size_t>(k)] : 0;
-      line += fmt::format("{},", net);
+    for (int k = 0; k <= record.last_pin; ++k) {
+      const auto index = static_cast<std::size_t>(k);
+      record.nodes.push_back(nets && index < nets->size() ? (*nets)[index] : 0);
     }
-    line += c.text;
-    out.text(line);
+    record.text = c.text;
   }
+  for (const NodeLabel& label : circuit.labels) file.labels.push_back({label.x, label.y, label.net, label.text});
 
-  out.number(0);
-  out.number(static_cast<int>(circuit.labels.size()));
-  for (const NodeLabel& label : circuit.labels) {
-    out.text(fmt::format("{},{},{},{}", Lines::number_form(label.x), Lines::number_form(label.y),
-                         Lines::number_form(label.net), label.text));
-  }
-
-  out.number(7);
-  for (const std::string& t : s.transient) out.text(t);
-  out.number(10);
-  for (const std::string& t : s.ac) out.text(t);
-  out.number(9);
-  for (const std::string& t : s.dc) out.text(t);
-
-  out.text(s.transient_letters);
-  out.text(s.ac_letters);
-  out.text(s.dc_letters);
-
-  out.number(3);
-  out.number(9);
-  for (std::size_t f = 0; f < 4; ++f) {
-    for (std::size_t c = 0; c < 10; ++c) out.text(s.curves[c][f]);
-  }
-
-  out.number(3);
-  for (int m : s.curve_masks) out.number(m);
-
-  out.number(5);
-  for (const auto& row : s.analysis_rows) {
-    for (const std::string& t : row) out.text(t);
-  }
-
-  out.number(3);
-  for (int i = 0; i < 4; ++i) out.text("");
-
-  out.text("0,0,0,0");
-  out.text("");
-  return out.take();
+  file.blocks[formats::kTransientBlock].assign(s.transient.begin(), s.transient.end());
+  file.blocks[formats::kAcBlock].assign(s.ac.begin(), s.ac.end());
+  file.blocks[formats::kDcBlock].assign(s.dc.begin(), s.dc.end());
+  file.option_letters = {s.transient_letters, s.ac_letters, s.dc_letters};
+  // Row f of the file's curve table holds field f of every curve.
+  file.curve_table.assign(formats::kCurveFields, {});
+  for (std::size_t f = 0; f < file.curve_table.size(); ++f)
+    for (const auto& curve : s.curves) file.curve_table[f].push_back(curve[f]);
+  file.curve_masks.assign(s.curve_masks.begin(), s.curve_masks.end());
+  for (const auto& row : s.analysis_rows) file.analysis_rows.emplace_back(row.begin(), row.end());
+  file.spare.assign(formats::kSpareEntries, "");
+  return formats::circuit_file_text(file);
 }
 
 }  // namespace qlx::converter

@@ -9,22 +9,23 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "formats/circuit_file.h"
 
 namespace qlx::converter {
 
 // The analysis settings of the circuit file, filled from the old settings groups.
 struct OutputSettings {
-  std::array<std::string, 8> transient;
-  std::array<std::string, 11> ac;
-  std::array<std::string, 10> dc;
+  std::array<std::string, formats::kTransientEntries> transient;
+  std::array<std::string, formats::kAcEntries> ac;
+  std::array<std::string, formats::kDcEntries> dc;
   std::string transient_letters;
   std::string ac_letters;
   std::string dc_letters;
   // curves[c][f]: field f (0 quantity letter, 1 expression, 2 plot range, 3 spare) of
   // curve c.
-  std::array<std::array<std::string, 4>, 10> curves;
-  std::array<int, 4> curve_masks{};
-  std::array<std::array<std::string, 6>, 3> analysis_rows;
+  std::array<std::array<std::string, formats::kCurveFields>, formats::kCurves> curves;
+  std::array<int, formats::kCurveMaskEntries> curve_masks{};
+  std::array<std::array<std::string, formats::kAnalysisRowEntries>, formats::kAnalysisRows> analysis_rows;
 };
 
 // Text helpers of the settings.

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include "converter/library_values.h"
+#include "console/leading_number.h"
 #include "converter/messages.h"
+#include "formats/element_classes.h"
 
 namespace qlx::converter {
 
@@ -136,15 +138,10 @@ Orientation convert_orientation(int r, int m) {
 }
 
 std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind) {
-  std::array<int, 8> map;
-  map.fill(-1);
-  std::string_view order = kinds.pin_order(kind);
-  int pins = kinds.kind_pins(kind).count;
-  for (int k = 0; k < pins && k < 8; ++k) {
-    if (static_cast<std::size_t>(k) >= order.size()) break;
-    char c = order[static_cast<std::size_t>(k)];
-    if (c >= '1' && c <= '8') map[static_cast<std::size_t>(k)] = c - '1';
-  }
+  std::array<int, 8> map = kinds.spice_pins(kind);
+  // Only the slots of the kind's shape carry a pin.
+  const int pins = kinds.kind_pins(kind).count;
+  for (int k = pins < 0 ? 0 : pins; k < 8; ++k) map[static_cast<std::size_t>(k)] = -1;
   return map;
 }
 
@@ -159,6 +156,10 @@ Point moved_point(Point p, int orientation, int distance) {
   return p;
 }
 
+// An old record of this class is a node label; in the current definitions the number
+// is the current source's.
+constexpr int kOldLabelClass = 21;
+
 ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   Component& entry = circuit.components.back();
   DecodedRecord d = decode_record(entry.code, entry.nodes_a, entry.nodes_b, entry.position);
@@ -166,11 +167,11 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
 
   // A record the converter cannot place is left out with a warning.
   std::optional<int> kind;
-  if (e == 14) {
+  if (e == formats::kClassWirePiece) {
     kind = run.short6;
-  } else if (e == 20) {
+  } else if (e == formats::kClassTiePair) {
     kind = run.tie;
-  } else if (e == 21) {
+  } else if (e == kOldLabelClass) {
     kind = 0;
   } else {
     kind = run.kinds.find_kind_by_class(e);
@@ -189,7 +190,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   std::array<int, 8> map = pin_map(run.kinds, entry.kind);
   place_old_nodes(entry, map, d);
 
-  if (e == 14) {
+  if (e == formats::kClassWirePiece) {
     entry.kind = run.short6;
     entry.text.clear();
     if (o.mirrored) {
@@ -203,7 +204,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   }
   entry.orientation = o.code();
 
-  if (e == 20) {
+  if (e == formats::kClassTiePair) {
     // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
     // the circuit file the name is written into.
     if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
@@ -224,7 +225,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
     return ConvertStatus::kOk;
   }
 
-  if (e >= 6 && e <= 9) {
+  if (e >= formats::kClassNpn && e <= formats::kClassNmos) {
     const Move& mv = kTransistorMoves[static_cast<std::size_t>(entry.orientation)];
     Point old_at{entry.x, entry.y};
     entry.x += mv.dx;
@@ -240,7 +241,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
     return ConvertStatus::kOk;
   }
 
-  if (e == 19) {
+  if (e == formats::kClassOpAmp) {
     const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
     Point at0{entry.x, entry.y};
     if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
@@ -254,40 +255,11 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
     return ConvertStatus::kOk;
   }
 
-  if (e == 21) {
+  if (e == kOldLabelClass) {
     circuit.labels.push_back({entry.x, entry.y, label_text(entry.text), -1});
     circuit.components.pop_back();
   }
   return ConvertStatus::kOk;
-}
-
-double leading_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  std::size_t mantissa_end = i;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    std::size_t exp_digits = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exp_digits;
-    if (exp_digits > 0) mantissa_end = j;
-  }
-  std::string_view number = text.substr(start, mantissa_end - start);
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-  (void)ptr;
-  return ec == std::errc() ? value : 0.0;
 }
 
 double battery_value(std::string_view value_text) {
@@ -307,7 +279,7 @@ double battery_value(std::string_view value_text) {
       }
     }
   }
-  double value = leading_number(value_text);
+  double value = console::leading_double(value_text);
   return found ? value * multiplier : value;
 }
 
@@ -322,7 +294,7 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
       if (slot < 0) return std::nullopt;
       return c.old_nodes[static_cast<std::size_t>(slot)];
     };
-    if (cls == 1 && (old_node(0) == 0 || old_node(1) == 0)) {
+    if (cls == formats::kClassBattery && (old_node(0) == 0 || old_node(1) == 0)) {
       std::optional<std::string> value_text = value_alias(run, circuit, c.text);
       if (!value_text) return FinishStatus::kRunEnds;
       double value = battery_value(*value_text);
@@ -336,14 +308,14 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
         circuit.negative_tie = Point{c.x, c.y};
       }
     }
-    if (cls == 8 || cls == 9) {
+    if (cls == formats::kClassPmos || cls == formats::kClassNmos) {
       Component tie;
       tie.kind = run.tie;
       tie.orientation = c.orientation;
       Point at = moved_point({c.x, c.y}, c.orientation, 3);
       tie.x = at.x;
       tie.y = at.y;
-      tie.text = cls == 8 ? "%PB" : "%NB";
+      tie.text = cls == formats::kClassPmos ? "%PB" : "%NB";
       if (!add_entry(circuit, std::move(tie))) return FinishStatus::kTooMany;
       circuit.mos_present = true;
     }

@@ -74,8 +74,4 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit);
 // "MEG" or of the first letter of "FPNUM*K*GT" found.
 double battery_value(std::string_view value_text);
 
-// The leading decimal number of a text (blanks skipped, sign, digits, point, exponent),
-// 0 when there is none.
-double leading_number(std::string_view text);
-
 }  // namespace qlx::converter

@@ -3,27 +3,17 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/leading_number.h"
 #include "converter/conversion.h"
 #include "converter/messages.h"
+#include "formats/element_classes.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
 #include "platform/dos_path.h"
 
 namespace qlx::converter {
 
-int model_kind_of_class(int element_class) {
-  switch (element_class) {
-    case 19: return formats::kOpa;
-    case 5: return formats::kDio;
-    case 6: case 7: return formats::kBjt;
-    case 8: case 9: return formats::kMos;
-    case 24: case 25: return formats::kJft;
-    case 13: return formats::kPul;
-    case 17: return formats::kSin;
-    case 11: return formats::kPol;
-    default: return formats::kNoModelKind;
-  }
-}
+int model_kind_of_class(int element_class) { return formats::element_class_row(element_class).model_kind; }
 
 std::string alias_file_name(const RunContext& run, const Circuit& circuit) {
   return run.destination_dir + circuit.settings.library_name + ".ALS";
@@ -37,7 +27,7 @@ namespace {
 
 // The record a text names by number: rounded, 0 when out of range or not a number.
 int record_number(std::string_view text) {
-  double v = leading_number(text);
+  double v = console::leading_double(text);
   if (!(v > -1.0 && v < 50.0)) return 0;
   long n = std::lround(v);
   return (n < 0 || n > 49) ? 0 : static_cast<int>(n);
@@ -149,7 +139,7 @@ std::string float_text(float value) {
 
 bool transformer_values(RunContext& run, Circuit& circuit) {
   for (Component& c : circuit.components) {
-    if (run.kinds.element_class(c.kind) != 10) continue;
+    if (run.kinds.element_class(c.kind) != formats::kClassTransformer) continue;
     if (!load_old_library_file(run, circuit)) return false;
     const formats::OldLibrary& lib = run.library.old_library;
     auto found = run.library.transformer_records.find(c.text);

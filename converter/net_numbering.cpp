@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "converter/conversion.h"
+#include "formats/element_classes.h"
 
 namespace qlx::converter {
 
@@ -149,7 +151,7 @@ Point wire_vector(const ComponentDefinitions& kinds, const Component& c) {
 }
 
 bool has_pin_nets(int cls) {
-  return cls != 0 && cls != 14 && cls != 18 && cls != 20 && cls != 23;
+  return cls != 0 && !formats::element_class_row(cls).no_pins;
 }
 
 // The classes whose pins carry old node numbers into the renumbering map. Transformers
@@ -177,17 +179,17 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
   for (const Component& c : list) {
     int cls = kinds.element_class(c.kind);
     Point at{c.x, c.y};
-    if (cls == 18) {
+    if (cls == formats::kClassGround) {
       int l = table.lookup(at);
       if (l == kNotInTable) {
         table.add(at, 0);
       } else {
         table.relabel(l, 0);
       }
-    } else if (cls == 20) {
+    } else if (cls == formats::kClassTiePair) {
       Point v = wire_vector(kinds, c);
       table.join(at, {at.x + v.x, at.y + v.y});
-    } else if (cls == 14) {
+    } else if (cls == formats::kClassWirePiece) {
       Point v = wire_vector(kinds, c);
       int steps = std::max(std::abs(v.x), std::abs(v.y));
       Point step{sign(v.x), sign(v.y)};
@@ -204,7 +206,7 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
   // so the pairs are sought among them only.
   std::vector<const Component*> ties;
   for (const Component& c : list) {
-    if (kinds.element_class(c.kind) == 23) ties.push_back(&c);
+    if (kinds.element_class(c.kind) == formats::kClassTie) ties.push_back(&c);
   }
   for (const Component* a : ties) {
     for (const Component* b : ties) {
@@ -256,7 +258,7 @@ void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit) {
 
 std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
   if (text.empty()) return {};
-  double v = leading_number(text);
+  double v = console::leading_double(text);
   long n = 0;
   if (v > -1e9 && v < 1e9) n = std::lround(v);
   else n = -1;  // far outside the old node numbers

@@ -7,8 +7,8 @@
 
 #include "console/text.h"
 #include "exporter/analysis_support.h"
-#include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
+#include "exporter/deck.h"
 #include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
@@ -41,16 +41,16 @@ inline constexpr int kDcTemperature = 9;
 
 void write_noise_cards(RunContext& ctx) {
   AnalysisBlock& block = ctx.circuit.ac_block;
-  const long accuracy = leading_integer(block[kAcAccuracy]);
-  if (!ctx.noise_request || accuracy == 0 || ctx.ac_input_source.empty() ||
-      leading_integer(block[kAcOutput]) == 0)
+  const long accuracy = console::leading_integer(block[kAcAccuracy]);
+  if (!ctx.noise_request || accuracy == 0 || ctx.inputs.ac_input_source.empty() ||
+      console::leading_integer(block[kAcOutput]) == 0)
     return;
   const long points = 100 / accuracy;
-  ctx.line_buffer = ".NOISE ";
-  append_output_variable(ctx, block[kAcOutput], "V");
-  ctx.line_buffer += fmt::format(" {}  {} ", ctx.ac_input_source, points);
-  write_whole_line(ctx);
-  write_text_line(ctx, ".PRINT NOISE INOISE ONOISE");
+  ctx.deck.line_buffer = ".NOISE ";
+  append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, block[kAcOutput], "V");
+  ctx.deck.line_buffer += fmt::format(" {}  {} ", ctx.inputs.ac_input_source, points);
+  ctx.deck.write_whole_line();
+  ctx.deck.write_text_line(ctx.dialect().noise_print_card);
 }
 
 // "name start end step" of one sweep; a range without a start value starts at 0V.
@@ -62,23 +62,24 @@ std::string sweep_specification(std::string_view name, std::string_view range, s
 
 std::string dc_current_line(RunContext& ctx, const std::string& output) {
   const SlashParts parts = slash_split(output);
-  const std::string name = branch_lookup(ctx, ctx.main_branches, console::parse_number(parts.part1),
-                                         console::parse_number(parts.part2));
+  const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches,
+                                         console::parse_number(parts.part1), console::parse_number(parts.part2));
   if (name == kNotFound)
     return fmt::format("* Cannot Find component thru nodes:{} to .PRINT DC I(source) ", output);
-  if (ctx.spice_dialect == 1 && !name.starts_with('V'))
-    return fmt::format("** Cannot find Voltage Source thru nodes {} to .PRINT DC I(Vsource)", output);
+  const Dialect& dialect = ctx.dialect();
+  if (!dialect.any_element_current && !name.starts_with('V'))
+    return fmt::format(fmt::runtime(dialect.no_dc_voltage_source), output);
   return fmt::format(".PRINT DC I({}) ", name);
 }
 
 }  // namespace
 
 std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text) {
-  if (leading_integer(accuracy_text) == 0) return std::string(kZeroAccuracy);
+  if (console::leading_integer(accuracy_text) == 0) return std::string(kZeroAccuracy);
   const SlashParts parts = slash_split(frequency_range);
   const std::string& high = parts.part1;
   std::string low = parts.part2;
-  if (leading_integer(high) == 0) return std::string(kNoFrequencyRange);
+  if (console::leading_integer(high) == 0) return std::string(kNoFrequencyRange);
   // A low frequency of 0 (however written) or none starts the sweep at 10.
   if (low.empty() || low == "0" || spice_number(low) == 0.0) low = "10";
   const double ratio = spice_number(high) / spice_number(low);
@@ -96,53 +97,53 @@ std::string ac_frequency_line(std::string_view frequency_range, std::string_view
 
 void write_ac_section(RunContext& ctx) {
   AnalysisBlock& block = ctx.circuit.ac_block;
-  if (ctx.ac_input_source.empty()) write_text_line(ctx, kNoAcInput);
+  if (ctx.inputs.ac_input_source.empty()) ctx.deck.write_text_line(kNoAcInput);
   if (!block[kAcTemperature].empty() && (ctx.analysis_type == 2 || ctx.analysis_type == 3))
-    write_temperature_card(ctx, block[kAcTemperature]);
+    write_temperature_card(ctx.deck, block[kAcTemperature]);
   if (!block[kAcOutput].empty()) {
-    ctx.line_buffer = ".PRINT AC ";
-    append_output_variable(ctx, block[kAcOutput], "VDB");
-    append_output_variable(ctx, block[kAcOutput], "VM");
-    append_output_variable(ctx, block[kAcOutput], "VP");
+    ctx.deck.line_buffer = ".PRINT AC ";
+    append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, block[kAcOutput], "VDB");
+    append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, block[kAcOutput], "VM");
+    append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, block[kAcOutput], "VP");
   } else {
-    ctx.line_buffer = kNoAcOutput;
+    ctx.deck.line_buffer = kNoAcOutput;
   }
-  write_whole_line(ctx);
-  write_text_line(ctx, ac_frequency_line(block[kAcRange], block[kAcAccuracy]));
+  ctx.deck.write_whole_line();
+  ctx.deck.write_text_line(ac_frequency_line(block[kAcRange], block[kAcAccuracy]));
   write_noise_cards(ctx);
 }
 
 void write_dc_section(RunContext& ctx) {
   AnalysisBlock& block = ctx.circuit.dc_block;
   if (ctx.analysis_type == 5 && !block[kDcTemperature].empty())
-    write_temperature_card(ctx, block[kDcTemperature]);
+    write_temperature_card(ctx.deck, block[kDcTemperature]);
 
   if (block[kDcOutput].empty()) {
-    write_text_line(ctx, kNoDcOutput);
+    ctx.deck.write_text_line(kNoDcOutput);
   } else {
     const std::string quantity = slash_split(block[kDcOutput]).part3;
     if (quantity == "V" || quantity.empty()) {
-      ctx.line_buffer = ".PRINT DC ";
-      append_output_variable(ctx, block[kDcOutput], "V");
-      write_whole_line(ctx);
+      ctx.deck.line_buffer = ".PRINT DC ";
+      append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, block[kDcOutput], "V");
+      ctx.deck.write_whole_line();
     } else if (quantity == "I") {
-      write_text_line(ctx, dc_current_line(ctx, block[kDcOutput]));
+      ctx.deck.write_text_line(dc_current_line(ctx, block[kDcOutput]));
     } else {
-      write_text_line(ctx, "");  // another quantity letter: nothing is built
+      ctx.deck.write_text_line("");  // another quantity letter: nothing is built
     }
   }
 
-  const std::string& source1 = ctx.dc_sweep_source1;
-  const std::string& source2 = ctx.dc_sweep_source2;
+  const std::string& source1 = ctx.inputs.dc_sweep_source1;
+  const std::string& source2 = ctx.inputs.dc_sweep_source2;
   if (source1.empty() && source2.empty()) {
-    write_text_line(ctx, kNoDcInputs);
+    ctx.deck.write_text_line(kNoDcInputs);
     return;
   }
   std::string card = ".DC ";
   if (!source1.empty()) card += sweep_specification(source1, block[kDcRange1], block[kDcStep1]);
   if (!source1.empty() && !source2.empty()) card += ' ';
   if (!source2.empty()) card += sweep_specification(source2, block[kDcRange2], block[kDcStep2]);
-  write_text_line(ctx, card);
+  ctx.deck.write_text_line(card);
 }
 
 }  // namespace qlx::exporter::analysis

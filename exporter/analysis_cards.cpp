@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "exporter/analysis_support.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 
 namespace qlx::exporter {
 
@@ -25,11 +25,11 @@ std::string options_card(const RunContext& ctx) {
 }  // namespace
 
 void write_analysis_cards(RunContext& ctx) {
-  write_text_line(ctx, ".WIDTH OUT=80");
-  write_text_line(ctx, options_card(ctx));
+  ctx.deck.write_text_line(".WIDTH OUT=80");
+  ctx.deck.write_text_line(options_card(ctx));
   const int type = ctx.analysis_type;
   if (type < 1 || type > 7) {
-    write_text_line(ctx, "* ERROR- Unknown Analysis Type.");
+    ctx.deck.write_text_line("* ERROR- Unknown Analysis Type.");
     return;
   }
   // Types 1, 4, 6, 7 have a transient part; 2, 3, 4, 7 an AC part; 2, 5, 6, 7 a DC part.

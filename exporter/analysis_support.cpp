@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "console/text.h"
-#include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
+#include "exporter/deck.h"
 #include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
@@ -22,18 +22,19 @@ const NodeLabel* find_label(const NodeLabelList& labels, std::string_view text) 
 
 }  // namespace
 
-void append_output_variable(RunContext& ctx, std::string& node_text, std::string_view quantity) {
-  if (const NodeLabel* label = find_label(ctx.circuit.main_labels, node_text))
+void append_output_variable(std::string& line, const NodeLabelList& main_labels, std::string& node_text,
+                            std::string_view quantity) {
+  if (const NodeLabel* label = find_label(main_labels, node_text))
     node_text = fmt::format("{}", label->node);
   const SlashParts parts = slash_split(node_text);
-  if (leading_integer(parts.part2) != 0)
-    ctx.line_buffer += fmt::format(" {}({},{}) ", quantity, parts.part1, parts.part2);
+  if (console::leading_integer(parts.part2) != 0)
+    line += fmt::format(" {}({},{}) ", quantity, parts.part1, parts.part2);
   else
-    ctx.line_buffer += fmt::format(" {}({}) ", quantity, parts.part1);
+    line += fmt::format(" {}({}) ", quantity, parts.part1);
 }
 
-void write_temperature_card(RunContext& ctx, std::string_view temperature_text) {
-  ctx.line_buffer = ".TEMP ";
+void write_temperature_card(Deck& deck, std::string_view temperature_text) {
+  deck.line_buffer = ".TEMP ";
   const SlashParts parts = slash_split(temperature_text);
   if (!parts.part2.empty() && !parts.part3.empty()) {
     const float high = static_cast<float>(spice_number(parts.part1));
@@ -42,20 +43,20 @@ void write_temperature_card(RunContext& ctx, std::string_view temperature_text) 
     // Adding 0 turns a truncated -0 into 0, which is written "0".
     float t = std::trunc(low) + 0.0f;
     while (t <= high) {
-      ctx.line_buffer += fmt::format("{:.0f} ", t);
+      deck.line_buffer += fmt::format("{:.0f} ", t);
       // A long list is folded as it grows, exactly where the whole card would fold.
-      if (ctx.line_buffer.size() > kDeckLineWidth) {
-        write_line(ctx);
-        if (ctx.io_error == kIoError) break;  // the deck cannot be written: stop listing
+      if (deck.line_buffer.size() > kDeckLineWidth) {
+        deck.write_line();
+        if (deck.write_failed()) break;  // the deck cannot be written: stop listing
       }
       const float next = std::trunc(t + step) + 0.0f;
       if (!(next > t)) break;  // a step that does not raise the temperature ends the list
       t = next;
     }
   } else {
-    ctx.line_buffer += parts.part1;
+    deck.line_buffer += parts.part1;
   }
-  write_whole_line(ctx);
+  deck.write_whole_line();
 }
 
 }  // namespace qlx::exporter::analysis

@@ -12,23 +12,24 @@
 
 namespace qlx::exporter::analysis {
 
-// Appends the output variable of a node text to the line buffer: " %s(%s,%s) " with
-// the quantity and parts 1 and 2 when part 2 reads as a non-zero integer, else
-// " %s(%s) " with part 1. A node text that (without trailing blanks) is the text of a
-// main circuit node label is first replaced, in place, by that label's node number.
-void append_output_variable(RunContext& ctx, std::string& node_text, std::string_view quantity);
+// Appends the output variable of a node text to the line: " %s(%s,%s) " with the
+// quantity and parts 1 and 2 when part 2 reads as a non-zero integer, else " %s(%s) "
+// with part 1. A node text that (without trailing blanks) is the text of a main
+// circuit node label is first replaced, in place, by that label's node number.
+void append_output_variable(std::string& line, const NodeLabelList& main_labels, std::string& node_text,
+                            std::string_view quantity);
 
 // The ".TEMP " card of a temperature text "high/low/step": the whole-number list from
 // low up to high, or the high text alone when low or step is empty. The list ends
 // where a step would not raise the temperature.
-void write_temperature_card(RunContext& ctx, std::string_view temperature_text);
+void write_temperature_card(Deck& deck, std::string_view temperature_text);
 
 // The ".TRAN" card of a non-empty timing text "stop/start/step". Without a step text
 // the step is (stop - start) / 100 in " %G " form.
 std::string transient_card(std::string_view timing_text, bool uic_request);
 
-// The line that step 4 of the AC section writes for a frequency range "high/low" and
-// a minimum accuracy text: the ".AC  DEC" card or the comment saying what is missing.
+// The AC section's sweep line for a frequency range "high/low" and a minimum accuracy
+// text: the ".AC  DEC" card or the comment saying what is missing.
 std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text);
 
 void write_transient_section(RunContext& ctx);

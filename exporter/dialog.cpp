@@ -119,7 +119,7 @@ bool ask_path(RunContext& ctx, Screen& screen) {
 // The dialect prompt: asks until the key is 1 or 2.
 bool ask_dialect(RunContext& ctx, Screen& screen) {
   int dialect = 0;
-  while (dialect != 1 && dialect != 2) {
+  while (!is_dialect_number(dialect)) {
     clear_prompt_line(screen);
     screen.put_text(kPromptRow, kPromptColumn, kDialectPrompt);
     Input key = screen.read_key_at(kPromptRow, kDialectKeyColumn);
@@ -180,7 +180,7 @@ void draw_first_screen(RunContext& ctx, Screen& screen) {
 
   for (int i = 0; i < 2; ++i) screen.put_text(kDialectFirstRow + i, kMenuColumn, kDialectMenu[i]);
   screen.put_text(kDialectRow, kMenuColumn, kDialectLabel);
-  if (ctx.spice_dialect != 1 && ctx.spice_dialect != 2) ctx.spice_dialect = 1;
+  if (!is_dialect_number(ctx.spice_dialect)) ctx.spice_dialect = dialects().front().number;
   screen.put_value(kDialectRow, kDialectValueColumn, shown_number(ctx.spice_dialect));
 }
 

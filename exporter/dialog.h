@@ -44,7 +44,7 @@ console::Screen& dialog_screen(RunContext& ctx);
 // person is typing. The reason lines after a failure go to `reason`.
 ConsoleOut screen_console(console::Screen& screen, std::function<void(std::string_view)> reason = {});
 
-// The whole form. On return either ctx.quit_request is TRUE or circuit path, circuit
+// The whole form. On return either ctx.quit_request is true or circuit path, circuit
 // name, analysis type, letters, deck title, deck name and SPICE dialect are set.
 void run_dialog(RunContext& ctx, console::Screen& screen);
 

@@ -2,14 +2,33 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "exporter/data/library.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
 #include "exporter/model_table.h"
+#include "exporter/run_context.h"
 #include "exporter/sources.h"
+#include "exporter/spice_number.h"
 
 namespace qlx::exporter {
+
+Status missing_model(Deck& deck, const AliasLookup& lookup) {
+  switch (lookup.status) {
+    case AliasStatus::kNoName:
+      deck.write_text_line(lookup.comment);
+      return Status::ok();
+    case AliasStatus::kNotFound:
+      deck.line_buffer = lookup.comment;
+      return Status::ok();
+    case AliasStatus::kFailed:
+      deck.library_failed(lookup.failed_file);
+      return Status::failed(lookup.failed_file);
+    case AliasStatus::kFound: break;
+  }
+  return Status::ok();
+}
 
 int spice_node(const RunContext& ctx, int component, int position) {
   return ctx.circuit.component(component).pin_nodes[static_cast<std::size_t>(position)];
@@ -18,7 +37,7 @@ int spice_node(const RunContext& ctx, int component, int position) {
 namespace {
 
 // Records which analysis inputs a source of the main circuit is, from the AC input
-// specification and the two DC sweep specifications. Returns TRUE for the AC input.
+// specification and the two DC sweep specifications. Returns true for the AC input.
 bool record_analysis_inputs(RunContext& ctx, int component) {
   if (!ctx.main_circuit) return false;
   const int s0 = spice_node(ctx, component, 0);
@@ -27,14 +46,16 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
   bool ac_input = false;
   for (char letter : ctx.analysis_letters) {
     if (letter == 'A') {
-      if (node_specification_match(ctx, ctx.circuit.ac_block[7], s0, s1)) {
+      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.ac_block[7], s0, s1)) {
         ac_input = true;
-        ctx.ac_input_source = name;
+        ctx.inputs.ac_input_source = name;
       }
     } else if (letter == 'D') {
       // Sweep 2 is specified by DC entries 0..2, sweep 1 by entries 3..5.
-      if (node_specification_match(ctx, ctx.circuit.dc_block[2], s0, s1)) ctx.dc_sweep_source2 = name;
-      if (node_specification_match(ctx, ctx.circuit.dc_block[5], s0, s1)) ctx.dc_sweep_source1 = name;
+      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[2], s0, s1))
+        ctx.inputs.dc_sweep_source2 = name;
+      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[5], s0, s1))
+        ctx.inputs.dc_sweep_source1 = name;
     }
   }
   return ac_input;
@@ -46,189 +67,155 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
 void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
   const BranchTable& table = ctx.branch_table();
   const std::string control =
-      branch_lookup(ctx, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
+      branch_lookup(ctx.circuit.main_labels, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
   if (control.empty() || control[0] != 'V')
-    ctx.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
+    ctx.deck.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
   const int s0 = spice_node(ctx, component, 0);
   const int s1 = spice_node(ctx, component, 1);
   if (linear_form)
-    ctx.line_buffer += fmt::format("  {}  {} {} ", s0, s1, control);
+    ctx.deck.line_buffer += fmt::format("  {}  {} {} ", s0, s1, control);
   else
-    ctx.line_buffer += fmt::format("  {}  {}  POLY(1) {} ", s0, s1, control);
+    ctx.deck.line_buffer += fmt::format("  {}  {}  POLY(1) {} ", s0, s1, control);
 }
 
 }  // namespace
 
-bool element_prefix(RunContext& ctx, int component, int prefix_code, bool linear_form) {
-  ctx.line_buffer = ctx.circuit.component(component).element_name;
+bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
+  ctx.deck.line_buffer = ctx.circuit.component(component).element_name;
   auto s = [&](int position) { return spice_node(ctx, component, position); };
-  switch (prefix_code) {
-    case 2:
-    case 3:
-    case 4:
-    case 5: ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
-    case 6:
-    case 7:
-    case 19:
-    case 24:
-    case 25: ctx.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
-    case 8:
-    case 9:
-    case 15:
-    case 26:
-    case 28:
-    case kPrefixVSwitch:
+  using formats::NodeList;
+  switch (node_list) {
+    case NodeList::kTwo: ctx.deck.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
+    case NodeList::kThree: ctx.deck.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
+    case NodeList::kFour:
       if (linear_form)
-        ctx.line_buffer += fmt::format("  {}  {}  {}  {} ", s(0), s(1), s(2), s(3));
+        ctx.deck.line_buffer += fmt::format("  {}  {}  {}  {} ", s(0), s(1), s(2), s(3));
       else
-        ctx.line_buffer += fmt::format("  {}  {}  POLY(1)  {}  {} ", s(0), s(1), s(2), s(3));
+        ctx.deck.line_buffer += fmt::format("  {}  {}  POLY(1)  {}  {} ", s(0), s(1), s(2), s(3));
       return false;
-    case 1:
-    case 13:
-    case 17:
-    case 21: {
-      ctx.line_buffer += fmt::format("  {}  {} ", s(0), s(1));
+    case NodeList::kSource:
+    case NodeList::kWaveformSource: {
+      ctx.deck.line_buffer += fmt::format("  {}  {} ", s(0), s(1));
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
-      if (ac_input && (prefix_code == 13 || prefix_code == 17)) ctx.line_buffer += " AC 1 ";
+      if (ac_input && node_list == NodeList::kWaveformSource) ctx.deck.line_buffer += " AC 1 ";
       return ac_input;
     }
-    case 27:
-    case 29:
-    case kPrefixISwitch: controlling_source_form(ctx, component, linear_form); return false;
-    default: return false;
+    case NodeList::kControlled: controlling_source_form(ctx, component, linear_form); return false;
+    case NodeList::kNameOnly: return false;
   }
+  return false;
 }
 
 void resistor_line(RunContext& ctx, int component) {
-  element_prefix(ctx, component, 2);
+  element_prefix(ctx, component, formats::NodeList::kTwo);
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   if (parts.part3.empty()) {
-    ctx.line_buffer += " " + parts.part1;
-  } else if (ctx.spice_dialect != 2) {
-    ctx.line_buffer += " " + parts.part1;
+    ctx.deck.line_buffer += " " + parts.part1;
+  } else if (!ctx.dialect().rlc_temperature_models) {
+    ctx.deck.line_buffer += " " + parts.part1;
     // The coefficient is written in parts per million per degree.
-    append_value(ctx, " TC=", static_cast<float>(text_number(parts.part3) / 1000000.0));
+    ctx.deck.append_value(" TC=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
   } else {
-    append_generated_model_reference(ctx, kLetterR, "R/" + parts.part3);
-    ctx.line_buffer += " " + parts.part1;
+    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, "R/" + parts.part3);
+    ctx.deck.line_buffer += " " + parts.part1;
   }
 }
 
-void inductor_or_capacitor_line(RunContext& ctx, int component, int element_class) {
-  element_prefix(ctx, component, element_class);
+void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
+  element_prefix(ctx, component, row.node_list);
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
-  // Only PSpice has temperature models for inductors and capacitors.
-  if (ctx.spice_dialect == 2 && !parts.part3.empty()) {
-    if (element_class == 3)
-      append_generated_model_reference(ctx, kLetterL, "L/" + parts.part3);
+  // Without temperature models an inductor or a capacitor has no coefficient.
+  if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
+    if (row.number == formats::kClassInductor)
+      ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, "L/" + parts.part3);
     else
-      append_generated_model_reference(ctx, kLetterC, "C/" + parts.part3);
+      ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, "C/" + parts.part3);
   }
-  ctx.line_buffer += " " + parts.part1;
+  ctx.deck.line_buffer += " " + parts.part1;
 }
 
-namespace {
-
-struct SemiconductorModel {
-  int kind;
-  std::string_view type_text;
-};
-
-SemiconductorModel semiconductor_model(int element_class) {
-  switch (element_class) {
-    case 5: return {formats::kDio, "D"};
-    case 6: return {formats::kBjt, "NPN"};
-    case 7: return {formats::kBjt, "PNP"};
-    case 24: return {formats::kJft, "PJF"};
-    default: return {formats::kJft, "NJF"};
-  }
-}
-
-}  // namespace
-
-bool semiconductor_line(RunContext& ctx, int component, int element_class) {
-  const SemiconductorModel model = semiconductor_model(element_class);
+Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(component);
-  const int record = lookup_alias(ctx, model.kind, c.attribute_text);
-  if (record < 0) return ctx.io_error != kIoError;
+  const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   // The model name rule is applied once; the card of the model carries the same name.
   c.attribute_text = model_name_rule(c.attribute_text);
-  element_prefix(ctx, component, element_class);
-  ctx.line_buffer += c.attribute_text;
-  register_model(ctx, static_cast<std::int16_t>(model.kind), static_cast<std::int16_t>(record),
-                 model.type_text, c.attribute_text);
-  return true;
+  element_prefix(ctx, component, row.node_list);
+  ctx.deck.line_buffer += c.attribute_text;
+  register_model(ctx.models, static_cast<std::int16_t>(row.model_kind), static_cast<std::int16_t>(lookup.record),
+                 row.model_type, c.attribute_text);
+  return Status::ok();
 }
 
-bool mos_line(RunContext& ctx, int component, int element_class) {
+Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(component);
-  const int record = lookup_alias(ctx, formats::kMos, c.attribute_text);
-  if (record < 0) return ctx.io_error != kIoError;
+  const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
+  const int record = lookup.record;
   c.attribute_text = model_name_rule(c.attribute_text);
-  register_model(ctx, kModelCodeMos, static_cast<std::int16_t>(record),
-                 element_class == 8 ? "PMOS" : "NMOS", c.attribute_text);
-  element_prefix(ctx, component, element_class);
-  ctx.line_buffer += " " + c.attribute_text;
+  register_model(ctx.models, kModelCodeMos, static_cast<std::int16_t>(record), row.model_type, c.attribute_text);
+  element_prefix(ctx, component, row.node_list);
+  ctx.deck.line_buffer += " " + c.attribute_text;
 
-  auto value = [&](int p) { return parameter(ctx, 0, p, record); };
+  auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
   static constexpr std::pair<std::string_view, int> kGeometry[] = {
       {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
   };
   for (const auto& [label, p] : kGeometry)
-    if (value(p) != 0.0f) append_value(ctx, label, value(p));
+    if (value(p) != 0.0f) ctx.deck.append_value(label, value(p));
   // 1 is SPICE's own default number of squares, so it is left out like 0.
   static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
   for (const auto& [label, p] : kSquares)
-    if (value(p) != 0.0f && value(p) != 1.0f) append_value(ctx, label, value(p));
+    if (value(p) != 0.0f && value(p) != 1.0f) ctx.deck.append_value(label, value(p));
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.
-    write_whole_line(ctx);
+    ctx.deck.write_whole_line();
     const std::string& name = c.element_name;
     const int s0 = spice_node(ctx, component, 0), s1 = spice_node(ctx, component, 1);
     const int s2 = spice_node(ctx, component, 2), s3 = spice_node(ctx, component, 3);
-    write_text_line(ctx, fmt::format("CGD{}  {}  {} {}", name, s1, s0, format_g(value(43))));
-    write_text_line(ctx, fmt::format("CGS{}  {}  {} {}", name, s1, s2, format_g(value(44))));
-    write_text_line(ctx, fmt::format("CGB{}  {}  {} {}", name, s1, s3, format_g(value(45))));
-    write_text_line(ctx, fmt::format("CDB{}  {}  {} {}", name, s0, s3, format_g(value(46))));
+    ctx.deck.write_text_line(fmt::format("CGD{}  {}  {} {}", name, s1, s0, format_g(value(43))));
+    ctx.deck.write_text_line(fmt::format("CGS{}  {}  {} {}", name, s1, s2, format_g(value(44))));
+    ctx.deck.write_text_line(fmt::format("CGB{}  {}  {} {}", name, s1, s3, format_g(value(45))));
+    ctx.deck.write_text_line(fmt::format("CDB{}  {}  {} {}", name, s0, s3, format_g(value(46))));
   }
-  return true;
+  return Status::ok();
 }
 
 void transformer_line(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
   const SlashParts parts = slash_split(c.attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
-    ctx.line_buffer = "* Values for transformer not fully specified.";
+    ctx.deck.line_buffer = "* Values for transformer not fully specified.";
     return;
   }
-  const std::string primary = generated_name(ctx, kLetterL);
-  const std::string secondary = generated_name(ctx, kLetterL);
-  write_text_line(ctx, fmt::format("{} {} {} {}", c.element_name, primary, secondary, parts.part3));
-  write_text_line(ctx, fmt::format("{}  {}  {}  {}", primary, spice_node(ctx, component, 0),
+  const std::string primary = generated_name(ctx.walk.name_counters, kLetterL);
+  const std::string secondary = generated_name(ctx.walk.name_counters, kLetterL);
+  ctx.deck.write_text_line(fmt::format("{} {} {} {}", c.element_name, primary, secondary, parts.part3));
+  ctx.deck.write_text_line(fmt::format("{}  {}  {}  {}", primary, spice_node(ctx, component, 0),
                                    spice_node(ctx, component, 1), parts.part1));
-  ctx.line_buffer = fmt::format("{}  {}  {}  {}", secondary, spice_node(ctx, component, 2),
+  ctx.deck.line_buffer = fmt::format("{}  {}  {}  {}", secondary, spice_node(ctx, component, 2),
                                 spice_node(ctx, component, 3), parts.part2);
 }
 
 void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   const NodeLabelList& labels = ctx.circuit.labels(slot);
-  if (labels.empty() || ctx.inductors.empty()) return;
+  if (labels.empty() || ctx.walk.inductors.empty()) return;
   constexpr std::string_view kMutual = "MUTUAL:";
   for (const NodeLabel& label : labels.entries) {
     if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
     const SlashParts parts = slash_split(std::string_view(label.text).substr(kMutual.size()));
     const InductorEntry* m = nullptr;
     const InductorEntry* n = nullptr;
-    for (const InductorEntry& inductor : ctx.inductors) {
+    for (const InductorEntry& inductor : ctx.walk.inductors) {
       if (!m && inductor.name == parts.part1) m = &inductor;
       if (!n && inductor.name == parts.part2) n = &inductor;
     }
     if (!m || !n) continue;
-    const std::string k_name = generated_name(ctx, kLetterK);
-    write_text_line(ctx, fmt::format("{} {} {} {}", k_name, ctx.circuit.component(m->component).element_name,
+    const std::string k_name = generated_name(ctx.walk.name_counters, kLetterK);
+    ctx.deck.write_text_line(fmt::format("{} {} {} {}", k_name, ctx.circuit.component(m->component).element_name,
                                      ctx.circuit.component(n->component).element_name, parts.part3));
   }
 }

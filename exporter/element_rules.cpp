@@ -1,25 +1,14 @@
 #include "exporter/element_rules.h"
-#include "exporter/spice_number.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-namespace qlx::exporter {
+#include "console/leading_number.h"
+#include "exporter/spice_number.h"
 
-SlashParts slash_split(std::string_view text) {
-  std::string rest(text);
-  rest += '/';
-  std::array<std::string, 3> parts;
-  for (auto& part : parts) {
-    auto slash = rest.find('/');
-    if (slash == std::string::npos) break;  // this part and all later ones stay empty
-    part = rest.substr(0, slash);
-    rest.erase(0, slash + 1);
-  }
-  return {parts[0], parts[1], parts[2]};
-}
+namespace qlx::exporter {
 
 std::string model_name_rule(std::string_view text) {
   std::string name(text);
@@ -28,8 +17,6 @@ std::string model_name_rule(std::string_view text) {
   if (name.size() > 8) name.resize(8);
   return name;
 }
-
-double text_number(std::string_view text) { return spice_number(text); }
 
 std::array<float, 7> pulse_values(const std::array<float, 7>& p) {
   return {p[0], p[1], p[2], p[3] - p[2], p[5] - p[4], p[4] - p[3], p[6]};
@@ -74,9 +61,9 @@ PolyCoefficients poly_coefficients(float p0, float p1, float p2, float p3, float
 
 SwitchThresholds switch_thresholds(std::string_view text_after_letter) {
   SlashParts parts = slash_split(text_after_letter);
-  float a = static_cast<float>(text_number(parts.part1));
-  float b = static_cast<float>(text_number(parts.part2));
-  float e = static_cast<float>(text_number(parts.part3));
+  float a = static_cast<float>(spice_number(parts.part1));
+  float b = static_cast<float>(spice_number(parts.part2));
+  float e = static_cast<float>(spice_number(parts.part3));
   float scale = std::pow(10.0f, e);
   float big_a = scale * a;
   float big_b = scale * b;

@@ -1,5 +1,5 @@
 // The small text and number rules of the element translation: the slash split of
-// attribute texts, the model name rule, the number of a value text, and the values
+// attribute texts, the model name rule, and the values
 // that pulse, sine, polynomial and switch components derive from their records.
 #pragma once
 
@@ -7,26 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
+
 namespace qlx::exporter {
 
-// A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K gives
-// 1K and two empty parts. Text after a third "/" is not part of any part.
-struct SlashParts {
-  std::string part1;
-  std::string part2;
-  std::string part3;
-};
-SlashParts slash_split(std::string_view text);
+// The slash split of attribute texts (console/text.h).
+using console::SlashParts;
+using console::slash_split;
 
 // "M" in front of a leading digit, the first "." removed, at most 8 characters:
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
 std::string model_name_rule(std::string_view text);
-
-// The number a value text starts with, read as SPICE reads it: leading blanks skipped,
-// an optional sign, digits with an optional decimal point, an optional exponent (E or
-// D), then an optional scale factor (10K reads 10000, 10N 1E-8); whatever follows is
-// ignored and a text without a number reads 0.
-double text_number(std::string_view text);
 
 // The seven SPICE pulse values V1 V2 TD TR TF PW PER from a pulse record's times,
 // computed in single precision.

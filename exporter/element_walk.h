@@ -6,10 +6,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "exporter/run_context.h"
+#include "exporter/data/circuit_model.h"
+#include "exporter/data/status.h"
 
 namespace qlx::exporter {
+
+struct RunContext;
 
 // SPICE element letters; a name counter per letter, indexed the same way.
 inline constexpr std::string_view kLetterTable = "GFEHDQMLRVCTIXJKWS";
@@ -18,14 +22,35 @@ enum LetterIndex : int {
   kLetterR, kLetterV, kLetterC, kLetterT, kLetterI, kLetterX, kLetterJ, kLetterK,
   kLetterW, kLetterS,
 };
+using NameCounters = std::array<int, 21>;
+
+// "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes.
+struct BranchTable {
+  std::vector<std::string> entries;
+};
+
+// An inductor of the circuit being walked: its attribute text before any RLC
+// replacement (trailing blanks removed) and its component index.
+struct InductorEntry {
+  std::string name;
+  int component = 0;
+};
+
+struct WalkTables {
+  NameCounters name_counters{};          // zeroed once per run
+  BranchTable main_branches;             // while the main circuit is walked
+  BranchTable subcircuit_branches;       // reset at every walk
+  std::vector<InductorEntry> inductors;  // reset at every walk
+};
 
 // Names and maps components 1..count of the cell, then runs the element pass for
-// (cell, slot). Ends at once, with the I/O error flag at 103, when a library lookup
-// fails. Comments about what the circuit reader could not store come first.
-void walk_elements(RunContext& ctx, int cell, int slot);
+// (cell, slot). Comments about what the circuit reader could not store come first.
+// Ends at once when a library file fails to load (the failure names it) or a deck
+// write fails.
+Status walk_elements(RunContext& ctx, int cell, int slot);
 
 // The letter followed by its counter after adding 1 ("%c%d"): R1, Q12.
-std::string generated_name(RunContext& ctx, int letter_index);
+std::string generated_name(NameCounters& counters, int letter_index);
 
 // The text with the letter put in front unless it already begins with it.
 std::string prefix_letter(char letter, std::string_view text);
@@ -33,10 +58,7 @@ std::string prefix_letter(char letter, std::string_view text);
 // The derived name of component i from a text, stored as its element name: the text
 // with the letter in front; a generated name when its second and last characters are
 // digits; else "A" appended until no earlier component 1..i-1 has the name.
-void derived_name(RunContext& ctx, int letter_index, std::string_view text, int component);
-
-// Entry k: the 0-based pin row that takes SPICE position k, from the kind's pin order
-// string; -1 for a character that is not a digit 1..8.
-std::array<int, 8> pin_order(const RunContext& ctx, int kind);
+void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_index, std::string_view text,
+                  int component);
 
 }  // namespace qlx::exporter

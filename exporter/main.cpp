@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/plain_screen.h"
-#include "exporter/dialects.h"
+#include "exporter/dialect.h"
 #include "exporter/run_context.h"
 #include "exporter/run_flow.h"
 #include "platform/atomic_file.h"

@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "exporter/data/library.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/model_table.h"
+#include "exporter/spice_number.h"
 
 namespace qlx::exporter {
 
@@ -61,73 +63,78 @@ constexpr CardParameter kJfetCard[] = {
 // Ends a group: the line is written, and a group that starts a new deck line starts it
 // as a "+ " continuation. A folded line leaves its own continuation, which the next
 // group extends.
-void end_group(RunContext& ctx) {
-  write_line(ctx);
-  if (ctx.line_buffer.empty()) ctx.line_buffer = "+ ";
+void end_group(Deck& deck) {
+  deck.write_line();
+  if (deck.line_buffer.empty()) deck.line_buffer = "+ ";
 }
 
-void append_parameters(RunContext& ctx, std::span<const CardParameter> card, int record) {
+void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record) {
   for (const CardParameter& item : card) {
-    append_value(ctx, item.label, parameter(ctx, 0, item.parameter, record));
-    if (item.end_of_group) end_group(ctx);
+    deck.append_value(item.label, parameter(library, 0, item.parameter, record));
+    if (item.end_of_group) end_group(deck);
   }
 }
 
-void append_library_parameters(RunContext& ctx, const ModelTableEntry& entry) {
+void append_library_parameters(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
+                               const formats::OptionSwitches& options) {
   const int r = entry.record;
   switch (entry.kind_code) {
-    case kModelCodeDiode: append_parameters(ctx, kDiodeCard, r); break;
+    case kModelCodeDiode: append_parameters(deck, library, kDiodeCard, r); break;
     case kModelCodeBipolar:
-      append_parameters(ctx, kBipolarShortCard, r);
-      if (ctx.settings.options.extended_bjt_parameters != 0) append_parameters(ctx, kBipolarExtension, r);
+      append_parameters(deck, library, kBipolarShortCard, r);
+      if (options.extended_bjt_parameters != 0) append_parameters(deck, library, kBipolarExtension, r);
       break;
     case kModelCodeMos:
-      if (ctx.settings.options.mos_model_level == 0) {
+      if (options.mos_model_level == 0) {
         // Level 0 writes the gate overlap capacitances as separate capacitors instead.
-        ctx.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
-        end_group(ctx);
+        deck.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
+        end_group(deck);
       } else {
-        ctx.line_buffer += ctx.settings.options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
-        append_parameters(ctx, kMosOverlap, r);
+        deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
+        append_parameters(deck, library, kMosOverlap, r);
       }
-      append_parameters(ctx, kMosCard, r);
+      append_parameters(deck, library, kMosCard, r);
       break;
-    default: append_parameters(ctx, kJfetCard, r); break;
+    default: append_parameters(deck, library, kJfetCard, r); break;
   }
 }
 
-void append_generated_parameters(RunContext& ctx, const ModelTableEntry& entry) {
+void append_generated_parameters(Deck& deck, const ModelTable& models, const ModelTableEntry& entry) {
   const auto index = static_cast<std::size_t>(entry.record);
-  const std::string text = index < ctx.generated_models.size() ? ctx.generated_models[index].text : "";
+  const std::string text = index < models.generated.size() ? models.generated[index].text : "";
   if (entry.kind_code == kModelCodeVSwitch || entry.kind_code == kModelCodeISwitch) {
     const SwitchThresholds t = switch_thresholds(text.empty() ? text : text.substr(1));
     const bool voltage = entry.kind_code == kModelCodeVSwitch;
-    ctx.line_buffer += fmt::format("{}ON= {} {}OFF= {}", voltage ? 'V' : 'I', format_g(t.on),
+    deck.line_buffer += fmt::format("{}ON= {} {}OFF= {}", voltage ? 'V' : 'I', format_g(t.on),
                                    voltage ? 'V' : 'I', format_g(t.off));
     return;
   }
   // Temperature models: R/, C/ or L/ followed by the coefficient in parts per million.
   const SlashParts parts = slash_split(text);
-  append_value(ctx, "TC1=", static_cast<float>(text_number(parts.part2) / 1000000.0));
+  deck.append_value("TC1=", static_cast<float>(spice_number(parts.part2) / 1000000.0));
 }
 
 }  // namespace
 
-void write_model_cards(RunContext& ctx) {
-  const bool pspice = ctx.spice_dialect == 2;
-  for (const ModelTableEntry& entry : ctx.model_table) {
-    if (entry.kind_code > 0 && !cache_parameter_file(ctx, entry.kind_code)) {
-      write_text_line(ctx, "* Problems loading libraries!.");
-      continue;
+void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& models,
+                       const formats::OptionSwitches& options, const Dialect& dialect) {
+  const Brackets& brackets = dialect.model_card;
+  for (const ModelTableEntry& entry : models.entries) {
+    if (entry.kind_code > 0) {
+      if (Status cached = cache_parameter_file(library, entry.kind_code); cached.is_failed()) {
+        deck.library_failed(cached.file());
+        deck.write_text_line("* Problems loading libraries!.");
+        continue;
+      }
     }
-    ctx.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
-    if (pspice) ctx.line_buffer += "(";
+    deck.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
+    deck.line_buffer += brackets.open;
     if (entry.kind_code > 0)
-      append_library_parameters(ctx, entry);
+      append_library_parameters(deck, library, entry, options);
     else
-      append_generated_parameters(ctx, entry);
-    if (pspice) ctx.line_buffer += ")";
-    write_whole_line(ctx);
+      append_generated_parameters(deck, models, entry);
+    deck.line_buffer += brackets.close;
+    deck.write_whole_line();
   }
 }
 

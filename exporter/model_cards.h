@@ -1,11 +1,18 @@
 // The .MODEL cards of the models the deck uses.
 #pragma once
 
-#include "exporter/run_context.h"
+#include "exporter/data/library.h"
+#include "exporter/deck.h"
+#include "exporter/dialect.h"
+#include "exporter/model_table.h"
+#include "formats/settings.h"
 
 namespace qlx::exporter {
 
-// One card per model table entry, in table order; the table is left as it is.
-void write_model_cards(RunContext& ctx);
+// One card per model table entry, in table order; the table is left as it is. A
+// library model whose parameter file cannot be loaded gets a comment in place of its
+// card, and the file is noted in the deck's failure state.
+void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& models,
+                       const formats::OptionSwitches& options, const Dialect& dialect);
 
 }  // namespace qlx::exporter

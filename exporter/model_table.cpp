@@ -6,16 +6,16 @@
 
 namespace qlx::exporter {
 
-void register_model(RunContext& ctx, std::int16_t code, std::int16_t record,
-                    std::string_view type_text, std::string_view name) {
+void register_model(ModelTable& models, std::int16_t code, std::int16_t record, std::string_view type_text,
+                    std::string_view name) {
   if (code > 0) {
-    for (const auto& entry : ctx.model_table) {
+    for (const auto& entry : models.entries) {
       if (entry.kind_code == code && entry.record == record && !entry.type_text.empty() &&
           !type_text.empty() && entry.type_text[0] == type_text[0])
         return;
     }
   }
-  ctx.model_table.push_back({code, std::string(type_text), record, std::string(name)});
+  models.entries.push_back({code, std::string(type_text), record, std::string(name)});
 }
 
 namespace {
@@ -37,38 +37,33 @@ GeneratedKind generated_kind(int letter_index) {
   }
 }
 
-bool name_given(const RunContext& ctx, std::string_view name) {
-  for (const auto& generated : ctx.generated_models) {
+bool name_given(const ModelTable& models, std::string_view name) {
+  for (const auto& generated : models.generated) {
     const auto index = static_cast<std::size_t>(generated.model_table_entry);
-    if (index < ctx.model_table.size() && ctx.model_table[index].model_name == name) return true;
+    if (index < models.entries.size() && models.entries[index].model_name == name) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::string generated_model_name(RunContext& ctx, int letter_index, std::string_view model_text) {
-  for (const auto& generated : ctx.generated_models) {
+std::string generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
+                                 std::string_view model_text) {
+  for (const auto& generated : models.generated) {
     if (generated.text == model_text)
-      return ctx.model_table.at(static_cast<std::size_t>(generated.model_table_entry)).model_name;
+      return models.entries.at(static_cast<std::size_t>(generated.model_table_entry)).model_name;
   }
   const char letter = kLetterTable[static_cast<std::size_t>(letter_index)];
-  int number = ctx.name_counters[static_cast<std::size_t>(letter_index)] + 9;
+  int number = counters[static_cast<std::size_t>(letter_index)] + 9;
   std::string name = fmt::format(" MOD{}{}", letter, number);
   // Distinct texts need distinct names: the counter does not move while one circuit's
   // resistors, capacitors and switches are translated.
-  while (name_given(ctx, name)) name = fmt::format(" MOD{}{}", letter, ++number);
+  while (name_given(models, name)) name = fmt::format(" MOD{}{}", letter, ++number);
 
   const GeneratedKind kind = generated_kind(letter_index);
-  register_model(ctx, kind.code, static_cast<std::int16_t>(ctx.generated_models.size()),
-                 kind.type_text, name);
-  ctx.generated_models.push_back(
-      {std::string(model_text), static_cast<int>(ctx.model_table.size()) - 1});
+  register_model(models, kind.code, static_cast<std::int16_t>(models.generated.size()), kind.type_text, name);
+  models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
   return name;
-}
-
-void append_generated_model_reference(RunContext& ctx, int letter_index, std::string_view model_text) {
-  ctx.line_buffer += generated_model_name(ctx, letter_index, model_text);
 }
 
 }  // namespace qlx::exporter

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 
 namespace qlx::exporter {
 
@@ -36,11 +36,10 @@ OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) 
 
 std::vector<std::string> opamp_macro_lines(std::string_view name,
                                            const std::array<float, kOpaParameters>& p,
-                                           int spice_dialect) {
+                                           const Dialect& dialect) {
   if (p[kOpaSecondPole] == 0.0f || p[kOpaFirstPole] == 0.0f || p[kOpaMaxOutputVoltage] == 0.0f)
     return {fmt::format(kOpaZeroPoleComment, name)};
   const OpampMacroValues v = opamp_macro_values(p);
-  const bool pspice = spice_dialect == 2;
   std::vector<std::string> lines;
   if (v.vmax_reset) lines.emplace_back(kOpaResetComment);
   // External nodes 3, 2 and 6: inverting input, non-inverting input, output.
@@ -65,11 +64,7 @@ std::vector<std::string> opamp_macro_lines(std::string_view name,
   lines.push_back(fmt::format("R3  5  6  {}", format_g(p[kOpaOutputResistance])));
   lines.push_back(fmt::format("VCC  7  0  {}", format_g(v.vmax)));
   lines.push_back(fmt::format("VEE  0  8  {}", format_g(v.vmax)));
-  std::string diode = ".MODEL TDC D ";
-  if (pspice) diode += "(";
-  diode += "IS=1E-14  CJO=0  TT=0 ";
-  if (pspice) diode += ")";
-  lines.push_back(std::move(diode));
+  lines.emplace_back(dialect.opamp_diode_model);
   lines.emplace_back(".ENDS");
   return lines;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/dialect.h"
+
 namespace qlx::exporter {
 
 // Parameters of an op-amp record, by parameter number.
@@ -51,11 +53,11 @@ struct OpampMacroValues {
 OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p);
 
 // The lines of the macro model subcircuit "OP" + name, the reset comment first when
-// the supplies were reset. dialect 2 (PSpice) puts the diode parameters in brackets.
-// A record with a pole frequency or maximum output voltage of 0 gives the one comment
-// line kOpaZeroPoleComment instead.
+// the supplies were reset; the clamp diodes' model line is the dialect's. A record
+// with a pole frequency or maximum output voltage of 0 gives the one comment line
+// kOpaZeroPoleComment instead.
 std::vector<std::string> opamp_macro_lines(std::string_view name,
                                            const std::array<float, kOpaParameters>& p,
-                                           int spice_dialect);
+                                           const Dialect& dialect);
 
 }  // namespace qlx::exporter

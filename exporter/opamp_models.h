@@ -2,22 +2,30 @@
 // models collected in the op-amp model list, each later written as a subcircuit.
 #pragma once
 
-#include <cstddef>
+#include <string>
+#include <vector>
 
-#include "exporter/run_context.h"
+#include "exporter/data/library.h"
+#include "exporter/data/status.h"
+#include "exporter/deck.h"
+#include "exporter/dialect.h"
 
 namespace qlx::exporter {
 
-// The class 19 handler of the element pass: leaves the element line of component i in
-// the line buffer and adds its model to the op-amp model list.
+struct RunContext;
+
+// The class handler of the element pass for op-amps: leaves the element line of
+// component i in the line buffer and adds its model to the op-amp model list.
 void opamp_element(RunContext& ctx, int component);
 
-// Writes the macro model subcircuit of entry `index` of the op-amp model list; leaves
-// the I/O error flag at 103 when the OPA parameter file cannot be loaded.
-void write_opamp_subcircuit(RunContext& ctx, std::size_t index);
+// Writes the macro model subcircuit of the named op-amp model, or the lookup's comment
+// when the library does not name it. Fails when the OPA parameter file cannot be
+// loaded (the file is also noted in the deck's failure state).
+Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const std::string& name, const Dialect& dialect);
 
 // Writes every listed macro model in list order, then empties the list. With
-// stop_at_io_error the writing stops at the first entry that leaves the flag at 103.
-void flush_opamp_models(RunContext& ctx, bool stop_at_io_error);
+// stop_at_failure the writing stops at the first model whose library file fails.
+Status flush_opamp_models(Deck& deck, LibraryTables& library, std::vector<std::string>& models,
+                          const Dialect& dialect, bool stop_at_failure);
 
 }  // namespace qlx::exporter

@@ -6,30 +6,6 @@
 
 namespace qlx::exporter {
 
-std::int16_t& SubcircuitTables::count_at(int cell, int slot) {
-  auto c = static_cast<std::size_t>(cell < 0 ? 0 : cell);
-  auto s = static_cast<std::size_t>(slot < 0 ? 0 : slot);
-  if (c >= count.size()) count.resize(c + 1);
-  auto& row = count[c];
-  if (s >= row.size()) row.resize(s + 1, 0);
-  return row[s];
-}
-
-SubcircuitPlacement& SubcircuitTables::placement(int row, int column) {
-  auto r = static_cast<std::size_t>(row < 0 ? 0 : row);
-  auto q = static_cast<std::size_t>(column < 0 ? 0 : column);
-  if (r >= table.size()) table.resize(r + 1);
-  auto& cells = table[r];
-  if (q >= cells.size()) cells.resize(q + 1);
-  return cells[q];
-}
-
-void SubcircuitTables::clear() {
-  for (auto& row : count) std::fill(row.begin(), row.end(), 0);
-  for (auto& row : table) std::fill(row.begin(), row.end(), SubcircuitPlacement{});
-  defined.clear();
-}
-
 namespace {
 
 // A message shown at the cursor in batch mode: one line, announced by a "Big String"
@@ -45,6 +21,13 @@ void show_at_cursor(std::FILE* stream, std::string_view text) {
 }
 
 }  // namespace
+
+void ConsoleOut::undefined_components(const std::vector<std::string>& messages) const {
+  for (const std::string& message : messages) {
+    if (err) err(message);
+    if (wait_key) wait_key();
+  }
+}
 
 ConsoleOut standard_console() {
   ConsoleOut console;

@@ -5,7 +5,7 @@
 #include "console/text.h"
 #include "exporter/analysis_selection.h"
 #include "exporter/data/circuit_reader.h"
-#include "exporter/dialects.h"
+#include "exporter/dialect.h"
 #include "exporter/dialog.h"
 #include "exporter/deck_writer.h"
 #include "formats/definitions.h"
@@ -20,38 +20,45 @@ namespace {
 constexpr std::string_view kIoErrorMessage = "I/O Error...... {} not found/opened.";
 constexpr std::string_view kQuitMessage = "Exiting program VELDRIX .......";
 
-void load_settings(RunContext& ctx) {
+Status load_settings(RunContext& ctx) {
   formats::SettingsLoad load = formats::load_settings(ctx.slots);
-  if (load.status != formats::SettingsStatus::kOk) {
-    ctx.io_error = kIoError;
-    ctx.report_file_name = std::string(formats::kSettingsFileName);
-    return;
-  }
+  if (load.status != formats::SettingsStatus::kOk) return Status::failed(std::string(formats::kSettingsFileName));
   ctx.settings = std::move(load.settings);
+  ctx.library.data_directory = ctx.settings.data_directory;
+  return Status::ok();
 }
 
-void load_definitions(RunContext& ctx) {
+Status load_definitions(RunContext& ctx) {
   formats::DefinitionsLoad load = formats::load_definitions(ctx.settings.definitions_directory, ctx.io_error);
-  if (load.status != formats::DefinitionsStatus::kOk) {
-    ctx.io_error = kIoError;
-    ctx.report_file_name = load.path;
-    return;
-  }
+  if (load.status != formats::DefinitionsStatus::kOk) return Status::failed(load.path);
   ctx.kinds.definitions = std::move(load.definitions);
+  return Status::ok();
 }
 
 // Marks the exported kinds, zeroes the name counters and empties the run-wide tables
 // of the translation phases.
 void reset_run(RunContext& ctx) {
   ctx.kinds.mark_exported();
-  ctx.name_counters.fill(0);
+  ctx.walk.name_counters.fill(0);
   ctx.subcircuits.clear();
   ctx.opamp_models.clear();
-  ctx.generated_models.clear();
+  ctx.models.generated.clear();
+}
+
+// Reads the main circuit and shows its undefined-component messages.
+Status read_main_circuit(RunContext& ctx) {
+  const CircuitRead read =
+      read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, ctx.circuit_name, {0, 0, true});
+  if (!read.ok()) return Status::failed(read.failed_file);
+  ctx.console.undefined_components(read.undefined_components);
+  if (read.noise_request) ctx.noise_request = true;
+  return Status::ok();
 }
 
 // A deck cut short is dropped here: the earlier deck stays as it was.
-RunEnd report_io_error(RunContext& ctx) {
+RunEnd report_io_error(RunContext& ctx, const Status& failure) {
+  ctx.report_file_name = failure.file();
+  ctx.deck.discard();
   ctx.slots.discard_all();
   if (ctx.console.err) ctx.console.err(fmt::format(kIoErrorMessage, ctx.report_file_name));
   if (ctx.console.reason) {
@@ -78,7 +85,7 @@ void take_arguments(RunContext& ctx, const std::vector<std::string>& args) {
   ctx.circuit_name = args.size() > 0 ? platform::upper(platform::cut_extension(args[0])) : std::string();
   ctx.analysis_letters = args.size() > 1 ? platform::upper(args[1]) : std::string();
   ctx.spice_dialect = args.size() > 2 ? dialect_number(args[2]).value_or(0) : 0;
-  ctx.batch_mode = ctx.spice_dialect == 1 || ctx.spice_dialect == 2;
+  ctx.batch_mode = is_dialect_number(ctx.spice_dialect);
 }
 
 void split_path(RunContext& ctx) {
@@ -98,8 +105,7 @@ RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
   ctx.library.cached_kind = kNoCachedKind;
   ctx.spice_dialect = 0;
 
-  load_settings(ctx);
-  if (ctx.io_error == kIoError) return report_io_error(ctx);
+  if (Status s = load_settings(ctx); s.is_failed()) return report_io_error(ctx, s);
 
   ctx.quit_request = false;
   if (!args.empty()) take_arguments(ctx, args);
@@ -118,18 +124,15 @@ RunEnd run_veldrix(RunContext& ctx, const std::vector<std::string>& args) {
     ctx.console = screen_console(*ctx.screen, ctx.console.reason);
   }
 
-  load_definitions(ctx);
-  if (ctx.io_error == kIoError) return report_io_error(ctx);
+  if (Status s = load_definitions(ctx); s.is_failed()) return report_io_error(ctx, s);
 
   reset_run(ctx);
 
   ctx.main_circuit = true;
   ctx.noise_request = false;
-  if (read_circuit_file(ctx, ctx.circuit_name, 0, 0) == 0) {
-    if (!ctx.circuit.labels(0).empty()) ctx.circuit.main_labels = ctx.circuit.labels(0);
-    write_deck(ctx);
-  }
-  if (ctx.io_error == kIoError) return report_io_error(ctx);
+  if (Status s = read_main_circuit(ctx); s.is_failed()) return report_io_error(ctx, s);
+  if (!ctx.circuit.labels(0).empty()) ctx.circuit.main_labels = ctx.circuit.labels(0);
+  if (Status s = write_deck(ctx); s.is_failed()) return report_io_error(ctx, s);
   return RunEnd::kDeckWritten;
 }
 

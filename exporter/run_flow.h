@@ -14,7 +14,7 @@ namespace qlx::exporter {
 enum class RunEnd { kDeckWritten, kQuit, kInputEnded, kIoError };
 
 // Takes the positional arguments: name, analysis letters, dialect (a word of
-// dialects.h; any other text opens the form, the program refuses it before).
+// dialect.h's words; any other text opens the form, the program refuses it before).
 void take_arguments(RunContext& ctx, const std::vector<std::string>& args);
 
 // Splits the circuit name at its last ':' or separator into path and name; without

@@ -4,22 +4,25 @@
 
 #include <fmt/format.h>
 
+#include "console/leading_number.h"
 #include "console/text.h"
 #include "exporter/data/library.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/element_lines.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
 #include "exporter/model_table.h"
+#include "exporter/run_context.h"
+#include "exporter/spice_number.h"
 
 namespace qlx::exporter {
 
-bool node_specification_match(const RunContext& ctx, std::string_view specification, int a, int b) {
+bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
   int first = 0;
   int second = 0;
   bool labelled = false;
   const std::string trimmed = console::trim_trailing(specification);
-  for (const NodeLabel& label : ctx.circuit.main_labels.entries) {
+  for (const NodeLabel& label : main_labels.entries) {
     if (label.text == trimmed) {
       first = label.node;
       labelled = true;
@@ -34,133 +37,134 @@ bool node_specification_match(const RunContext& ctx, std::string_view specificat
   return (a == first && b == second) || (a == second && b == first);
 }
 
-std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a, int b) {
+std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
   for (const std::string& entry : table.entries) {
     const auto slash = entry.find('/');
     if (slash == std::string::npos) continue;
-    if (node_specification_match(ctx, std::string_view(entry).substr(slash + 1), a, b))
+    if (node_specification_match(main_labels, std::string_view(entry).substr(slash + 1), a, b))
       return entry.substr(0, slash);
   }
   return std::string(kNotFound);
 }
 
-void plain_source_line(RunContext& ctx, int component, int element_class) {
+void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
-  const bool ac_input = element_prefix(ctx, component, element_class);
-  ctx.line_buffer += parts.part1;
-  if (ac_input) ctx.line_buffer += " AC 1 ";
+  const bool ac_input = element_prefix(ctx, component, row.node_list);
+  ctx.deck.line_buffer += parts.part1;
+  if (ac_input) ctx.deck.line_buffer += " AC 1 ";
 }
 
 namespace {
 
-bool pspice_dialect(const RunContext& ctx) { return ctx.spice_dialect == 2; }
-
-// Looks the component's text up in a source model kind. -1 when it is not there (the
-// lookup's comment is then in the line buffer) or when the library failed (flag 103).
-int source_record(RunContext& ctx, int component, int kind) {
-  return lookup_alias(ctx, kind, ctx.circuit.component(component).attribute_text);
+// Looks the component's text up in a source model kind.
+AliasLookup source_record(RunContext& ctx, int component, int kind) {
+  return lookup_alias(ctx.library, kind, ctx.circuit.component(component).attribute_text);
 }
 
 }  // namespace
 
-bool pulse_source_line(RunContext& ctx, int component) {
-  const int record = source_record(ctx, component, formats::kPul);
-  if (record < 0) return ctx.io_error != kIoError;
+Status pulse_source_line(RunContext& ctx, int component) {
+  const AliasLookup lookup = source_record(ctx, component, formats::kPul);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   std::array<float, 7> times{};
-  for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx, 0, p, record);
+  for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx.library, 0, p, lookup.record);
   const std::array<float, 7> values = pulse_values(times);
-  element_prefix(ctx, component, 13);
-  ctx.line_buffer += " PULSE ";
-  if (pspice_dialect(ctx)) ctx.line_buffer += "(";
-  for (float v : values) append_value(ctx, " ", v);
-  if (pspice_dialect(ctx)) ctx.line_buffer += ")";
-  return true;
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassPulseSource).node_list);
+  const Brackets& brackets = ctx.dialect().pulse;
+  ctx.deck.line_buffer += " PULSE ";
+  ctx.deck.line_buffer += brackets.open;
+  for (float v : values) ctx.deck.append_value(" ", v);
+  ctx.deck.line_buffer += brackets.close;
+  return Status::ok();
 }
 
-bool sine_source_line(RunContext& ctx, int component) {
-  const int record = source_record(ctx, component, formats::kSin);
-  if (record < 0) return ctx.io_error != kIoError;
-  const float frequency = parameter(ctx, 0, 0, record);
-  const float amplitude = parameter(ctx, 0, 1, record);
-  const float offset = parameter(ctx, 0, 2, record);
-  const float phase = parameter(ctx, 0, 3, record);
-  const float resistance = parameter(ctx, 0, 4, record);
+Status sine_source_line(RunContext& ctx, int component) {
+  const AliasLookup lookup = source_record(ctx, component, formats::kSin);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
+  auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
+  const float frequency = value(0);
+  const float amplitude = value(1);
+  const float offset = value(2);
+  const float phase = value(3);
+  const float resistance = value(4);
   const float delay = sine_delay(phase, frequency);
   if (resistance > 1.0f) {
-    write_text_line(ctx, fmt::format("* Warning: SPICE does not include the {} OHMS Resistance found in the QLX",
+    ctx.deck.write_text_line(fmt::format("* Warning: SPICE does not include the {} OHMS Resistance found in the QLX",
                                      format_g(resistance)));
-    write_text_line(ctx, "* Library of the following Sine Source. Your SPICE output may vary slightly.");
+    ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
-  element_prefix(ctx, component, 17);
-  ctx.line_buffer += "SIN ";
-  if (pspice_dialect(ctx)) ctx.line_buffer += " ( ";
-  ctx.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
+  const Brackets& brackets = ctx.dialect().sine;
+  ctx.deck.line_buffer += "SIN ";
+  ctx.deck.line_buffer += brackets.open;
+  ctx.deck.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
                                  format_g(frequency), format_g(delay));
-  if (pspice_dialect(ctx)) ctx.line_buffer += ")";
-  return true;
+  ctx.deck.line_buffer += brackets.close;
+  return Status::ok();
 }
 
-bool polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const int record = source_record(ctx, component, formats::kPol);
-  if (record < 0) return ctx.io_error != kIoError;
+Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
+  const AliasLookup lookup = source_record(ctx, component, formats::kPol);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   std::array<float, 9> p{};
-  for (int j = 0; j < 9; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx, 0, j, record);
+  for (int j = 0; j < 9; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx.library, 0, j, lookup.record);
   const PolyCoefficients coefficients = poly_coefficients(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
   linear_form = !coefficients.poly_form;
 
   // The source kind: 0 voltage-controlled current, 1 current-controlled current,
   // 2 voltage-controlled voltage, anything else current-controlled voltage source.
   const double kind = std::floor(static_cast<double>(p[8]));
-  int prefix_code = 29;
+  int source_class = formats::kClassCcvs;
   if (kind == 0.0 || kind == 2.0) {
     if (p[7] != 0.0f) {
-      write_text_line(ctx, "* The input operator of the next Poly Source can only be a voltage difference.");
-      write_text_line(ctx, "* The output of the SPICE program may differ.");
+      ctx.deck.write_text_line("* The input operator of the next Poly Source can only be a voltage difference.");
+      ctx.deck.write_text_line("* The output of the SPICE program may differ.");
     }
-    prefix_code = kind == 0.0 ? 26 : 28;
+    source_class = kind == 0.0 ? formats::kClassVccs : formats::kClassVcvs;
   } else if (kind == 1.0) {
-    prefix_code = 27;
+    source_class = formats::kClassCccs;
   }
-  element_prefix(ctx, component, prefix_code, linear_form);
+  // The line takes the node list of the controlled source the record describes.
+  element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
   if (coefficients.poly_form) {
     for (int j = 0; j <= coefficients.highest; ++j)
-      ctx.line_buffer += " " + format_g(coefficients.c[static_cast<std::size_t>(j)]);
+      ctx.deck.line_buffer += " " + format_g(coefficients.c[static_cast<std::size_t>(j)]);
   } else {
-    ctx.line_buffer += p[0] != 0.0f ? " " + format_g(p[0]) : std::string(" 1");
+    ctx.deck.line_buffer += p[0] != 0.0f ? " " + format_g(p[0]) : std::string(" 1");
   }
-  return true;
+  return Status::ok();
 }
 
 void switch_line(RunContext& ctx, int component) {
-  if (!pspice_dialect(ctx)) {
-    ctx.line_buffer = "* SPICE Program does not support Switches";
+  if (!ctx.dialect().switch_elements) {
+    ctx.deck.line_buffer = ctx.dialect().no_switch_comment;
     return;
   }
   // Switches start from their initial conditions, so the transient card asks for UIC.
-  if (ctx.main_circuit) ctx.uic_request = true;
+  if (ctx.main_circuit) ctx.inputs.uic_request = true;
   const std::string& text = ctx.circuit.component(component).attribute_text;
   const char first = text.empty() ? '\0' : text[0];
   if (first == 'V') {
-    element_prefix(ctx, component, kPrefixVSwitch);
-    append_generated_model_reference(ctx, kLetterS, text);
+    element_prefix(ctx, component, formats::NodeList::kFour);
+    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text);
   } else if (first == 'I') {
-    element_prefix(ctx, component, kPrefixISwitch);
-    append_generated_model_reference(ctx, kLetterW, text);
+    element_prefix(ctx, component, formats::NodeList::kControlled);
+    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text);
   } else {
-    ctx.line_buffer = "* No model for Time Dependent Switches exists.";
+    ctx.deck.line_buffer = "* No model for Time Dependent Switches exists.";
   }
 }
 
 void transmission_line(RunContext& ctx, int component) {
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
-    ctx.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
+    ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
   }
-  element_prefix(ctx, component, 15);
+  element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
-  const double delay = text_number(parts.part1) * text_number(parts.part2);
-  ctx.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));
+  const double delay = spice_number(parts.part1) * spice_number(parts.part2);
+  ctx.deck.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));
 }
 
 }  // namespace qlx::exporter

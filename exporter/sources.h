@@ -6,26 +6,39 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/run_context.h"
+#include "exporter/data/circuit_model.h"
+#include "exporter/data/status.h"
+#include "formats/element_classes.h"
 
 namespace qlx::exporter {
 
-// TRUE when the node text names the node pair (a, b) in either order: a label text
+struct RunContext;
+struct BranchTable;
+
+// What the sources of the main circuit record for the analysis cards.
+struct AnalysisInputs {
+  bool uic_request = false;       // a switch in the main circuit asks for UIC
+  std::string ac_input_source;    // element name of the AC input source
+  std::string dc_sweep_source1;   // element names of the DC sweep sources
+  std::string dc_sweep_source2;
+};
+
+// true when the node text names the node pair (a, b) in either order: a label text
 // of the main circuit stands for (its node, 0), anything else is read as "n1/n2".
-bool node_specification_match(const RunContext& ctx, std::string_view specification, int a, int b);
+bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b);
 
 // The element name of the first "%s/%d/%d" entry of the branch table between nodes a
 // and b (either order), or "*NotFound*".
 inline constexpr std::string_view kNotFound = "*NotFound*";
-std::string branch_lookup(const RunContext& ctx, const BranchTable& table, int a, int b);
+std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b);
 
-// Handlers of the element pass. Those with a library lookup return FALSE when the
-// lookup failed with the I/O error flag at 103 (the pass then ends at once).
-void plain_source_line(RunContext& ctx, int component, int element_class);
-bool pulse_source_line(RunContext& ctx, int component);
-bool sine_source_line(RunContext& ctx, int component);
-// `linear_form` is the pass's linear form flag: the POLY(1) form sets it FALSE.
-bool polynomial_source_line(RunContext& ctx, int component, bool& linear_form);
+// Handlers of the element pass. Those with a library lookup fail when a library file
+// cannot be loaded (the pass then ends at once).
+void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
+Status pulse_source_line(RunContext& ctx, int component);
+Status sine_source_line(RunContext& ctx, int component);
+// `linear_form` is the pass's linear form flag: the POLY(1) form sets it false.
+Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form);
 void switch_line(RunContext& ctx, int component);
 void transmission_line(RunContext& ctx, int component);
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 namespace qlx::exporter {
 namespace {
@@ -84,16 +84,16 @@ NumberSpan number_span(std::string_view text) {
 
 double spice_number(std::string_view text) {
   const NumberSpan span = number_span(text);
-  if (!span.found) return leading_double(text);
+  if (!span.found) return console::leading_double(text);
   const std::string_view rest = text.substr(span.end);
   for (const ScaleFactor& factor : kScaleFactors) {
     if (!starts_with_letters(rest, factor.letters)) continue;
-    if (factor.letters == "MIL") return leading_double(text) * kMil;
+    if (factor.letters == "MIL") return console::leading_double(text) * kMil;
     const std::string scaled = std::string(text.substr(0, span.mantissa_end)) + "E" +
                                std::to_string(span.exponent + factor.power);
-    return leading_double(scaled);
+    return console::leading_double(scaled);
   }
-  return leading_double(text);
+  return console::leading_double(text);
 }
 
 }  // namespace qlx::exporter

@@ -9,10 +9,11 @@
 
 #include "console/text.h"
 #include "exporter/data/circuit_reader.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/element_walk.h"
 #include "exporter/model_cards.h"
 #include "exporter/opamp_models.h"
+#include "exporter/run_context.h"
 
 namespace qlx::exporter {
 
@@ -42,13 +43,13 @@ int label_pin(const NodeLabel& label) {
 
 // A PIN label whose text names no pin 1..8 (PIN9, PIN11, PINX) was meant as a pin but
 // connects nothing; the definition says so once for each such text.
-void write_no_pin_comments(RunContext& ctx, const NodeLabelList& labels, const std::string& circuit) {
+void write_no_pin_comments(Deck& deck, const NodeLabelList& labels, const std::string& circuit) {
   std::vector<std::string_view> told;
   for (const NodeLabel& label : labels.entries) {
     if (!label.text.starts_with("PIN") || pin_of_text(label.text) >= 0) continue;
     if (std::find(told.begin(), told.end(), label.text) != told.end()) continue;
     told.push_back(label.text);
-    write_text_line(ctx, fmt::format(kNoPinComment, label.text, circuit));
+    deck.write_text_line(fmt::format(kNoPinComment, label.text, circuit));
   }
 }
 
@@ -70,14 +71,48 @@ int new_circuit_row(RunContext& ctx) {
   return row;
 }
 
+// Reads a placed circuit into the cell and label slot, shows its undefined-component
+// messages and notes a library file that fails in the deck's failure state.
+bool read_placed_circuit(RunContext& ctx, const std::string& name, int cell, int slot) {
+  const CircuitRead read = read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, name,
+                                             {cell, slot, ctx.main_circuit});
+  if (read.outcome == CircuitRead::Outcome::kLibraryFailed) ctx.deck.library_failed(read.failed_file);
+  ctx.console.undefined_components(read.undefined_components);
+  return read.ok();
+}
+
 }  // namespace
+
+std::int16_t& SubcircuitTables::count_at(int cell, int slot) {
+  auto c = static_cast<std::size_t>(cell < 0 ? 0 : cell);
+  auto s = static_cast<std::size_t>(slot < 0 ? 0 : slot);
+  if (c >= count.size()) count.resize(c + 1);
+  auto& row = count[c];
+  if (s >= row.size()) row.resize(s + 1, 0);
+  return row[s];
+}
+
+SubcircuitPlacement& SubcircuitTables::placement(int row, int column) {
+  auto r = static_cast<std::size_t>(row < 0 ? 0 : row);
+  auto q = static_cast<std::size_t>(column < 0 ? 0 : column);
+  if (r >= table.size()) table.resize(r + 1);
+  auto& cells = table[r];
+  if (q >= cells.size()) cells.resize(q + 1);
+  return cells[q];
+}
+
+void SubcircuitTables::clear() {
+  for (auto& row : count) std::fill(row.begin(), row.end(), 0);
+  for (auto& row : table) std::fill(row.begin(), row.end(), SubcircuitPlacement{});
+  defined.clear();
+}
 
 void record_placement(RunContext& ctx, int component, int cell, int slot) {
   const Component& c = ctx.circuit.component(component);
   std::int16_t& count = ctx.subcircuits.count_at(cell, slot);
   if (count >= kMaxPlacements) {
-    ctx.line_buffer = fmt::format("* Subcircuit count of 25 has exceeded. Cannot load {}.", c.attribute_text);
-    write_whole_line(ctx);
+    ctx.deck.line_buffer = fmt::format("* Subcircuit count of 25 has exceeded. Cannot load {}.", c.attribute_text);
+    ctx.deck.write_whole_line();
     return;
   }
   ++count;
@@ -94,22 +129,23 @@ void record_placement(RunContext& ctx, int component, int cell, int slot) {
 void write_instance_line(RunContext& ctx, int row, int column) {
   const SubcircuitPlacement placement = ctx.subcircuits.placement(row, column);
   const std::string name = console::trim_trailing(placement.name);
-  if (read_circuit_file(ctx, name, row, column) != 0) {
-    ctx.line_buffer = fmt::format("*IOError... Unable to open {}.CIR as a subcircuit.", name);
-    write_whole_line(ctx);
+  if (!read_placed_circuit(ctx, name, row, column)) {
+    ctx.deck.line_buffer = fmt::format("*IOError... Unable to open {}.CIR as a subcircuit.", name);
+    ctx.deck.write_whole_line();
     return;
   }
-  // Op-amps of the circuit just finished get their macro models before this line.
-  flush_opamp_models(ctx, false);
+  // Op-amps of the circuit just finished get their macro models before this line; one
+  // that fails is a comment, noted in the deck's failure state.
+  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_models, ctx.dialect(), false);
   const NodeLabelList& labels = ctx.circuit.labels(column);
   if (labels.empty()) {
-    ctx.line_buffer =
+    ctx.deck.line_buffer =
         fmt::format("* No PIN definitions in subcircuit {}.CIR. Cannot make connections.", name);
-    write_whole_line(ctx);
+    ctx.deck.write_whole_line();
     return;
   }
-  std::string line = generated_name(ctx, kLetterX);
-  const auto order = pin_order(ctx, placement.kind);
+  std::string line = generated_name(ctx.walk.name_counters, kLetterX);
+  const auto order = ctx.kinds.definitions.spice_pins(placement.kind);
   for (const NodeLabel& label : labels.entries) {
     const int pin = label_pin(label);
     if (pin < 0) continue;
@@ -120,8 +156,8 @@ void write_instance_line(RunContext& ctx, int row, int column) {
     line += fmt::format(" {}", node);
   }
   line += fmt::format(" {} ", spice_subcircuit_name(name));
-  ctx.line_buffer = std::move(line);
-  write_whole_line(ctx);
+  ctx.deck.line_buffer = std::move(line);
+  ctx.deck.write_whole_line();
 }
 
 void write_definition(RunContext& ctx, int row, int column) {
@@ -132,7 +168,7 @@ void write_definition(RunContext& ctx, int row, int column) {
   defined.push_back(name);
 
   const int own_row = new_circuit_row(ctx);
-  if (read_circuit_file(ctx, name, row, own_row) != 0) return;  // the instance line said why
+  if (!read_placed_circuit(ctx, name, row, own_row)) return;  // the instance line said why
   const NodeLabelList& labels = ctx.circuit.labels(own_row);
   if (labels.empty()) return;
 
@@ -141,29 +177,25 @@ void write_definition(RunContext& ctx, int row, int column) {
   for (const NodeLabel& label : labels.entries) {
     if (label_pin(label) >= 0) line += fmt::format("{} ", label.node);
   }
-  ctx.line_buffer = std::move(line);
-  write_whole_line(ctx);
-  write_no_pin_comments(ctx, labels, name);
+  ctx.deck.line_buffer = std::move(line);
+  ctx.deck.write_whole_line();
+  write_no_pin_comments(ctx.deck, labels, name);
 
-  walk_elements(ctx, row, own_row);
-  if (ctx.io_error == kIoError) return;
+  if (walk_elements(ctx, row, own_row).is_failed()) return;
 
   const int placed = ctx.subcircuits.count_at(row, own_row);
   for (int k = 1; k <= placed; ++k) write_instance_line(ctx, own_row, k);
   // Also a circuit that places nothing defines its op-amp models inside itself.
-  flush_opamp_models(ctx, false);
-  if (!ctx.model_table.empty()) {
-    write_model_cards(ctx);
-    if (ctx.io_error == kIoError) return;
-    ctx.model_table.clear();
-    ctx.generated_models.clear();
+  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_models, ctx.dialect(), false);
+  if (!ctx.models.entries.empty()) {
+    write_model_cards(ctx.deck, ctx.library, ctx.models, ctx.settings.options, ctx.dialect());
+    if (ctx.deck.write_failed()) return;
+    ctx.models.entries.clear();
+    ctx.models.generated.clear();
   }
-  write_text_line(ctx, ".ENDS  " + spice_name);
+  ctx.deck.write_text_line(".ENDS  " + spice_name);
 
-  for (int k = 1; k <= placed; ++k) {
-    write_definition(ctx, own_row, k);
-    ctx.io_error = 0;
-  }
+  for (int k = 1; k <= placed; ++k) write_definition(ctx, own_row, k);
 }
 
 }  // namespace qlx::exporter

@@ -7,7 +7,7 @@
 
 #include "console/text.h"
 #include "exporter/analysis_support.h"
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
@@ -41,7 +41,7 @@ std::vector<TransientCurve> transient_curves(RunContext& ctx) {
       curves.push_back({letter, ctx.circuit.curve_table[kExpressionRow][static_cast<std::size_t>(j)]});
     } else if (!refused) {
       refused = true;
-      write_text_line(ctx, kRefusedCurve);
+      ctx.deck.write_text_line(kRefusedCurve);
     }
   }
   return curves;
@@ -50,40 +50,32 @@ std::vector<TransientCurve> transient_curves(RunContext& ctx) {
 // ".PRINT TRAN " with each curve, then one comment for each current curve whose
 // nodes hold no element that can be printed in this dialect.
 void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
-  const bool berkeley = ctx.spice_dialect == 1;
+  const Dialect& dialect = ctx.dialect();
   std::vector<const TransientCurve*> without_source;
   bool begun = false;
   auto begin = [&] {
-    if (!begun) ctx.line_buffer = ".PRINT TRAN ";
+    if (!begun) ctx.deck.line_buffer = ".PRINT TRAN ";
     begun = true;
   };
   for (auto& curve : curves) {
     if (curve.letter.starts_with('V')) {
       begin();
-      append_output_variable(ctx, curve.node_text, curve.letter);
+      append_output_variable(ctx.deck.line_buffer, ctx.circuit.main_labels, curve.node_text, curve.letter);
       continue;
     }
     const SlashParts nodes = slash_split(curve.node_text);
-    const std::string name = branch_lookup(ctx, ctx.main_branches, console::parse_number(nodes.part1),
-                                           console::parse_number(nodes.part2));
-    if (name == kNotFound || (berkeley && !name.starts_with('V'))) {
+    const std::string name = branch_lookup(ctx.circuit.main_labels, ctx.walk.main_branches,
+                                           console::parse_number(nodes.part1), console::parse_number(nodes.part2));
+    if (name == kNotFound || (!dialect.any_element_current && !name.starts_with('V'))) {
       without_source.push_back(&curve);
       continue;
     }
     begin();
-    ctx.line_buffer += fmt::format("I({}) ", name);
+    ctx.deck.line_buffer += fmt::format("I({}) ", name);
   }
-  if (begun) write_whole_line(ctx);
-  for (const TransientCurve* curve : without_source) {
-    if (berkeley)
-      write_text_line(ctx, fmt::format("* Not a Voltage Source thru nodes: {}. Cannot .PRINT TRAN "
-                                       "I(Vsource).",
-                                       curve->node_text));
-    else
-      write_text_line(ctx, fmt::format("* Not a Component thru nodes: {}. Cannot .PRINT TRAN "
-                                       "I(Source).",
-                                       curve->node_text));
-  }
+  if (begun) ctx.deck.write_whole_line();
+  for (const TransientCurve* curve : without_source)
+    ctx.deck.write_text_line(fmt::format(fmt::runtime(dialect.no_transient_current), curve->node_text));
 }
 
 }  // namespace
@@ -105,11 +97,11 @@ void write_transient_section(RunContext& ctx) {
   std::vector<TransientCurve> curves = transient_curves(ctx);
   if (!curves.empty()) write_print_cards(ctx, curves);
   const AnalysisBlock& block = ctx.circuit.transient_block;
-  if (!block[kTemperatureEntry].empty()) write_temperature_card(ctx, block[kTemperatureEntry]);
+  if (!block[kTemperatureEntry].empty()) write_temperature_card(ctx.deck, block[kTemperatureEntry]);
   if (block[kTimingEntry].empty())
-    write_text_line(ctx, kNoTiming);
+    ctx.deck.write_text_line(kNoTiming);
   else
-    write_text_line(ctx, transient_card(block[kTimingEntry], ctx.uic_request));
+    ctx.deck.write_text_line(transient_card(block[kTimingEntry], ctx.inputs.uic_request));
 }
 
 }  // namespace qlx::exporter::analysis

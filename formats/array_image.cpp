@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/file_slots.h"
 #include "formats/bytes.h"
 #include "platform/files.h"
 
@@ -28,11 +29,11 @@ LoadResult load_array_image(std::string_view dos_path, std::span<std::uint8_t> d
   io_error = 0;
   auto bytes = platform::read_binary_file(dos_path);
   if (!bytes) {
-    io_error = 103;
+    io_error = console::kIoError;
     return LoadResult{-1, 0, 0};
   }
   LoadResult result = load_array_image_bytes(*bytes, destination);
-  if (result.status != 0) io_error = 103;
+  if (result.status != 0) io_error = console::kIoError;
   return result;
 }
 

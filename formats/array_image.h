@@ -34,7 +34,7 @@ struct LoadResult {
 
 // Loads every byte after offset 7 into the destination, whatever the header says. A
 // payload longer than the destination is cut to it; a shorter one leaves the rest of
-// the destination as it was. Clears io_error, sets it to 103 on failure (missing,
+// the destination as it was. Clears io_error, sets it to console::kIoError on failure (missing,
 // unreadable or shorter than the header).
 LoadResult load_array_image(std::string_view dos_path, std::span<std::uint8_t> destination,
                             std::int16_t& io_error);

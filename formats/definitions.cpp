@@ -44,6 +44,16 @@ std::string_view ComponentDefinitions::pin_order(int k) const {
   return kind_or_zero(*this, k).pin_order;
 }
 
+std::array<int, kPinOrderChars> ComponentDefinitions::spice_pins(int k) const {
+  std::array<int, kPinOrderChars> pins;
+  pins.fill(-1);
+  std::string_view text = pin_order(k);
+  for (std::size_t i = 0; i < pins.size() && i < text.size(); ++i) {
+    if (text[i] >= '1' && text[i] <= '8') pins[i] = text[i] - '1';
+  }
+  return pins;
+}
+
 PinRange ComponentDefinitions::shape_pins(int g) const {
   if (g < 0 || g > kMaxShape) return {};
   int first = shape_pin_table[static_cast<std::size_t>(g)];

@@ -90,6 +90,9 @@ struct ComponentDefinitions {
   int element_class(int k) const;
   int shape_index(int k) const;
   std::string_view pin_order(int k) const;
+  // The pin order string read: entry k is the 0-based pin that takes SPICE position k,
+  // -1 where the character is not a digit 1..8 or the string is shorter.
+  std::array<int, kPinOrderChars> spice_pins(int k) const;
 
   // The pin slots of shape g: PB(g) .. PB(g+1)-1. A shape outside 0..75, a range that
   // runs backwards or starts below 0 has no pins; a longer range than a component's 8
@@ -108,7 +111,7 @@ struct ComponentDefinitions {
 
 enum class DefinitionsStatus {
   kOk,
-  kMissing,       // cannot be opened or read: flag 103, report name = the path
+  kMissing,       // cannot be opened or read: flag kIoError, report name = the path
   kBadKindCount,  // W(1) below 0 or above 75
 };
 
@@ -132,8 +135,8 @@ struct DefinitionsLoad {
 std::string definitions_path(std::string_view definitions_directory);
 
 // Loads the file into a zero-filled block of 2448 words (a longer payload is cut to
-// the block) and decodes it. Clears io_error; sets it to 103 when the file is missing
-// or unreadable or its kind count is out of range.
+// the block) and decodes it. Clears io_error; sets it to console::kIoError when the
+// file is missing or unreadable or its kind count is out of range.
 DefinitionsLoad load_definitions(std::string_view definitions_directory, std::int16_t& io_error);
 
 }  // namespace qlx::formats

@@ -167,7 +167,7 @@ std::vector<std::uint8_t> build_user_function_file(std::span<const std::string> 
 // ---- Loading and writing ------------------------------------------------------------
 
 // Loaders follow the array image rule: every byte after the header goes into the table,
-// cut to its size; a shorter payload leaves the rest as it was. io_error is 0 or 103.
+// cut to its size; a shorter payload leaves the rest as it was. io_error is 0 or console::kIoError.
 bool load_alias_index(std::string_view dos_path, AliasIndex& index, std::int16_t& io_error);
 bool load_rlc_table(std::string_view dos_path, RlcTable& table, std::int16_t& io_error);
 bool load_parameter_file(std::string_view dos_path, ParameterFile& file, std::int16_t& io_error);

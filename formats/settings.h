@@ -22,7 +22,7 @@ inline constexpr int kGminEntry = 5;
 
 enum class SettingsStatus {
   kOk,
-  kMissing,  // the file cannot be opened or read: flag 103, report name "QLX.DAT"
+  kMissing,  // the file cannot be opened or read: flag kIoError, report name "QLX.DAT"
 };
 
 // The switches the option digits set ('1'/'2' the BJT switch, '4'/'5'/'7' the MOS
@@ -37,7 +37,7 @@ OptionSwitches apply_option_digits(std::string_view digits);
 struct Settings {
   std::string data_directory;         // line 2, a verbatim prefix
   std::string definitions_directory;  // line 3, a verbatim prefix of "COMPEDIT.QLX"
-  std::string option_digits;          // item 11 as read
+  std::string option_digits;          // the option digits as read
   OptionSwitches options;             // option_digits applied
   // Settings list entries 1..n at indexes 0..n-1. Every entry the file holds is kept,
   // also past the seventh: the list's size limit only reflected the old storage.
@@ -63,7 +63,8 @@ Settings parse_settings(std::string_view text);
 SettingsLoad load_settings(std::string_view dos_path = kSettingsFileName);
 
 // The same through file slot 1, closed afterwards: on failure every slot is closed and
-// the slots' I/O error flag is 103; the caller names "QLX.DAT" in its report.
+// the slots' I/O error flag is console::kIoError; the caller names "QLX.DAT" in its
+// report.
 SettingsLoad load_settings(console::FileSlots& slots,
                            std::string_view dos_path = kSettingsFileName);
 

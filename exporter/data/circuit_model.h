@@ -55,7 +55,7 @@ struct CircuitModel {
   std::vector<NodeLabelList> label_slots = std::vector<NodeLabelList>(kCircuitCells);
   // Copy of slot 0 made right after the main circuit is read.
   NodeLabelList main_labels;
-  // Library name (item 4) of the circuit read last.
+  // Library name of the circuit read last (the line after the header).
   std::string library_name;
 
   // Main circuit only. Block entries: transient 1 timing, 3 RELTOL, 4 temperature,

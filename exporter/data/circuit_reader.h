@@ -1,21 +1,49 @@
 // Reading a circuit file NAME.CIR into the circuit model.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "exporter/run_context.h"
+#include "exporter/data/circuit_model.h"
+#include "exporter/data/kinds.h"
+#include "exporter/data/library.h"
 
 namespace qlx::exporter {
 
-// Reads circuit path + name + ".CIR" into the component table (count of `cell`) and
-// the node label list of `slot`; while the main-circuit flag is TRUE also the analysis
-// blocks, option letters, curve table and masks. Loads the circuit's library tables.
-// Returns 0, or -1 with the flag at 103 (the report file name is set for the main
-// circuit and for library files).
-int read_circuit_file(RunContext& ctx, std::string_view name, int cell, int slot);
+// Where a circuit is read into: the component count of `cell`, the node label list of
+// `slot`, and for a main circuit also the analysis blocks, option letters, curve table
+// and masks.
+struct CircuitPlace {
+  int cell = 0;
+  int slot = 0;
+  bool main_circuit = false;
+};
+
+struct CircuitRead {
+  enum class Outcome {
+    kRead,
+    kFileFailed,     // the circuit file cannot be opened (or its name leads elsewhere)
+    kLibraryFailed,  // its library's alias index or RLC table cannot be loaded
+  };
+  Outcome outcome = Outcome::kRead;
+  std::string failed_file;
+  // "* Component %s undefined in %s.CIR [Enter] to continue." for each record whose
+  // kind the definitions do not hold, in file order; the caller shows each.
+  std::vector<std::string> undefined_components;
+  bool noise_request = false;  // a main circuit's AC option letters hold M
+
+  bool ok() const { return outcome == Outcome::kRead; }
+};
+
+// Reads circuit path + name + ".CIR" and loads the circuit's library tables. The
+// components and labels are stored only when the library loaded.
+CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
+                              std::string_view circuit_path, std::string_view name, CircuitPlace place);
 
 // The same on a circuit text already in memory (uniform '\n' line ends); `name` is
 // used in messages only.
-int read_circuit_text(RunContext& ctx, std::string text, std::string_view name, int cell, int slot);
+CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
+                              std::string text, std::string_view name, CircuitPlace place);
 
 }  // namespace qlx::exporter

@@ -1,41 +1,65 @@
 // The library of the circuit read last: its alias index and RLC table, loaded with
-// every circuit file, and the parameter file of one model kind kept in memory. The
-// model kinds and file layouts are those of formats/library.h (formats::kOpa ...
-// formats::kPol).
+// every circuit file, and the parameter file of one (library, model kind) kept in
+// memory. The model kinds and file layouts are those of formats/library.h
+// (formats::kOpa ... formats::kPol). Nothing here writes to the deck: a lookup says
+// what it found, and the caller writes the line.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "exporter/run_context.h"
+#include "exporter/data/status.h"
 #include "formats/library.h"
 
 namespace qlx::exporter {
 
+inline constexpr int kNoCachedKind = 999;
+
+struct LibraryTables {
+  std::string data_directory;      // prefix of every library file name
+  std::string library_name;        // of the loaded alias index and RLC table
+  formats::AliasIndex alias_index;
+  formats::RlcTable rlc;
+  // The parameter file of one (library, model kind); kNoCachedKind before the first.
+  int cached_kind = kNoCachedKind;
+  std::string cached_library;
+  formats::ParameterFile parameters;
+};
+
 // Loads data directory + library name + ".ALS" into the alias index, then ".RLC" into
-// the RLC table. On failure the flag is 103 and the report file name the path that
-// failed; the RLC table is not loaded when the alias index failed. A library name that
-// is not a plain file name is a file that cannot be opened.
-void load_library_tables(RunContext& ctx, std::string_view library_name);
+// the RLC table; a failure names the file that failed (the RLC table is not loaded
+// when the alias index failed). A library name that is not a plain file name is a
+// file that cannot be opened.
+Status load_library_tables(LibraryTables& library, std::string_view library_name);
 
 // The value text of the RLC entry named by the text (blanks of the value kept); none
 // for a text no entry names (a blank entry names nothing).
-std::optional<std::string> lookup_rlc_value(const RunContext& ctx, std::string_view text);
+std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text);
 
 // Makes the model kind's parameter file of the current library the cached one, loading
-// it unless it already is. A failed load returns FALSE with the flag at 103 and the
-// report file name set (the cache is then empty).
-bool cache_parameter_file(RunContext& ctx, int kind);
+// it unless it already is. After a failed load the cache is empty.
+Status cache_parameter_file(LibraryTables& library, int kind);
 
-// Record 0..49 of the name among the model kind's aliases, or -1. An empty name writes
-// the no-alias warning into the deck; an unknown one leaves the not-found text in the
-// line buffer for the caller. Loads the kind's parameter file of the current library
-// when it is not the cached one; a failed load returns -1 with the flag at 103 and the
-// report file name set to the parameter file.
-int lookup_alias(RunContext& ctx, int kind, std::string_view name);
+enum class AliasStatus {
+  kFound,     // record holds the alias record 0..49
+  kNoName,    // an empty name: comment holds the warning line the deck gets at once
+  kNotFound,  // comment holds the line that stands in for the element
+  kFailed,    // the kind's parameter file could not be loaded: failed_file names it
+};
+
+struct AliasLookup {
+  AliasStatus status = AliasStatus::kNotFound;
+  int record = -1;
+  std::string comment;
+  std::string failed_file;
+};
+
+// The record of the name among the model kind's aliases. Loads the kind's parameter
+// file of the current library when it is not the cached one.
+AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
 // Value (plane, parameter, record) of the cached parameter file; 0 outside it.
-float parameter(const RunContext& ctx, int plane, int parameter_number, int record);
+float parameter(const LibraryTables& library, int plane, int parameter_number, int record);
 
 }  // namespace qlx::exporter

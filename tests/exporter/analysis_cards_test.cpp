@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "exporter/analysis_support.h"
-#include "exporter/deck_line.h"
-#include "exporter/leading_number.h"
+#include "exporter/deck.h"
+#include "console/leading_number.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,13 +35,13 @@ class AnalysisDeck : public ::testing::Test {
   void SetUp() override {
     path_ = (dir_ / "DECK.TR").string();
     owned_ = std::make_unique<RunContext>();
-    ASSERT_EQ(ctx().slots.open_for_writing(path_, console::kDeckSlot), 0);
+    ASSERT_TRUE(ctx().deck.open(path_).is_ok());
     ctx().spice_dialect = kPSpice;
     ctx().analysis_type = 1;
   }
 
   Lines lines() {
-    ctx().slots.close(console::kDeckSlot);
+    ctx().deck.close();
     auto bytes = platform::read_binary_file(path_);
     EXPECT_TRUE(bytes.has_value());
     std::string raw(bytes->begin(), bytes->end());
@@ -60,7 +60,7 @@ class AnalysisDeck : public ::testing::Test {
   void label(std::int16_t node, std::string text) {
     ctx().circuit.main_labels.entries.push_back({node, std::move(text)});
   }
-  void branch(std::string entry) { ctx().main_branches.entries.push_back(std::move(entry)); }
+  void branch(std::string entry) { ctx().walk.main_branches.entries.push_back(std::move(entry)); }
   void curve(int j, std::string letter, std::string expression) {
     ctx().circuit.curve_table[0][static_cast<std::size_t>(j)] = std::move(letter);
     ctx().circuit.curve_table[1][static_cast<std::size_t>(j)] = std::move(expression);
@@ -95,10 +95,10 @@ TEST(LeadingNumbers, DoubleReadsTheLeadingNumericPart) {
       {"1E", 1},        {"1E+", 1},      {"1D3", 1000},    {"+3", 3},       {"-", 0},
       {".", 0},         {"0.0", 0},      {"1E6/10", 1e6},  {"3.25E+02V", 325}, {"1.5.5", 1.5},
   };
-  for (const auto& r : rows) EXPECT_DOUBLE_EQ(leading_double(r.text), r.want) << r.text;
-  EXPECT_EQ(leading_double("1E999"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(leading_double("-1E999"), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(leading_double("1E-999"), 0.0);
+  for (const auto& r : rows) EXPECT_DOUBLE_EQ(console::leading_double(r.text), r.want) << r.text;
+  EXPECT_EQ(console::leading_double("1E999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(console::leading_double("-1E999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(console::leading_double("1E-999"), 0.0);
 }
 
 TEST(LeadingNumbers, IntegerReadsSignAndDigitsOnly) {
@@ -108,9 +108,9 @@ TEST(LeadingNumbers, IntegerReadsSignAndDigitsOnly) {
   };
   const Row rows[] = {{"3/0", 3},  {"0.5", 0}, {"-7x", -7}, {" 12", 12}, {"1E6", 1},
                       {"", 0},     {"x", 0},   {"+4", 4},   {"2.9", 2},  {"- 3", 0}};
-  for (const auto& r : rows) EXPECT_EQ(leading_integer(r.text), r.want) << r.text;
-  EXPECT_EQ(leading_integer("99999999999999999999999"), std::numeric_limits<long>::max());
-  EXPECT_EQ(leading_integer("-99999999999999999999999"), -std::numeric_limits<long>::max());
+  for (const auto& r : rows) EXPECT_EQ(console::leading_integer(r.text), r.want) << r.text;
+  EXPECT_EQ(console::leading_integer("99999999999999999999999"), std::numeric_limits<long>::max());
+  EXPECT_EQ(console::leading_integer("-99999999999999999999999"), -std::numeric_limits<long>::max());
 }
 
 TEST(SlashSplit, ThreePartsMissingOnesEmpty) {
@@ -229,10 +229,10 @@ TEST_F(AnalysisDeck, OutputVariableTexts) {
       {"0/3", "V", " V(0,3) ", "0/3"},
   };
   for (const auto& r : rows) {
-    ctx().line_buffer.clear();
+    ctx().deck.line_buffer.clear();
     std::string node_text = r.node_text;
-    analysis::append_output_variable(ctx(), node_text, r.quantity);
-    EXPECT_EQ(ctx().line_buffer, r.want) << r.node_text;
+    analysis::append_output_variable(ctx().deck.line_buffer, ctx().circuit.main_labels, node_text, r.quantity);
+    EXPECT_EQ(ctx().deck.line_buffer, r.want) << r.node_text;
     EXPECT_EQ(node_text, r.node_text_after) << r.node_text;
   }
 }
@@ -243,11 +243,11 @@ TEST_F(AnalysisDeck, BranchLookupEitherOrderFirstEntry) {
   branch("V2/3/0");
   label(5, "OUT");
   branch("C1/OUT");  // an entry whose node part is a label stands for (label node, 0)
-  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 1, 2), "R1");
-  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 2, 1), "R1");
-  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 0, 3), "V2");
-  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 5, 0), "C1");
-  EXPECT_EQ(branch_lookup(ctx(), ctx().main_branches, 4, 5), "*NotFound*");
+  EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 1, 2), "R1");
+  EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 2, 1), "R1");
+  EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 0, 3), "V2");
+  EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 5, 0), "C1");
+  EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 4, 5), "*NotFound*");
 }
 
 // ---------------------------------------------------------------- temperature card
@@ -273,15 +273,15 @@ TEST_F(AnalysisDeck, TemperatureCards) {
       {"100/0/x", ".TEMP 0 "},
       {"100//25", ".TEMP 100"},
   };
-  for (const auto& r : rows) analysis::write_temperature_card(ctx(), r.text);
+  for (const auto& r : rows) analysis::write_temperature_card(ctx().deck, r.text);
   Lines got = lines();
   ASSERT_EQ(got.size(), std::size(rows));
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], rows[i].want) << rows[i].text;
 }
 
 TEST_F(AnalysisDeck, LongTemperatureListIsFoldedLikeAnyCard) {
-  analysis::write_temperature_card(ctx(), "200/0/1");
-  write_text_line(ctx(), ".NEXT");
+  analysis::write_temperature_card(ctx().deck, "200/0/1");
+  ctx().deck.write_text_line(".NEXT");
   // The whole card, folded by the line writer's rule.
   std::string card = ".TEMP ";
   for (int t = 0; t <= 200; ++t) card += std::to_string(t) + " ";
@@ -366,7 +366,7 @@ TEST_F(AnalysisDeck, TransientWithoutPrintableCurvesHasNoPrintCard) {
   curve(1, "E", "x");
   ctx().circuit.transient_block[4] = "100/0/25";
   ctx().circuit.transient_block[1] = "1E-6";
-  ctx().uic_request = true;
+  ctx().inputs.uic_request = true;
   analysis::write_transient_section(ctx());
   EXPECT_EQ(lines(), (Lines{"* SPICE Program does not graph Energy, Power or User functions.",
                             "* Not a Voltage Source thru nodes: 1/2. Cannot .PRINT TRAN I(Vsource).",
@@ -394,7 +394,7 @@ TEST_F(AnalysisDeck, TransientLabelCurveAndLongPrintCardFolded) {
 
 TEST_F(AnalysisDeck, AcSectionWithNoise) {
   ctx().analysis_type = 3;
-  ctx().ac_input_source = "VIN";
+  ctx().inputs.ac_input_source = "VIN";
   ctx().noise_request = true;
   auto& ac = ctx().circuit.ac_block;
   ac[0] = "1E6/10";
@@ -427,7 +427,7 @@ TEST_F(AnalysisDeck, AcNoiseNeedsAllFourConditions) {
     SetUp();
     ctx().analysis_type = 4;
     ctx().noise_request = r.noise_request;
-    ctx().ac_input_source = r.source;
+    ctx().inputs.ac_input_source = r.source;
     ctx().circuit.ac_block[0] = "1E6/10";
     ctx().circuit.ac_block[8] = r.output;
     ctx().circuit.ac_block[9] = r.accuracy;
@@ -457,7 +457,7 @@ TEST_F(AnalysisDeck, AcMissingSettingsGiveComments) {
 TEST_F(AnalysisDeck, AcLabelOutputIsReplacedSoNoiseSeesTheNode) {
   ctx().analysis_type = 2;
   label(4, "OUT");
-  ctx().ac_input_source = "VS";
+  ctx().inputs.ac_input_source = "VS";
   ctx().noise_request = true;
   ctx().circuit.ac_block[0] = "0.5/0.1";  // no usable range: noise cards still follow
   ctx().circuit.ac_block[8] = "OUT";
@@ -522,8 +522,8 @@ TEST_F(AnalysisDeck, DcSweepCards) {
   for (const auto& r : rows) {
     SetUp();
     ctx().analysis_type = 5;
-    ctx().dc_sweep_source1 = r.source1;
-    ctx().dc_sweep_source2 = r.source2;
+    ctx().inputs.dc_sweep_source1 = r.source1;
+    ctx().inputs.dc_sweep_source2 = r.source2;
     auto& dc = ctx().circuit.dc_block;
     dc[3] = "10";
     dc[4] = "1";
@@ -607,8 +607,8 @@ TEST_F(AnalysisDeck, SectionsAndTemperatureByAnalysisType) {
   for (const auto& r : rows) {
     SetUp();
     ctx().analysis_type = r.type;
-    ctx().ac_input_source = "VIN";
-    ctx().dc_sweep_source1 = "VIN";
+    ctx().inputs.ac_input_source = "VIN";
+    ctx().inputs.dc_sweep_source1 = "VIN";
     ctx().circuit.transient_block[1] = "1/0";
     ctx().circuit.transient_block[4] = "27";
     ctx().circuit.ac_block[0] = "1E6/10";

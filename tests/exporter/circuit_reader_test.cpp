@@ -7,10 +7,29 @@
 #include <vector>
 
 #include "exporter_fixture.h"
+#include "formats/library.h"
+#include "platform/files.h"
 #include "tools/text_forms.h"
 
 namespace qlx::exporter {
 namespace {
+
+// The reader as the run uses it: its messages shown on the run's console, the noise
+// request taken; 0 when the circuit was read, else -1.
+int read_circuit_text(RunContext& ctx, std::string text, std::string_view name, int cell, int slot) {
+  const CircuitRead read = exporter::read_circuit_text(ctx.kinds, ctx.library, ctx.circuit, std::move(text), name,
+                                                       {cell, slot, ctx.main_circuit});
+  ctx.console.undefined_components(read.undefined_components);
+  if (read.noise_request) ctx.noise_request = true;
+  return read.ok() ? 0 : -1;
+}
+
+CircuitRead read_file_of(RunContext& ctx, std::string_view name, int cell, int slot) {
+  const CircuitRead read =
+      read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, name, {cell, slot, ctx.main_circuit});
+  ctx.console.undefined_components(read.undefined_components);
+  return read;
+}
 
 std::string join(const std::vector<std::string>& lines) {
   std::string text;
@@ -29,6 +48,7 @@ struct ReaderFixture : ::testing::Test {
     build("DATA/STD.ALS", "qlxtool ALS\nalias DIO 0 D1N914\n");
     build("DATA/STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
     ctx.settings.data_directory = (dir.path() / "DATA").string() + "/";
+    ctx.library.data_directory = ctx.settings.data_directory;
     ctx.circuit_path = ctx.settings.data_directory;
     set_kinds(ctx, {{"BATTERY", 1, "12"}, {"RESISTOR", 2, "12"}, {"SHORT6", 14, "12"},
                     {"GROUND", 18, "1"}, {"TIE", 23, "1"}, {"JUMPER", 20, "12"}, {"NMOS", 9, "1234"}});
@@ -68,7 +88,6 @@ std::vector<std::string> full_circuit() {
 
 TEST_F(ReaderFixture, FullMainCircuit) {
   ASSERT_EQ(read_circuit_text(ctx, join(full_circuit()), "AMP", 0, 0), 0);
-  EXPECT_EQ(ctx.io_error, 0);
   CircuitModel& m = ctx.circuit;
   EXPECT_EQ(m.library_name, "STD");
   ASSERT_EQ(m.count(0), 3);  // the wire and the ground are not stored
@@ -149,6 +168,7 @@ TEST_F(ReaderFixture, ShortAndTruncatedFiles) {
   for (const Case& c : cases) {
     RunContext fresh;
     fresh.settings = ctx.settings;
+    fresh.library.data_directory = ctx.library.data_directory;
     fresh.circuit_path = ctx.circuit_path;
     fresh.kinds = ctx.kinds;
     fresh.console.err = [](std::string_view) {};
@@ -162,6 +182,7 @@ TEST_F(ReaderFixture, ShortAndTruncatedFiles) {
   // A record cut after its kind name is stored with empty fields.
   RunContext cut;
   cut.settings = ctx.settings;
+  cut.library.data_directory = ctx.library.data_directory;
   cut.kinds = ctx.kinds;
   auto lines = full_circuit();
   lines.resize(6);
@@ -290,6 +311,7 @@ TEST_F(ReaderFixture, CountsAndNodesAtAndPastTheLimits) {
     SCOPED_TRACE(c.name);
     RunContext fresh;
     fresh.settings = ctx.settings;
+    fresh.library.data_directory = ctx.library.data_directory;
     fresh.kinds = ctx.kinds;
     std::vector<std::string> l = kHead;
     l.insert(l.end(), c.body.begin(), c.body.end());
@@ -356,6 +378,7 @@ TEST_F(ReaderFixture, AnalysisItemsAtAndPastTheLimits) {
     SCOPED_TRACE(c.name);
     RunContext fresh;
     fresh.settings = ctx.settings;
+    fresh.library.data_directory = ctx.library.data_directory;
     fresh.kinds = ctx.kinds;
     std::vector<std::string> l = kHead;
     l.insert(l.end(), {" 0 ", " 0 ", " 0 "});
@@ -377,7 +400,7 @@ TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
                      "\r\nRESISTOR\r\n0,0,0,1,3,4,\"A,B\"\r\n 0 \r\n 1 \r\n 0 , 0 , 1 ," + odd_label +
                      "\r\n 0 \r\n\x1a 0 \r\nNEVER\r\n";
   write_file(dir.path() / "DATA" / "ODD.CIR", text);
-  ASSERT_EQ(read_circuit_file(ctx, "ODD", 0, 0), 0);
+  ASSERT_TRUE(read_file_of(ctx, "ODD", 0, 0).ok());
   CircuitModel& m = ctx.circuit;
   ASSERT_EQ(m.count(0), 2);
   EXPECT_EQ(m.component(1).attribute_text, odd_value);
@@ -391,34 +414,77 @@ TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
 
 TEST_F(ReaderFixture, MissingFiles) {
   ctx.main_circuit = true;
-  EXPECT_EQ(read_circuit_file(ctx, "NONE", 0, 0), -1);
-  EXPECT_EQ(ctx.io_error, kIoError);
-  EXPECT_EQ(ctx.report_file_name, ctx.circuit_path + "NONE.CIR");
-
-  // A subcircuit's caller reports its own file: the report name stays.
-  ctx.report_file_name = "before";
-  ctx.main_circuit = false;
-  EXPECT_EQ(read_circuit_file(ctx, "NONE", 0, 1), -1);
-  EXPECT_EQ(ctx.report_file_name, "before");
+  CircuitRead read = read_file_of(ctx, "NONE", 0, 0);
+  EXPECT_EQ(read.outcome, CircuitRead::Outcome::kFileFailed);
+  EXPECT_EQ(read.failed_file, ctx.circuit_path + "NONE.CIR");
+  // A name that leads out of the circuit's directory is a file that cannot be opened.
+  EXPECT_EQ(read_file_of(ctx, "../DATA/NONE", 0, 0).outcome, CircuitRead::Outcome::kFileFailed);
 
   // Missing alias index, then missing RLC table.
-  ctx.main_circuit = true;
   std::vector<std::string> l = {"1", "Q", "V", "OTHER", " 0 "};
   write_file(dir.path() / "DATA" / "LIB.CIR", join(l));
-  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), -1);
-  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.ALS");
+  read = read_file_of(ctx, "LIB", 0, 0);
+  EXPECT_EQ(read.outcome, CircuitRead::Outcome::kLibraryFailed);
+  EXPECT_EQ(read.failed_file, ctx.settings.data_directory + "OTHER.ALS");
   build("DATA/OTHER.ALS", "qlxtool ALS\n");
-  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), -1);
-  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.RLC");
+  EXPECT_EQ(read_file_of(ctx, "LIB", 0, 0).failed_file, ctx.settings.data_directory + "OTHER.RLC");
   build("DATA/OTHER.RLC", "qlxtool RLC\n");
-  EXPECT_EQ(read_circuit_file(ctx, "LIB", 0, 0), 0);
-  EXPECT_EQ(ctx.io_error, 0);
+  EXPECT_TRUE(read_file_of(ctx, "LIB", 0, 0).ok());
 
   // A library name that leads out of the data directory is a file that cannot be opened.
   l[3] = "../STD";
   write_file(dir.path() / "DATA" / "UP.CIR", join(l));
-  EXPECT_EQ(read_circuit_file(ctx, "UP", 0, 0), -1);
-  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "../STD.ALS");
+  EXPECT_EQ(read_file_of(ctx, "UP", 0, 0).failed_file, ctx.settings.data_directory + "../STD.ALS");
+}
+
+// A circuit file nuvotrex wrote reads in veldrix: wires, grounds and ties are not
+// stored; the other components keep their order, nets and texts.
+TEST(ConvertedCircuit, ReadsInVeldrixWithItsComponentsLabelsAndSettings) {
+  TempDir dir;
+  const std::string source = QLX_SOURCE_DIR;
+  tools::TextFormResult defs_image = tools::build_text_form(read_file(source + "/examples/install/COMPEDIT.txt"));
+  ASSERT_TRUE(defs_image.ok);
+  std::vector<std::uint8_t> payload(defs_image.bytes.begin() + 7, defs_image.bytes.end());
+  formats::DefinitionsDecode defs = formats::decode_definitions(payload);
+  ASSERT_EQ(defs.status, formats::DefinitionsStatus::kOk);
+  tools::TextFormResult als = tools::build_text_form(read_file(source + "/tests/golden/nuvotrex/mixed/STD.ALS.txt"));
+  ASSERT_TRUE(als.ok);
+  write_file(dir.path() / "STD.ALS", std::string(als.bytes.begin(), als.bytes.end()));
+  ASSERT_TRUE(formats::write_rlc_table((dir.path() / "STD.RLC").string(), formats::RlcTable{}));
+
+  RunContext ctx;
+  ctx.kinds.definitions = defs.definitions;
+  ctx.kinds.mark_exported();
+  ctx.library.data_directory = dir.path().string() + "/";
+  ctx.circuit_path = ctx.library.data_directory;
+  ctx.main_circuit = true;
+  std::string text = platform::normalize_text(read_file(source + "/tests/golden/nuvotrex/mixed/MIXED.CIR"));
+  ASSERT_EQ(read_circuit_text(ctx, text, "MIXED", 0, 0), 0);
+
+  struct Expected {
+    const char* kind;
+    std::vector<int> nodes;
+    const char* text;
+  } expected[] = {
+      {"BATTERY", {0, 1}, "5"},        {"RESISTOR", {1, 2}, "1K"},    {"DIODE", {2, 3}, "D1N4148"},
+      {"CAPACITOR", {3, 0}, "10U"},    {"OPAMP", {4, 5, 6}, "UA741"}, {"NMOS", {7, 8, 9, 0}, "MN2"},
+      {"TRANSFORMER", {10, 11, 12, 13}, "0.001/0.00025/0.99"},
+  };
+  ASSERT_EQ(ctx.circuit.count(0), static_cast<int>(std::size(expected)));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& c = ctx.circuit.component(static_cast<int>(i) + 1);
+    EXPECT_EQ(ctx.kinds.definitions.kind_name(c.kind), expected[i].kind);
+    for (std::size_t k = 0; k < expected[i].nodes.size(); ++k) EXPECT_EQ(c.pin_nodes[k], expected[i].nodes[k]) << i;
+    EXPECT_EQ(c.attribute_text, expected[i].text);
+  }
+  const auto& labels = ctx.circuit.labels(0);
+  ASSERT_EQ(labels.count(), 2);
+  EXPECT_EQ(labels.entries[0].node, 3);
+  EXPECT_EQ(labels.entries[0].text, "OUT");
+  EXPECT_EQ(labels.entries[1].text, "PIN1");
+  EXPECT_EQ(ctx.circuit.curve_masks[1], 7);
+  EXPECT_EQ(ctx.circuit.ac_block[7], "5");
+  EXPECT_TRUE(ctx.circuit.left_out.empty());
 }
 
 }  // namespace

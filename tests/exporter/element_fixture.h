@@ -28,6 +28,7 @@ class ElementFixture {
  public:
   explicit ElementFixture(int dialect) {
     ctx.settings.data_directory = dir_.prefix();
+    ctx.library.data_directory = ctx.settings.data_directory;
     ctx.library.library_name = "TLIB";
     ctx.spice_dialect = dialect;
     ctx.main_circuit = true;
@@ -66,11 +67,10 @@ class ElementFixture {
   std::string run(bool with_cards = true) {
     write_files();
     std::string deck = (dir_ / "DECK.TR").string();
-    ctx.deck_path = deck;
-    EXPECT_EQ(ctx.slots.open_for_writing(deck, console::kDeckSlot), 0);
-    element_pass(ctx, 0, 0);
-    if (with_cards && ctx.io_error != kIoError) write_model_cards(ctx);
-    ctx.slots.close(console::kDeckSlot);
+    EXPECT_TRUE(ctx.deck.open(deck).is_ok());
+    status = element_pass(ctx, 0, 0);
+    if (with_cards && status.is_ok()) write_cards();
+    ctx.deck.close();
     auto text = platform::read_text_file(deck);
     return text ? *text : std::string("<no deck>");
   }
@@ -78,10 +78,9 @@ class ElementFixture {
   // Writes the model cards alone into a fresh deck (after run(false)).
   std::string cards_only() {
     std::string deck = (dir_ / "CARDS.TR").string();
-    ctx.deck_path = deck;
-    EXPECT_EQ(ctx.slots.open_for_writing(deck, console::kDeckSlot), 0);
-    write_model_cards(ctx);
-    ctx.slots.close(console::kDeckSlot);
+    EXPECT_TRUE(ctx.deck.open(deck).is_ok());
+    write_cards();
+    ctx.deck.close();
     auto text = platform::read_text_file(deck);
     return text ? *text : std::string("<no deck>");
   }
@@ -90,8 +89,11 @@ class ElementFixture {
   }
 
   RunContext ctx;
+  Status status = Status::ok();  // of the last element pass
 
  private:
+  void write_cards() { write_model_cards(ctx.deck, ctx.library, ctx.models, ctx.settings.options, ctx.dialect()); }
+
   void write_files() {
     for (const auto& [kind, values] : files_) {
       formats::ParameterFile file(kind);

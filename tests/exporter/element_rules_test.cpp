@@ -1,3 +1,4 @@
+#include "console/leading_number.h"
 #include "exporter/element_rules.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(TextNumber, ReadsTheLeadingNumberWithItsScaleFactor) {
       {"", 0.0},       {"x", 0.0},         {".5", 0.5},    {"1E", 1.0},      {"2D3", 2000.0},
       {"+7", 7.0},     {"1.5e+2x", 150.0}, {"-", 0.0},
   };
-  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(text_number(text), value) << text;
+  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(console::leading_double(text), value) << text;
 }
 
 TEST(PulseValues, TimesBecomeDelayRiseFallWidthPeriod) {

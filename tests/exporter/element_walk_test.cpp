@@ -93,11 +93,10 @@ TEST(ElementWalk, NamesAndNodeOrderOfEveryClass) {
   std::vector<Placed> parts;
   for (const Expect& e : table) parts.push_back(e.part);
   load(ctx, 0, parts);
-  walk_elements(ctx, 0, 0);
   // No library is loaded, so the element pass that follows the walk stops at its first
-  // lookup (the diode) with the flag at 103; names, rows and tables are complete by then
-  // and the inductor list is still there.
-  ASSERT_EQ(ctx.io_error, kIoError);
+  // lookup (the diode); names, rows and tables are complete by then and the inductor
+  // list is still there.
+  ASSERT_TRUE(walk_elements(ctx, 0, 0).is_failed());
   for (std::size_t i = 0; i < std::size(table); ++i) {
     const Component& c = ctx.circuit.component(static_cast<int>(i) + 1);
     EXPECT_EQ(c.element_name, table[i].name) << "component " << i + 1 << " " << table[i].part.text;
@@ -114,11 +113,11 @@ TEST(ElementWalk, NamesAndNodeOrderOfEveryClass) {
       "SVON/30/40", "WION/30/40", "VIN/10/20",  "VS1/10/20",   "GM/40/30", "FX/40/30",
       "EGAIN/30/40", "HX/30/40",
   };
-  EXPECT_EQ(ctx.main_branches.entries, branches);
-  EXPECT_TRUE(ctx.subcircuit_branches.entries.empty());
-  ASSERT_EQ(ctx.inductors.size(), 1u);
-  EXPECT_EQ(ctx.inductors[0].name, "L1");
-  EXPECT_EQ(ctx.inductors[0].component, 10);
+  EXPECT_EQ(ctx.walk.main_branches.entries, branches);
+  EXPECT_TRUE(ctx.walk.subcircuit_branches.entries.empty());
+  ASSERT_EQ(ctx.walk.inductors.size(), 1u);
+  EXPECT_EQ(ctx.walk.inductors[0].name, "L1");
+  EXPECT_EQ(ctx.walk.inductors[0].component, 10);
 }
 
 TEST(ElementWalk, BerkeleyBranchTableAndUnnamedSwitch) {
@@ -128,19 +127,19 @@ TEST(ElementWalk, BerkeleyBranchTableAndUnnamedSwitch) {
   load(ctx, 0,
        {{"BATTERY", kNodes, "1"}, {"RESISTOR", kNodes, "1K"}, {"SWITCH", kNodes, "VON"},
         {"PULSE", kNodes, "P"}, {"SINE", kNodes, "S"}, {"DIODE", kNodes, "D"}});
-  walk_elements(ctx, 0, 0);
+  (void)walk_elements(ctx, 0, 0);
   EXPECT_EQ(ctx.circuit.component(1).element_name, "V1");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "");
   // The switch is still mapped.
   EXPECT_EQ(ctx.circuit.component(3).pin_nodes[0], 30);
-  EXPECT_EQ(ctx.main_branches.entries, (std::vector<std::string>{"V1/10/20", "VP/10/20", "VS/10/20"}));
+  EXPECT_EQ(ctx.walk.main_branches.entries, (std::vector<std::string>{"V1/10/20", "VP/10/20", "VS/10/20"}));
 }
 
 TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrder) {
   RunContext ctx;
   set_kinds(ctx, kKinds);
   load(ctx, 0, {{"RESISTOR", kNodes, "1KA"}, {"RESISTOR", kNodes, "1K"}, {"RESISTOR", kNodes, "1K"}});
-  walk_elements(ctx, 0, 0);
+  (void)walk_elements(ctx, 0, 0);
   EXPECT_EQ(ctx.circuit.component(1).element_name, "R1KA");
   EXPECT_EQ(ctx.circuit.component(2).element_name, "R1K");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "R1KAA");
@@ -151,22 +150,22 @@ TEST(ElementWalk, CountersRunOnIntoSubcircuits) {
   ctx.spice_dialect = 2;
   set_kinds(ctx, kKinds);
   load(ctx, 0, {{"DIODE", kNodes, "DX"}, {"DIODE", kNodes, "DX"}, {"RESISTOR", kNodes, "100"}});
-  walk_elements(ctx, 0, 0);
+  (void)walk_elements(ctx, 0, 0);
   EXPECT_EQ(ctx.circuit.component(1).element_name, "D1");
   EXPECT_EQ(ctx.circuit.component(2).element_name, "D2");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "R1");
-  std::size_t main_entries = ctx.main_branches.entries.size();
+  std::size_t main_entries = ctx.walk.main_branches.entries.size();
 
   ctx.main_circuit = false;
   load(ctx, 0, {{"DIODE", kNodes, "DX"}});
-  walk_elements(ctx, 0, 1);
+  (void)walk_elements(ctx, 0, 1);
   EXPECT_EQ(ctx.circuit.component(1).element_name, "D3");
-  EXPECT_EQ(ctx.main_branches.entries.size(), main_entries);
-  EXPECT_EQ(ctx.subcircuit_branches.entries, (std::vector<std::string>{"D3/20/10"}));
+  EXPECT_EQ(ctx.walk.main_branches.entries.size(), main_entries);
+  EXPECT_EQ(ctx.walk.subcircuit_branches.entries, (std::vector<std::string>{"D3/20/10"}));
   // The next walk starts its own subcircuit branch table.
   load(ctx, 0, {{"RESISTOR", kNodes, "7"}});
-  walk_elements(ctx, 0, 2);
-  EXPECT_EQ(ctx.subcircuit_branches.entries, (std::vector<std::string>{"R2/10/20"}));
+  (void)walk_elements(ctx, 0, 2);
+  EXPECT_EQ(ctx.walk.subcircuit_branches.entries, (std::vector<std::string>{"R2/10/20"}));
 }
 
 TEST(ElementWalk, RlcSubstitution) {
@@ -183,7 +182,9 @@ TEST(ElementWalk, RlcSubstitution) {
   // The element pass empties the inductor list after its mutual inductance lines; a
   // MUTUAL label shows what the list held: it finds LX, so the pass draws a K name.
   ctx.circuit.labels(0).entries = {{-1, "MUTUAL:LX/LX/1"}};
-  walk_elements(ctx, 0, 0);
+  TempDir dir;
+  ASSERT_TRUE(ctx.deck.open((dir.path / "DECK.TR").string()).is_ok());
+  ASSERT_TRUE(walk_elements(ctx, 0, 0).is_ok());
   // A matched text takes the entry's value, blanks included, and a generated name.
   EXPECT_EQ(ctx.circuit.component(1).attribute_text, "4.7K            ");
   EXPECT_EQ(ctx.circuit.component(1).element_name, "C1");
@@ -193,7 +194,7 @@ TEST(ElementWalk, RlcSubstitution) {
   // The inductor list keeps the text as it was before the replacement.
   EXPECT_EQ(ctx.circuit.component(3).attribute_text, "10U             ");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "L1");
-  EXPECT_EQ(ctx.name_counters[kLetterK], 1);
+  EXPECT_EQ(ctx.walk.name_counters[kLetterK], 1);
   // The switch letter follows the replaced text: IOFF gives W.
   EXPECT_EQ(ctx.circuit.component(4).attribute_text, "IOFF            ");
   EXPECT_EQ(ctx.circuit.component(4).element_name, "W1");
@@ -206,17 +207,17 @@ TEST(ElementWalk, RlcSubstitution) {
 TEST(ElementWalk, PinOrderOfAKind) {
   RunContext ctx;
   set_kinds(ctx, {{"A", 2, "21"}, {"B", 6, "3 1x9082"}, {"C", 2, ""}});
-  EXPECT_EQ(pin_order(ctx, 1), (std::array<int, 8>{1, 0, -1, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(pin_order(ctx, 2), (std::array<int, 8>{2, -1, 0, -1, -1, -1, 7, 1}));
-  EXPECT_EQ(pin_order(ctx, 3), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(pin_order(ctx, 40), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(1), (std::array<int, 8>{1, 0, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(2), (std::array<int, 8>{2, -1, 0, -1, -1, -1, 7, 1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(3), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(ctx.kinds.definitions.spice_pins(40), (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
 }
 
 TEST(ElementWalk, GeneratedAndPrefixedNames) {
   RunContext ctx;
-  EXPECT_EQ(generated_name(ctx, kLetterR), "R1");
-  EXPECT_EQ(generated_name(ctx, kLetterR), "R2");
-  EXPECT_EQ(generated_name(ctx, kLetterQ), "Q1");
+  EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R1");
+  EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R2");
+  EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterQ), "Q1");
   EXPECT_EQ(prefix_letter('V', "VIN"), "VIN");
   EXPECT_EQ(prefix_letter('V', "IN"), "VIN");
   EXPECT_EQ(prefix_letter('V', ""), "V");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/deck_line.h"
 #include "exporter_fixture.h"
 #include "tools/text_forms.h"
 
@@ -11,10 +10,11 @@ namespace {
 
 struct LibraryFixture : ::testing::Test {
   TempDir dir;
-  RunContext ctx;
+  LibraryTables lib;
+  AliasLookup last;  // of the last record_of
 
   void SetUp() override {
-    ctx.settings.data_directory = dir.path().string() + "/";
+    lib.data_directory = dir.path().string() + "/";
     build("STD.ALS",
           "qlxtool ALS\n"
           "alias DIO 0 D1N914\n"
@@ -27,9 +27,12 @@ struct LibraryFixture : ::testing::Test {
     build("STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"4.7K\"\n");
     build("STD.DIO", "qlxtool DIO\nrecord 1 plane 0: 1E-14 2 3 4 5 6 7 8 9 10 11 12 13 14\n");
     build("STD.BJT", "qlxtool BJT\nrecord 0 plane 1: " + values(40, 100) + "\n");
-    ctx.line_buffer.clear();
-    load_library_tables(ctx, "STD");
-    ASSERT_EQ(ctx.io_error, 0);
+    ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
+  }
+  // The record a lookup finds, -1 for none.
+  int record_of(int kind, const std::string& name) {
+    last = lookup_alias(lib, kind, name);
+    return last.record;
   }
   static std::string values(int n, int first) {
     std::string t;
@@ -63,60 +66,60 @@ TEST_F(LibraryFixture, AliasMatchingRules) {
       {formats::kBjt, "D1N914", -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lookup_alias(ctx, c.kind, c.name), c.record) << c.name;
-    EXPECT_EQ(ctx.io_error, 0);
+    EXPECT_EQ(record_of(c.kind, c.name), c.record) << c.name;
+    EXPECT_NE(last.status, AliasStatus::kFailed);
   }
 }
 
-TEST_F(LibraryFixture, NotFoundTextIsLeftForTheCaller) {
-  ctx.line_buffer = "D1 1 2 ";
-  EXPECT_EQ(lookup_alias(ctx, formats::kDio, "DX"), -1);
-  EXPECT_EQ(ctx.line_buffer, "* DX not found in current library.");
+TEST_F(LibraryFixture, NotFoundAndEmptyNamesGiveTheirCommentsToTheCaller) {
+  EXPECT_EQ(record_of(formats::kDio, "DX"), -1);
+  EXPECT_EQ(last.status, AliasStatus::kNotFound);
+  EXPECT_EQ(last.comment, "* DX not found in current library.");
+
+  EXPECT_EQ(record_of(formats::kDio, ""), -1);
+  EXPECT_EQ(last.status, AliasStatus::kNoName);
+  EXPECT_EQ(last.comment, "*Warning: No Alias specified for . Check circuit ");
 }
 
-TEST_F(LibraryFixture, EmptyAliasWritesTheWarningIntoTheDeck) {
-  ctx.deck_path = (dir.path() / "AMP.TR").string();
-  ASSERT_EQ(ctx.slots.open_for_writing(ctx.deck_path, console::kDeckSlot), 0);
-  EXPECT_EQ(lookup_alias(ctx, formats::kDio, ""), -1);
-  ASSERT_TRUE(ctx.slots.close(console::kDeckSlot));
-  EXPECT_EQ(read_file(dir.path() / "AMP.TR"), "*Warning: No Alias specified for . Check circuit \r\n");
-  EXPECT_EQ(ctx.library.cached_kind, kNoCachedKind) << "no parameter file is loaded for it";
+TEST(Library, EmptyAliasLoadsNoParameterFile) {
+  LibraryTables lib;
+  EXPECT_EQ(lookup_alias(lib, formats::kDio, "").status, AliasStatus::kNoName);
+  EXPECT_EQ(lib.cached_kind, kNoCachedKind);
 }
 
 TEST_F(LibraryFixture, ParametersOfTheCachedKind) {
-  ASSERT_EQ(lookup_alias(ctx, formats::kDio, "DPAD"), 1);
-  EXPECT_FLOAT_EQ(parameter(ctx, 0, 0, 1), 1e-14f);
-  EXPECT_FLOAT_EQ(parameter(ctx, 0, 13, 1), 14.0f);
-  EXPECT_FLOAT_EQ(parameter(ctx, 0, 0, 0), 0.0f);
-  EXPECT_FLOAT_EQ(parameter(ctx, 0, 14, 1), 0.0f) << "outside the kind's parameters";
-  ASSERT_EQ(lookup_alias(ctx, formats::kBjt, "Q2N2222"), 0);
-  EXPECT_FLOAT_EQ(parameter(ctx, 1, 39, 0), 139.0f);
-  EXPECT_FLOAT_EQ(parameter(ctx, 0, 39, 0), 0.0f);
+  ASSERT_EQ(record_of(formats::kDio, "DPAD"), 1);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), 1e-14f);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 13, 1), 14.0f);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 14, 1), 0.0f) << "outside the kind's parameters";
+  ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
+  EXPECT_FLOAT_EQ(parameter(lib, 1, 39, 0), 139.0f);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 39, 0), 0.0f);
 }
 
 // The cache is seen from outside by removing a file after its first load: a lookup that
 // needs no load still succeeds, one that loads again fails.
 TEST_F(LibraryFixture, OneLoadForTwoBjtsTwoForBjtDiodeBjt) {
-  ASSERT_EQ(lookup_alias(ctx, formats::kBjt, "Q2N2222"), 0);
+  ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
   std::filesystem::remove(dir.path() / "STD.BJT");
-  EXPECT_EQ(lookup_alias(ctx, formats::kBjt, "q2n2222"), 1);
-  EXPECT_EQ(ctx.io_error, 0);
+  EXPECT_EQ(record_of(formats::kBjt, "q2n2222"), 1);
+  EXPECT_NE(last.status, AliasStatus::kFailed);
 
-  EXPECT_EQ(lookup_alias(ctx, formats::kDio, "D1N914"), 0);
-  EXPECT_EQ(lookup_alias(ctx, formats::kBjt, "Q2N2222"), -1);
-  EXPECT_EQ(ctx.io_error, kIoError);
-  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "STD.BJT");
+  EXPECT_EQ(record_of(formats::kDio, "D1N914"), 0);
+  EXPECT_EQ(record_of(formats::kBjt, "Q2N2222"), -1);
+  EXPECT_EQ(last.status, AliasStatus::kFailed);
+  EXPECT_EQ(last.failed_file, lib.data_directory + "STD.BJT");
 }
 
 TEST_F(LibraryFixture, CacheIsKeyedByLibraryToo) {
-  ASSERT_EQ(lookup_alias(ctx, formats::kDio, "D1N914"), 0);
+  ASSERT_EQ(record_of(formats::kDio, "D1N914"), 0);
   build("OTHER.ALS", "qlxtool ALS\nalias DIO 0 D1N914\n");
   build("OTHER.RLC", "qlxtool RLC\n");
-  load_library_tables(ctx, "OTHER");
-  ASSERT_EQ(ctx.io_error, 0);
+  ASSERT_TRUE(load_library_tables(lib, "OTHER").is_ok());
   // OTHER has no diode parameter file: its lookup loads and fails, it never reuses STD's.
-  EXPECT_EQ(lookup_alias(ctx, formats::kDio, "D1N914"), -1);
-  EXPECT_EQ(ctx.report_file_name, ctx.settings.data_directory + "OTHER.DIO");
+  EXPECT_EQ(record_of(formats::kDio, "D1N914"), -1);
+  EXPECT_EQ(last.failed_file, lib.data_directory + "OTHER.DIO");
 }
 
 // The exporter's fixed tables hold 421 alias entries (5052 bytes), 40 RLC entries
@@ -157,18 +160,17 @@ TEST_F(LibraryFixture, TablesAtAndPastTheirSize) {
     build("BIG.ALS", c.als);
     build("BIG.RLC", c.rlc);
     build("BIG.POL", c.pol);
-    load_library_tables(ctx, "BIG");
-    ASSERT_EQ(ctx.io_error, 0);
-    EXPECT_EQ(lookup_alias(ctx, formats::kPol, "PLAST"), c.last_record);
-    EXPECT_EQ(ctx.io_error, 0);
-    EXPECT_EQ(lookup_alias(ctx, formats::kPol, "GHOST"), c.ghost_record);
-    EXPECT_EQ(lookup_rlc_value(ctx, "LAST").value_or("none"), c.rlc_last);
-    EXPECT_EQ(lookup_rlc_value(ctx, "MORE").value_or("none"), c.rlc_more);
-    EXPECT_FLOAT_EQ(parameter(ctx, 1, 8, 49), c.last_value);
-    EXPECT_FLOAT_EQ(parameter(ctx, 1, 9, 49), 0.0f) << "past the kind's parameters";
-    EXPECT_FLOAT_EQ(parameter(ctx, 0, 0, 50), 0.0f) << "past the 50 records";
+    ASSERT_TRUE(load_library_tables(lib, "BIG").is_ok());
+    EXPECT_EQ(record_of(formats::kPol, "PLAST"), c.last_record);
+    EXPECT_NE(last.status, AliasStatus::kFailed);
+    EXPECT_EQ(record_of(formats::kPol, "GHOST"), c.ghost_record);
+    EXPECT_EQ(lookup_rlc_value(lib, "LAST").value_or("none"), c.rlc_last);
+    EXPECT_EQ(lookup_rlc_value(lib, "MORE").value_or("none"), c.rlc_more);
+    EXPECT_FLOAT_EQ(parameter(lib, 1, 8, 49), c.last_value);
+    EXPECT_FLOAT_EQ(parameter(lib, 1, 9, 49), 0.0f) << "past the kind's parameters";
+    EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 50), 0.0f) << "past the 50 records";
     // The aliases of the earlier library are gone with its table.
-    EXPECT_EQ(lookup_alias(ctx, formats::kDio, "D1N914"), -1);
+    EXPECT_EQ(record_of(formats::kDio, "D1N914"), -1);
   }
 }
 
@@ -189,8 +191,7 @@ TEST_F(LibraryFixture, NamesWithOddBytes) {
         "entry 1 \"\" \"2K\"\n"
         "bytes 22 7f\n");                        // name 0x7F
   build("ODD.DIO", "qlxtool DIO\n");
-  load_library_tables(ctx, "ODD");
-  ASSERT_EQ(ctx.io_error, 0);
+  ASSERT_TRUE(load_library_tables(lib, "ODD").is_ok());
   struct Case {
     std::string name;
     int record;
@@ -198,17 +199,17 @@ TEST_F(LibraryFixture, NamesWithOddBytes) {
   const Case cases[] = {{"\"D\"", 0}, {"D", -1}, {"D\t\x01\xe9\xff", 1}, {"D\t\x01", -1}, {"D,1", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(lookup_alias(ctx, formats::kDio, c.name), c.record);
+    EXPECT_EQ(record_of(formats::kDio, c.name), c.record);
   }
-  EXPECT_EQ(lookup_rlc_value(ctx, "R\xe9").value_or("none"), "1,5K \"X\"        ");
-  EXPECT_EQ(lookup_rlc_value(ctx, "\x7f").value_or("none"), "2K              ");
-  EXPECT_EQ(lookup_rlc_value(ctx, "R").value_or("none"), "none");
+  EXPECT_EQ(lookup_rlc_value(lib, "R\xe9").value_or("none"), "1,5K \"X\"        ");
+  EXPECT_EQ(lookup_rlc_value(lib, "\x7f").value_or("none"), "2K              ");
+  EXPECT_EQ(lookup_rlc_value(lib, "R").value_or("none"), "none");
 }
 
 TEST_F(LibraryFixture, RlcValues) {
-  EXPECT_EQ(lookup_rlc_value(ctx, "RL").value_or("none"), "4.7K            ");
-  EXPECT_FALSE(lookup_rlc_value(ctx, "").has_value());
-  EXPECT_FALSE(lookup_rlc_value(ctx, "rl").has_value());
+  EXPECT_EQ(lookup_rlc_value(lib, "RL").value_or("none"), "4.7K            ");
+  EXPECT_FALSE(lookup_rlc_value(lib, "").has_value());
+  EXPECT_FALSE(lookup_rlc_value(lib, "rl").has_value());
 }
 
 }  // namespace

@@ -154,20 +154,20 @@ TEST(ModelTable, RegistrationByCodeRecordAndTypeLetter) {
   f.add(7, "Q2", "2N2222", {1, 2, 0});  // same record as PNP: a third
   f.add(6, "Q3", "2N2222", {1, 2, 0});
   f.run(false);
-  ASSERT_EQ(f.ctx.model_table.size(), 3u);
-  EXPECT_EQ(f.ctx.model_table[0].type_text, "D");
-  EXPECT_EQ(f.ctx.model_table[1].type_text, "NPN");
-  EXPECT_EQ(f.ctx.model_table[2].type_text, "PNP");
-  EXPECT_EQ(f.ctx.model_table[2].model_name, "M2N2222");
+  ASSERT_EQ(f.ctx.models.entries.size(), 3u);
+  EXPECT_EQ(f.ctx.models.entries[0].type_text, "D");
+  EXPECT_EQ(f.ctx.models.entries[1].type_text, "NPN");
+  EXPECT_EQ(f.ctx.models.entries[2].type_text, "PNP");
+  EXPECT_EQ(f.ctx.models.entries[2].model_name, "M2N2222");
 
   // The first registration's name stays; generated models are always appended.
-  RunContext ctx;
-  register_model(ctx, kModelCodeDiode, 4, "D", "FIRST");
-  register_model(ctx, kModelCodeDiode, 4, "D", "SECOND");
-  register_model(ctx, kModelCodeRes, 0, "RES", " MODR9");
-  register_model(ctx, kModelCodeRes, 0, "RES", " MODR9");
-  ASSERT_EQ(ctx.model_table.size(), 3u);
-  EXPECT_EQ(ctx.model_table[0].model_name, "FIRST");
+  ModelTable models;
+  register_model(models, kModelCodeDiode, 4, "D", "FIRST");
+  register_model(models, kModelCodeDiode, 4, "D", "SECOND");
+  register_model(models, kModelCodeRes, 0, "RES", " MODR9");
+  register_model(models, kModelCodeRes, 0, "RES", " MODR9");
+  ASSERT_EQ(models.entries.size(), 3u);
+  EXPECT_EQ(models.entries[0].model_name, "FIRST");
 }
 
 TEST(ModelTable, ModelNameRuleIsAppliedOnce) {
@@ -196,7 +196,9 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   const std::string cards = f.cards_only();
   EXPECT_EQ(cards.substr(0, cards.find('\n') + 1), "* Problems loading libraries!.\n");
   EXPECT_NE(cards.find(".MODEL M2N2222 NPN IS=1E-014"), std::string::npos);
-  EXPECT_EQ(f.ctx.io_error, 0);
+  // The deck lacks the diode's card: the file is noted for the run's end.
+  ASSERT_TRUE(f.ctx.deck.failed_file());
+  EXPECT_NE(f.ctx.deck.failed_file()->find("TLIB.DIO"), std::string::npos);
   EXPECT_EQ(f.ctx.library.cached_kind, formats::kBjt);
 }
 
@@ -221,8 +223,8 @@ TEST(ElementPass, AMissingParameterFileEndsThePass) {
   f.add(5, "D1", "1N4148", {1, 0});
   f.add(2, "R2", "2K", {1, 0});
   EXPECT_EQ(f.run(), "R1  1  0  1K\n");
-  EXPECT_EQ(f.ctx.io_error, kIoError);
-  EXPECT_NE(f.ctx.report_file_name.find("TLIB.DIO"), std::string::npos);
+  ASSERT_TRUE(f.status.is_failed());
+  EXPECT_NE(f.status.file().find("TLIB.DIO"), std::string::npos);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(OpampMacroLines, BerkeleyModelKeepsItsSpacing) {
       ".MODEL TDC D IS=1E-14  CJO=0  TT=0 ",
       ".ENDS",
   };
-  EXPECT_EQ(opamp_macro_lines("LM741", lm741, 1), expected);
+  EXPECT_EQ(opamp_macro_lines("LM741", lm741, dialect_for(1)), expected);
 }
 
 // p5 = 3E6, p6 = 20, p7 = 1.3E7, vmax 100000 reset to 15, gain 2E5:
@@ -123,7 +123,7 @@ TEST(OpampMacroLines, PspiceModelWithResetSupplies) {
       ".ENDS",
   };
   // The name after OP is the model name unchanged, also with a leading digit.
-  EXPECT_EQ(opamp_macro_lines("1TL081", tl081, 2), expected);
+  EXPECT_EQ(opamp_macro_lines("1TL081", tl081, dialect_for(2)), expected);
 }
 
 // Such a record would give an infinite capacitor or transconductance; its macro model

@@ -34,7 +34,7 @@ TEST(OpampElement, LineAndModelListInOrderOfFirstUse) {
     c.pin_nodes = row.nodes;
     c.attribute_text = row.text;
     opamp_element(ctx, i);
-    EXPECT_EQ(ctx.line_buffer, row.line);
+    EXPECT_EQ(ctx.deck.line_buffer, row.line);
   }
   const std::vector<std::string> models = {"LM741", "TL081", "1458", "LM741 "};
   EXPECT_EQ(ctx.opamp_models, models);

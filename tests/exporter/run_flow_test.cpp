@@ -60,10 +60,9 @@ TEST(DeckWriter, FailedWriteIsAnIoError) {
   ctx.circuit_name = "AMP";
   ctx.deck_name = "full";
   ctx.deck_title = "TRANSIENT ANALYSIS";
-  write_deck(ctx);
-  EXPECT_EQ(ctx.io_error, kIoError);
-  EXPECT_TRUE(ctx.deck_write_failed);
-  EXPECT_EQ(ctx.report_file_name, "/dev/full");
+  const Status written = write_deck(ctx);
+  EXPECT_EQ(written.file(), "/dev/full");
+  EXPECT_TRUE(ctx.deck.write_failed());
   EXPECT_TRUE(out.empty()) << out.front();
 }
 
@@ -72,9 +71,7 @@ TEST(DeckWriter, DeckThatCannotBeCreated) {
   ctx.circuit_path = "/nonexistent-dir/";
   ctx.circuit_name = "AMP";
   ctx.deck_name = "AMP.TR";
-  write_deck(ctx);
-  EXPECT_EQ(ctx.io_error, kIoError);
-  EXPECT_EQ(ctx.report_file_name, "/nonexistent-dir/AMP.TR");
+  EXPECT_EQ(write_deck(ctx).file(), "/nonexistent-dir/AMP.TR");
 }
 
 }  // namespace

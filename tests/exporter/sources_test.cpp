@@ -107,7 +107,7 @@ TEST(Sources, LibrarySourceLines) {
        "GAMP  2  0  POLY(1)  1  0  1 2\n"},
       {"current-controlled polynomial never warns about the operator", kBerkeley,
        [](auto& f) {
-         f.ctx.main_branches.entries = {"V1/1/0"};
+         f.ctx.walk.main_branches.entries = {"V1/1/0"};
          poly_record(f, {1, 2, 1, 0, 0, 0, 0, 1, 1});
          f.add(11, "FAMP", "AMP", {2, 0, 1, 0});
        },
@@ -141,9 +141,9 @@ TEST(Sources, AnalysisInputsOfTheMainCircuit) {
             "V1  1  0 5\n"
             "VCLK  3  0  AC 1  PULSE  0 5 1E-009 1E-009 1E-009 8E-009 2E-008\n"
             "I1  4  0 1M\n");
-  EXPECT_EQ(f.ctx.dc_sweep_source1, "V1");
-  EXPECT_EQ(f.ctx.dc_sweep_source2, "V1");
-  EXPECT_EQ(f.ctx.ac_input_source, "VCLK");
+  EXPECT_EQ(f.ctx.inputs.dc_sweep_source1, "V1");
+  EXPECT_EQ(f.ctx.inputs.dc_sweep_source2, "V1");
+  EXPECT_EQ(f.ctx.inputs.ac_input_source, "VCLK");
 }
 
 TEST(Sources, ALaterAcMatchOverwritesAndBatteriesPutTheMarkAfterTheValue) {
@@ -154,8 +154,8 @@ TEST(Sources, ALaterAcMatchOverwritesAndBatteriesPutTheMarkAfterTheValue) {
   f.add(1, "V1", "5", {2, 0});
   f.add(21, "I1", "1M", {0, 2});
   EXPECT_EQ(f.run(), "V1  2  0 5 AC 1 \nI1  0  2 1M AC 1 \n");
-  EXPECT_EQ(f.ctx.ac_input_source, "I1");
-  EXPECT_EQ(f.ctx.dc_sweep_source2, "");
+  EXPECT_EQ(f.ctx.inputs.ac_input_source, "I1");
+  EXPECT_EQ(f.ctx.inputs.dc_sweep_source2, "");
 }
 
 TEST(Sources, SubcircuitSourcesAreNeverAnalysisInputs) {
@@ -166,8 +166,8 @@ TEST(Sources, SubcircuitSourcesAreNeverAnalysisInputs) {
   f.ctx.circuit.dc_block[5] = "1";
   f.add(1, "V1", "5", {1, 0});
   EXPECT_EQ(f.run(), "V1  1  0 5\n");
-  EXPECT_EQ(f.ctx.ac_input_source, "");
-  EXPECT_EQ(f.ctx.dc_sweep_source1, "");
+  EXPECT_EQ(f.ctx.inputs.ac_input_source, "");
+  EXPECT_EQ(f.ctx.inputs.dc_sweep_source1, "");
 }
 
 TEST(Sources, NodeSpecificationAndBranchLookup) {
@@ -184,13 +184,13 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
       {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(node_specification_match(ctx, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+    EXPECT_EQ(node_specification_match(ctx.circuit.main_labels, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
 
   BranchTable table;
   table.entries = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
-  EXPECT_EQ(branch_lookup(ctx, table, 2, 1), "R1");
-  EXPECT_EQ(branch_lookup(ctx, table, 0, 7), "VOUT");
-  EXPECT_EQ(branch_lookup(ctx, table, 3, 0), "*NotFound*");
+  EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 2, 1), "R1");
+  EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 0, 7), "VOUT");
+  EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 3, 0), "*NotFound*");
 }
 
 }  // namespace

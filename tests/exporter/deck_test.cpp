@@ -1,4 +1,4 @@
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +49,11 @@ TEST(FormatG, RoundingAndNotationBoundaries) {
 }
 
 TEST(AppendValue, LabelThenValue) {
-  RunContext ctx;
-  ctx.line_buffer = "R1 1 2";
-  append_value(ctx, " ", 1000.0f);
-  append_value(ctx, " IS=", 1e-14f);
-  EXPECT_EQ(ctx.line_buffer, "R1 1 2 1000 IS=1E-014");
+  Deck deck;
+  deck.line_buffer = "R1 1 2";
+  deck.append_value(" ", 1000.0f);
+  deck.append_value(" IS=", 1e-14f);
+  EXPECT_EQ(deck.line_buffer, "R1 1 2 1000 IS=1E-014");
 }
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -91,23 +91,43 @@ TEST(FoldLine, Cases) {
 
 TEST(WriteLine, FoldsIntoContinuationLinesWithCrLf) {
   TempDir dir;
-  RunContext ctx;
-  ctx.deck_path = (dir.path() / "OUT.TR").string();
-  ASSERT_EQ(ctx.slots.open_for_writing(ctx.deck_path, console::kDeckSlot), 0);
+  Deck deck;
+  ASSERT_TRUE(deck.open((dir.path() / "OUT.TR").string()).is_ok());
   std::string a = repeat('a', 40), b = repeat('b', 40), c = repeat('c', 40);
-  ctx.line_buffer = a + " " + b + " " + c;
-  ctx.io_error = 55;
-  write_line(ctx);
-  EXPECT_EQ(ctx.io_error, 0) << "the writer clears the flag";
-  EXPECT_EQ(ctx.line_buffer, "+  " + b + " " + c);
-  write_whole_line(ctx);
-  EXPECT_TRUE(ctx.line_buffer.empty());
-  write_text_line(ctx, "");
-  write_text_line(ctx, "* " + repeat('z', 85));
-  ASSERT_TRUE(ctx.slots.close(console::kDeckSlot));
-  EXPECT_FALSE(ctx.deck_write_failed);
+  deck.line_buffer = a + " " + b + " " + c;
+  deck.write_line();
+  EXPECT_EQ(deck.line_buffer, "+  " + b + " " + c);
+  deck.write_whole_line();
+  EXPECT_TRUE(deck.line_buffer.empty());
+  deck.write_text_line("");
+  deck.write_text_line("* " + repeat('z', 85));
+  deck.close();
+  EXPECT_FALSE(deck.failed_file());
   EXPECT_EQ(read_file(dir.path() / "OUT.TR"),
             a + "\r\n+  " + b + "\r\n+  " + c + "\r\n\r\n* " + repeat('z', 85) + "\r\n");
+}
+
+// The deck's failure state: a failed write names the deck and wins over a library
+// file that failed before it; of several library files the first is named.
+TEST(DeckFailure, FirstLibraryFileUnlessAWriteFailed) {
+  TempDir dir;
+  Deck deck;
+  ASSERT_TRUE(deck.open((dir.path() / "OUT.TR").string()).is_ok());
+  deck.library_failed("A.DIO");
+  deck.library_failed("B.BJT");
+  EXPECT_EQ(deck.failed_file(), "A.DIO");
+  deck.close();
+  EXPECT_EQ(deck.failed_file(), "A.DIO");
+
+  ASSERT_TRUE(deck.open("/dev/full").is_ok());
+  EXPECT_FALSE(deck.failed_file()) << "a new deck starts without failure";
+  deck.library_failed("A.DIO");
+  for (int i = 0; i < 2000 && !deck.write_failed(); ++i) deck.write_text_line(std::string(70, 'x'));
+  deck.close();
+  EXPECT_TRUE(deck.write_failed());
+  EXPECT_EQ(deck.failed_file(), "/dev/full");
+
+  EXPECT_EQ(deck.open((dir.path() / "NO" / "SUCH.TR").string()).file(), (dir.path() / "NO" / "SUCH.TR").string());
 }
 
 }  // namespace

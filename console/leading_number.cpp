@@ -1,11 +1,11 @@
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace qlx::exporter {
+namespace qlx::console {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -25,16 +25,24 @@ std::size_t skip_digits(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-double leading_double(std::string_view text) {
+IntegerText leading_integer_text(std::string_view text) {
   std::size_t i = skip_blanks(text);
-  bool negative = false;
+  IntegerText parts;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    parts.negative = text[i] == '-';
     ++i;
   }
-  const std::size_t int_begin = i;
-  i = skip_digits(text, i);
-  bool any_digit = i > int_begin;
+  parts.digits = text.substr(i, skip_digits(text, i) - i);
+  return parts;
+}
+
+double leading_double(std::string_view text) {
+  // The integer part is read as leading_integer reads it.
+  const IntegerText integer = leading_integer_text(text);
+  const bool negative = integer.negative;
+  const auto int_begin = static_cast<std::size_t>(integer.digits.data() - text.data());
+  std::size_t i = int_begin + integer.digits.size();
+  bool any_digit = !integer.digits.empty();
   if (i < text.size() && text[i] == '.') {
     const std::size_t frac_begin = i + 1;
     const std::size_t frac_end = skip_digits(text, frac_begin);
@@ -71,23 +79,18 @@ double leading_double(std::string_view text) {
 }
 
 long leading_integer(std::string_view text) {
-  std::size_t i = skip_blanks(text);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const IntegerText parts = leading_integer_text(text);
   const long limit = std::numeric_limits<long>::max();
   long value = 0;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    const int digit = text[i] - '0';
+  for (char c : parts.digits) {
+    const int digit = c - '0';
     if (value > (limit - digit) / 10) {
       value = limit;
       continue;
     }
     value = value * 10 + digit;
   }
-  return negative ? -value : value;
+  return parts.negative ? -value : value;
 }
 
-}  // namespace qlx::exporter
+}  // namespace qlx::console

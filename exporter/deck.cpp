@@ -1,0 +1,109 @@
+#include "exporter/deck.h"
+
+#include <fmt/format.h>
+
+namespace qlx::exporter {
+
+std::string format_g(float value) { return format_g(static_cast<double>(value)); }
+
+std::string format_g(double value) {
+  std::string text = fmt::format("{:.6G}", value);
+  // The deck's exponent always has three digits: 1E-14 becomes 1E-014.
+  std::size_t e = text.find('E');
+  if (e == std::string::npos || e + 2 > text.size()) return text;
+  std::size_t digits = e + 2;  // after the sign
+  std::size_t count = text.size() - digits;
+  if (count < 3) text.insert(digits, 3 - count, '0');
+  return text;
+}
+
+std::string fold_line(std::string& buffer) {
+  std::string line;
+  if (buffer.size() <= kDeckLineWidth) {
+    line.swap(buffer);
+    buffer.clear();
+    return line;
+  }
+  std::size_t cut = std::string::npos;
+  for (std::size_t i = kDeckLineWidth - 1; i >= 1; --i) {
+    if (buffer[i] == ' ') {
+      cut = i;
+      break;
+    }
+  }
+  // No blank to fold at, or a fold that would not shorten the line: write it whole.
+  if (cut == std::string::npos || cut <= 2) {
+    line.swap(buffer);
+    buffer.clear();
+    return line;
+  }
+  line = buffer.substr(0, cut);
+  // A continuation line starts with "+ " so SPICE joins it to the card above.
+  buffer = "+ " + buffer.substr(cut);
+  return line;
+}
+
+Status Deck::open(std::string path) {
+  close();
+  path_ = std::move(path);
+  line_buffer.clear();
+  failure_ = Failure::kNone;
+  failed_file_.clear();
+  auto writer = std::make_unique<platform::TextWriter>();
+  if (!writer->open(path_)) return Status::failed(path_);
+  writer_ = std::move(writer);
+  return Status::ok();
+}
+
+void Deck::close() {
+  if (!writer_) return;
+  if (!writer_->close()) {
+    failure_ = Failure::kWrite;
+    failed_file_ = path_;
+  }
+  writer_.reset();
+}
+
+void Deck::discard() {
+  if (!writer_) return;
+  writer_->discard();
+  writer_.reset();
+}
+
+void Deck::write_line() {
+  std::string line = fold_line(line_buffer);
+  if (!writer_ || !writer_->write_line(line)) {
+    failure_ = Failure::kWrite;
+    failed_file_ = path_;
+  }
+}
+
+void Deck::write_whole_line() {
+  do {
+    write_line();
+  } while (!line_buffer.empty() && !write_failed());
+  line_buffer.clear();
+}
+
+void Deck::write_text_line(std::string_view text) {
+  line_buffer.assign(text);
+  write_whole_line();
+}
+
+void Deck::append_value(std::string_view label, float value) {
+  line_buffer += label;
+  line_buffer += format_g(value);
+}
+
+void Deck::library_failed(const std::string& file) {
+  if (failure_ != Failure::kNone) return;
+  failure_ = Failure::kLibrary;
+  failed_file_ = file;
+}
+
+std::optional<std::string> Deck::failed_file() const {
+  if (failure_ == Failure::kNone) return std::nullopt;
+  return failed_file_;
+}
+
+}  // namespace qlx::exporter

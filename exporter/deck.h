@@ -1,0 +1,75 @@
+// The deck: the deck file, the line buffer every deck line is built in, the one line
+// writer that folds lines longer than 80 characters into "+ " continuation lines, and
+// the deck's failure state. Numbers are appended in the deck's "%G" notation.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "exporter/data/status.h"
+#include "platform/files.h"
+
+namespace qlx::exporter {
+
+inline constexpr std::size_t kDeckLineWidth = 80;
+
+// The value in the deck's "%G" notation: up to 6 significant digits, the shorter of
+// fixed and exponent form, trailing zeros dropped, upper-case E and an exponent of a
+// sign and three digits (1E-014, 0.001, 2.2E+006).
+std::string format_g(float value);
+// The same notation for a value computed in double precision.
+std::string format_g(double value);
+
+// Takes one physical line off the front of the buffer and returns it (without line
+// end). A buffer of at most 80 characters is returned whole and the buffer emptied.
+// A longer one is cut before its last blank at index 1..79: the buffer keeps "+ " and
+// the text from that blank on, so the continuation line starts "+  ". A longer buffer
+// without such a blank, or whose cut would not shorten it (the blank at index 1 or 2),
+// is returned whole, so repeated calls always end.
+std::string fold_line(std::string& buffer);
+
+class Deck {
+ public:
+  // Creates (or truncates) the deck file and starts a deck: the buffer empty, no
+  // failure. A file that cannot be created fails naming it.
+  Status open(std::string path);
+  // Writes the rest and puts the file in place of its name; a failed flush, close or
+  // rename is a failed write.
+  void close();
+  // Drops the file being written: the earlier file of that name stays as it was.
+  void discard();
+  const std::string& path() const { return path_; }
+
+  std::string line_buffer;
+
+  // Writes one physical line of the line buffer and leaves the rest in the buffer.
+  void write_line();
+  // Writes the whole line buffer, folding as often as needed; the buffer ends empty.
+  // After a failed write the rest of the buffer is dropped.
+  void write_whole_line();
+  // Puts the text in the line buffer and writes it whole.
+  void write_text_line(std::string_view text);
+  // Appends "%s%G" of the label and the value to the line buffer.
+  void append_value(std::string_view label, float value);
+
+  // The failure state. A failed write makes the deck a failed one, whatever else
+  // happened; a library file that fails to load while the deck is written leaves a
+  // deck that lacks what it refers to, so the first such file is kept.
+  bool write_failed() const { return failure_ == Failure::kWrite; }
+  void library_failed(const std::string& file);
+  // The file the run's I/O error names for this deck: the deck itself after a failed
+  // write, else the first library file that failed; none for a complete deck.
+  std::optional<std::string> failed_file() const;
+
+ private:
+  enum class Failure { kNone, kLibrary, kWrite };
+
+  std::unique_ptr<platform::TextWriter> writer_;
+  std::string path_;
+  Failure failure_ = Failure::kNone;
+  std::string failed_file_;
+};
+
+}  // namespace qlx::exporter

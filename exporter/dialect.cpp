@@ -1,0 +1,85 @@
+#include "exporter/dialect.h"
+
+#include <array>
+
+#include "platform/dos_path.h"
+
+namespace qlx::exporter {
+
+namespace {
+
+constexpr std::array<Dialect, 2> kDialects{{
+    {
+        .number = kBerkeleyDialect,
+        .name = "Berkeley SPICE",
+        .words = {"1", "spice", "berkeley"},
+        .pulse = {"", ""},
+        .sine = {"", ""},
+        .model_card = {"", ""},
+        .switch_elements = false,
+        .no_switch_comment = "* SPICE Program does not support Switches",
+        .rlc_temperature_models = false,
+        .any_element_current = false,
+        .no_transient_current = "* Not a Voltage Source thru nodes: {}. Cannot .PRINT TRAN I(Vsource).",
+        .no_dc_voltage_source = "** Cannot find Voltage Source thru nodes {} to .PRINT DC I(Vsource)",
+        .opamp_diode_model = ".MODEL TDC D IS=1E-14  CJO=0  TT=0 ",
+        .noise_print_card = ".PRINT NOISE INOISE ONOISE",
+    },
+    {
+        .number = kPSpiceDialect,
+        .name = "PSpice",
+        .words = {"2", "pspice", ""},
+        .pulse = {"(", ")"},
+        .sine = {" ( ", ")"},
+        .model_card = {"(", ")"},
+        .switch_elements = true,
+        .no_switch_comment = "",
+        .rlc_temperature_models = true,
+        .any_element_current = true,
+        .no_transient_current = "* Not a Component thru nodes: {}. Cannot .PRINT TRAN I(Source).",
+        .no_dc_voltage_source = "",
+        .opamp_diode_model = ".MODEL TDC D (IS=1E-14  CJO=0  TT=0 )",
+        .noise_print_card = ".PRINT NOISE INOISE ONOISE",
+    },
+}};
+
+}  // namespace
+
+std::span<const Dialect> dialects() { return kDialects; }
+
+bool is_dialect_number(int number) {
+  for (const Dialect& d : kDialects)
+    if (d.number == number) return true;
+  return false;
+}
+
+const Dialect& dialect_for(int number) {
+  for (const Dialect& d : kDialects)
+    if (d.number == number) return d;
+  return kDialects.front();
+}
+
+std::optional<int> dialect_number(std::string_view word) {
+  for (const Dialect& d : kDialects) {
+    for (std::string_view w : d.words) {
+      if (!w.empty() && platform::equal_ignoring_case(w, word)) return d.number;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string dialect_choices() {
+  std::string text;
+  for (const Dialect& d : kDialects) {
+    if (!text.empty()) text += "; ";
+    std::size_t count = 0;
+    while (count < d.words.size() && !d.words[count].empty()) ++count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) text += i + 1 == count ? " or " : ", ";
+      text += d.words[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace qlx::exporter

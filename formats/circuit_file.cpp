@@ -1,0 +1,198 @@
+#include "formats/circuit_file.h"
+
+#include <fmt/format.h>
+
+namespace qlx::formats {
+
+namespace {
+
+using console::TextReader;
+
+// A number field: a count, a position, a node.
+short read_number(TextReader& in) {
+  short n = 0;
+  in.read_number(n);
+  return n;
+}
+
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file) {
+  const short n = read_number(in);
+  // A record past the end of the file would have no kind: the list ends there.
+  for (int record = 0; record < n && !in.at_end(); ++record) {
+    CircuitComponentRecord c;
+    in.read_field(c.kind_name);
+    c.x = read_number(in);
+    c.y = read_number(in);
+    c.orientation = read_number(in);
+    c.last_pin = read_number(in);
+    for (int k = 0; k <= c.last_pin; ++k) {
+      const short node = read_number(in);
+      if (k < limits.pins) c.nodes.push_back(node);
+    }
+    in.read_line(c.text);
+    file.components.push_back(std::move(c));
+  }
+}
+
+void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read) {
+  read_number(in);  // the line 0 before the labels
+  const short t = read_number(in);
+  for (int k = 1; k <= t; ++k) {
+    const bool kept = static_cast<int>(read.file.labels.size()) < limits.labels;
+    if (!kept && in.at_end()) break;
+    CircuitLabelRecord label;
+    label.x = read_number(in);
+    label.y = read_number(in);
+    label.node = read_number(in);
+    in.read_line(label.text);
+    if (kept) {
+      read.file.labels.push_back(std::move(label));
+    } else {
+      ++read.labels_left_out;
+    }
+  }
+}
+
+int read_block(TextReader& in, int limit, std::vector<std::string>& block) {
+  const short n = read_number(in);
+  int left_out = 0;
+  for (int e = 0; e <= n; ++e) {
+    if (e >= limit && in.at_end()) break;
+    std::string entry;
+    in.read_field(entry);
+    if (e < limit) {
+      block.push_back(std::move(entry));
+    } else {
+      ++left_out;
+    }
+  }
+  return left_out;
+}
+
+void read_analysis(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read) {
+  CircuitFile& file = read.file;
+  for (std::size_t b = 0; b < file.blocks.size(); ++b)
+    read.block_entries_left_out[b] = read_block(in, limits.block_entries, file.blocks[b]);
+  for (std::string& letters : file.option_letters) in.read_field(letters);
+
+  const short r = read_number(in);
+  const short k = read_number(in);
+  for (int row = 0; row <= r; ++row) {
+    if (row >= limits.curve_rows && in.at_end()) break;
+    const bool row_kept = row < limits.curve_rows;
+    if (row_kept) file.curve_table.emplace_back();
+    for (int e = 0; e <= k; ++e) {
+      if (e >= limits.curve_entries && in.at_end()) break;
+      std::string entry;
+      in.read_line(entry);
+      if (row_kept && e < limits.curve_entries) {
+        file.curve_table.back().push_back(std::move(entry));
+      } else {
+        ++read.curve_entries_left_out;
+      }
+    }
+  }
+  const short n = read_number(in);
+  for (int e = 0; e <= n; ++e) {
+    if (e >= limits.curve_masks && in.at_end()) break;
+    const short mask = read_number(in);
+    if (e < limits.curve_masks) {
+      file.curve_masks.push_back(mask);
+    } else {
+      ++read.curve_entries_left_out;
+    }
+  }
+}
+
+void read_converter_items(TextReader& in, CircuitFile& file) {
+  const short n = read_number(in);
+  for (int row = 0; row < kAnalysisRows && !in.at_end(); ++row) {
+    auto& entries = file.analysis_rows.emplace_back();
+    for (int e = 0; e <= n && !in.at_end(); ++e) in.read_line(entries.emplace_back());
+  }
+  const short s = read_number(in);
+  for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
+}
+
+class Lines {
+ public:
+  void text(std::string_view t) {
+    out_ += t;
+    out_ += "\r\n";
+  }
+  void number(int n) { text(circuit_number_form(n)); }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+// A list as its number line (the last entry's index) and one text line per entry.
+void write_list(Lines& out, const std::vector<std::string>& entries) {
+  out.number(static_cast<int>(entries.size()) - 1);
+  for (const std::string& t : entries) out.text(t);
+}
+
+}  // namespace
+
+CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits) {
+  CircuitRead read;
+  for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
+  in.read_field(read.file.library_name);
+  read_components(in, limits, read.file);
+  read_labels(in, limits, read);
+  if (part == CircuitPart::kComponents) return read;
+  read_analysis(in, limits, read);
+  if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
+  return read;
+}
+
+std::string circuit_number_form(int n) { return n < 0 ? fmt::format("{} ", n) : fmt::format(" {} ", n); }
+
+std::string circuit_file_text(const CircuitFile& file) {
+  Lines out;
+  for (std::string_view line : kCircuitHeader) out.text(line);
+  out.text(file.library_name);
+
+  out.number(static_cast<int>(file.components.size()));
+  for (const CircuitComponentRecord& c : file.components) {
+    out.text(c.kind_name);
+    std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, c.last_pin);
+    for (int k = 0; k <= c.last_pin; ++k) {
+      const auto index = static_cast<std::size_t>(k);
+      line += fmt::format("{},", index < c.nodes.size() ? c.nodes[index] : 0);
+    }
+    line += c.text;
+    out.text(line);
+  }
+
+  out.number(0);
+  out.number(static_cast<int>(file.labels.size()));
+  for (const CircuitLabelRecord& label : file.labels) {
+    out.text(fmt::format("{},{},{},{}", circuit_number_form(label.x), circuit_number_form(label.y),
+                         circuit_number_form(label.node), label.text));
+  }
+
+  for (const auto& block : file.blocks) write_list(out, block);
+  for (const std::string& letters : file.option_letters) out.text(letters);
+
+  out.number(static_cast<int>(file.curve_table.size()) - 1);
+  out.number(file.curve_table.empty() ? -1 : static_cast<int>(file.curve_table.front().size()) - 1);
+  for (const auto& row : file.curve_table)
+    for (const std::string& t : row) out.text(t);
+
+  out.number(static_cast<int>(file.curve_masks.size()) - 1);
+  for (int m : file.curve_masks) out.number(m);
+
+  out.number(file.analysis_rows.empty() ? -1 : static_cast<int>(file.analysis_rows.front().size()) - 1);
+  for (const auto& row : file.analysis_rows)
+    for (const std::string& t : row) out.text(t);
+
+  write_list(out, file.spare);
+
+  out.text(kCircuitTrailer);
+  out.text("");
+  return out.take();
+}
+
+}  // namespace qlx::formats

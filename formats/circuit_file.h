@@ -1,0 +1,119 @@
+// The circuit file NAME.CIR: one drawn circuit as text with CR LF line ends.
+//
+//   "1", "Quoralinx III", "Vextorine Devices"     three header lines, never read back
+//   library name
+//   number line N, then N component records       kind name line; X,Y,R,P, nodes 0..P, text
+//   number line 0
+//   number line T, then T node label records      X, Y, node in number form, then the text
+//   transient, AC and DC blocks                   each a number line n, then n+1 entries
+//   transient, AC and DC option letters
+//   curve table                                   number lines r and k, (r+1) x (k+1) lines
+//   curve masks                                   number line n, then n+1 number lines
+//   analysis rows                                 number line n, then 3 x (n+1) lines
+//   spare list                                    number line n, then n+1 lines
+//   "0,0,0,0" and one empty line
+//
+// A number line is a blank (or "-"), the digits and one blank. Fields end at a comma or
+// a line end; the attribute text of a component and the text of a label run to the end
+// of their line, commas included. There is no quoting.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/field_input.h"
+
+namespace qlx::formats {
+
+inline constexpr std::array<std::string_view, 3> kCircuitHeader = {"1", "Quoralinx III", "Vextorine Devices"};
+inline constexpr std::string_view kCircuitTrailer = "0,0,0,0";
+
+// What the converter writes: entries of each list.
+inline constexpr int kTransientEntries = 8;
+inline constexpr int kAcEntries = 11;
+inline constexpr int kDcEntries = 10;
+inline constexpr int kCurveFields = 4;  // rows of the curve table: letter, expression, range, spare
+inline constexpr int kCurves = 10;      // entries of each row
+inline constexpr int kCurveMaskEntries = 4;
+inline constexpr int kAnalysisRows = 3;  // transient, AC, DC
+inline constexpr int kAnalysisRowEntries = 6;
+inline constexpr int kSpareEntries = 4;
+// P of a kind without pins: no node numbers follow.
+inline constexpr int kNoPins = -1;
+
+// The blocks in file order.
+inline constexpr int kTransientBlock = 0;
+inline constexpr int kAcBlock = 1;
+inline constexpr int kDcBlock = 2;
+
+struct CircuitComponentRecord {
+  std::string kind_name;
+  int x = 0;
+  int y = 0;
+  int orientation = 0;
+  int last_pin = kNoPins;  // P: the number of pins minus 1
+  // Nodes of pins 0..P; a reader keeps the first ones only (CircuitReadLimits::pins).
+  std::vector<int> nodes;
+  std::string text;
+};
+
+struct CircuitLabelRecord {
+  int x = 0;
+  int y = 0;
+  int node = -1;  // -1: the label touches no node
+  std::string text;
+};
+
+struct CircuitFile {
+  std::string library_name;
+  std::vector<CircuitComponentRecord> components;
+  std::vector<CircuitLabelRecord> labels;
+  // The analysis part, read only for a circuit analysed on its own.
+  std::array<std::vector<std::string>, 3> blocks;          // transient, AC, DC
+  std::array<std::string, 3> option_letters;               // transient, AC, DC
+  std::vector<std::vector<std::string>> curve_table;        // [row][entry]
+  std::vector<int> curve_masks;
+  // Written by the converter; no reader uses them.
+  std::vector<std::vector<std::string>> analysis_rows;      // kAnalysisRows rows
+  std::vector<std::string> spare;
+};
+
+// How far a file is read.
+enum class CircuitPart {
+  kComponents,  // library name, components and node labels: a subcircuit
+  kAnalysis,    // and the blocks, option letters, curve table and masks: a main circuit
+  kWhole,       // and the analysis rows and the spare list
+};
+
+// A reader keeps at most this many entries of each list; further entries are counted
+// as far as the file holds them. Within the kept entries, entries past the end of the
+// file read as empty (0 for a number), so a count larger than the file costs no more
+// than the kept entries. Components are read while the file holds them. The defaults
+// hold everything the converter writes.
+struct CircuitReadLimits {
+  int pins = 8;
+  int labels = 1 << 15;  // every count a number line can hold
+  int block_entries = 16;
+  int curve_rows = kCurveFields;
+  int curve_entries = kCurves;
+  int curve_masks = kCurveMaskEntries;
+};
+
+struct CircuitRead {
+  CircuitFile file;
+  int labels_left_out = 0;
+  std::array<int, 3> block_entries_left_out{};
+  int curve_entries_left_out = 0;  // of the curve table and the masks
+};
+
+CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {});
+
+// A number line's number without its line end: " 12 ", "-5 ".
+std::string circuit_number_form(int n);
+
+// The whole file, every line ended by CR LF.
+std::string circuit_file_text(const CircuitFile& file);
+
+}  // namespace qlx::formats

@@ -1,0 +1,112 @@
+// The circuit file layout: what the writer writes, the reader reads back, and every
+// golden circuit file of the converter reads and writes back byte for byte.
+#include "formats/circuit_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/files.h"
+
+namespace qlx::formats {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CircuitRead read_text(const std::string& text, CircuitPart part, const CircuitReadLimits& limits = {}) {
+  console::TextReader in(platform::normalize_text(text));
+  return read_circuit_file(in, part, limits);
+}
+
+TEST(CircuitFile, WrittenRecordsReadBack) {
+  CircuitFile file;
+  file.library_name = "STD";
+  file.components.push_back({"RESISTOR", 54, 30, 1, 1, {3, 7}, "10K, 1%"});
+  file.components.push_back({"SHORT6", 24, 18, 3, kNoPins, {}, ""});
+  file.labels.push_back({-6, 12, -1, "OUT, A"});
+  file.blocks = {std::vector<std::string>{"", "1M/0/1U"}, {"1K/10"}, {"NONE", "NONE"}};
+  file.option_letters = {"BXYE", "BEHXYZV", "BXY"};
+  file.curve_table = {{"V", "I"}, {"2", "1/0"}};
+  file.curve_masks = {0, 3};
+  file.analysis_rows = {{"D", "5"}, {"D", ""}, {"D", "x"}};
+  file.spare = {"", ""};
+
+  const std::string text = circuit_file_text(file);
+  // Number lines and the two record forms, exactly.
+  EXPECT_NE(text.find("\r\n 2 \r\nRESISTOR\r\n54,30,1,1,3,7,10K, 1%\r\nSHORT6\r\n24,18,3,-1,\r\n 0 \r\n 1 \r\n"
+                      "-6 , 12 ,-1 ,OUT, A\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("\r\n0,0,0,0\r\n\r\n"));
+
+  const CircuitRead read = read_text(text, CircuitPart::kWhole);
+  const CircuitFile& back = read.file;
+  EXPECT_EQ(back.library_name, "STD");
+  ASSERT_EQ(back.components.size(), 2u);
+  EXPECT_EQ(back.components[0].kind_name, "RESISTOR");
+  EXPECT_EQ(back.components[0].nodes, (std::vector<int>{3, 7}));
+  EXPECT_EQ(back.components[0].text, "10K, 1%");
+  EXPECT_EQ(back.components[1].last_pin, kNoPins);
+  ASSERT_EQ(back.labels.size(), 1u);
+  EXPECT_EQ(back.labels[0].x, -6);
+  EXPECT_EQ(back.labels[0].node, -1);
+  EXPECT_EQ(back.labels[0].text, "OUT, A");
+  EXPECT_EQ(back.blocks, file.blocks);
+  EXPECT_EQ(back.option_letters, file.option_letters);
+  EXPECT_EQ(back.curve_table, file.curve_table);
+  EXPECT_EQ(back.curve_masks, file.curve_masks);
+  EXPECT_EQ(back.analysis_rows, file.analysis_rows);
+  EXPECT_EQ(back.spare, file.spare);
+  EXPECT_EQ(circuit_file_text(back), text);
+
+  // A subcircuit is read to its labels only.
+  const CircuitRead head = read_text(text, CircuitPart::kComponents);
+  EXPECT_EQ(head.file.labels.size(), 1u);
+  EXPECT_TRUE(head.file.blocks[kTransientBlock].empty());
+}
+
+TEST(CircuitFile, ListsBeyondTheLimitsAreCountedAsFarAsTheFileHoldsThem) {
+  // Three labels where one is kept, then a block of four entries where two are kept;
+  // the counts past them claim more than the file holds.
+  const std::string text =
+      "1\nQ\nV\nLIB\n 0 \n 0 \n 3 \n 1 , 1 , 4 ,A\n 2 , 2 , 5 ,B\n 3 , 3 , 6 ,C\n"
+      " 3 \nt0\nt1\nt2\nt3\n 999 \n";
+  CircuitReadLimits limits;
+  limits.labels = 1;
+  limits.block_entries = 2;
+  const CircuitRead read = read_text(text, CircuitPart::kAnalysis, limits);
+  ASSERT_EQ(read.file.labels.size(), 1u);
+  EXPECT_EQ(read.file.labels[0].text, "A");
+  EXPECT_EQ(read.labels_left_out, 2);
+  EXPECT_EQ(read.file.blocks[kTransientBlock], (std::vector<std::string>{"t0", "t1"}));
+  EXPECT_EQ(read.block_entries_left_out[kTransientBlock], 2);
+  // The AC block's count of 999 meets the end of the file: two empty entries are kept
+  // and nothing is counted beyond them.
+  EXPECT_EQ(read.file.blocks[kAcBlock], (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(read.block_entries_left_out[kAcBlock], 0);
+}
+
+TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {
+  int circuits = 0;
+  for (const auto& folder : fs::directory_iterator(fs::path(QLX_SOURCE_DIR) / "tests/golden/nuvotrex")) {
+    if (!folder.is_directory()) continue;
+    for (const auto& f : fs::directory_iterator(folder.path())) {
+      if (f.path().extension() != ".CIR") continue;
+      SCOPED_TRACE(f.path().string());
+      ++circuits;
+      const std::string text = read_whole(f.path());
+      EXPECT_EQ(circuit_file_text(read_text(text, CircuitPart::kWhole).file), text);
+    }
+  }
+  EXPECT_GE(circuits, 6);
+}
+
+}  // namespace
+}  // namespace qlx::formats

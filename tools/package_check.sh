@@ -40,7 +40,7 @@ for program in "$root"/usr/bin/*; do
   page=$root/usr/share/man/man1/$(basename "$program").1
   if [ -f "$page" ]; then pages+=("$page"); else fail "no manual page for $(basename "$program")"; fi
 done
-bash tests/install/man_pages.sh "${pages[@]}" || fail "manual pages"
+bash tests/install/man_pages.sh "$version" "${pages[@]}" || fail "manual pages"
 [ -f "$root/usr/share/doc/qlx-suite/copyright" ] || fail "no copyright file"
 bash tests/install/readme_walkthrough.sh README.md "$root/usr" >"$root/walkthrough.log" 2>&1 ||
   { cat "$root/walkthrough.log" >&2; fail "the README's walkthrough on the installed example"; }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "console/text.h"
+
 namespace qlx::formats {
 
 namespace {
@@ -15,15 +17,24 @@ short read_number(TextReader& in) {
   return n;
 }
 
-void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file) {
+// A position field: its number, the field's text in `text`.
+short read_position(TextReader& in, std::string& text) {
+  in.read_field(text);
+  return console::parse_number(text);
+}
+
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                     CircuitPlacementText* placement_text) {
   const short n = read_number(in);
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
     CircuitComponentRecord c;
     in.read_field(c.kind_name);
-    c.x = read_number(in);
-    c.y = read_number(in);
-    c.orientation = read_number(in);
+    std::array<std::string, 3> fields;
+    c.x = read_position(in, fields[0]);
+    c.y = read_position(in, fields[1]);
+    c.orientation = read_position(in, fields[2]);
+    if (placement_text != nullptr) placement_text->components.push_back(std::move(fields));
     c.last_pin = read_number(in);
     for (int k = 0; k <= c.last_pin; ++k) {
       const short node = read_number(in);
@@ -34,19 +45,22 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   }
 }
 
-void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read) {
+void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
+                 CircuitPlacementText* placement_text) {
   read_number(in);  // the line 0 before the labels
   const short t = read_number(in);
   for (int k = 1; k <= t; ++k) {
     const bool kept = static_cast<int>(read.file.labels.size()) < limits.labels;
     if (!kept && in.at_end()) break;
     CircuitLabelRecord label;
-    label.x = read_number(in);
-    label.y = read_number(in);
+    std::array<std::string, 2> fields;
+    label.x = read_position(in, fields[0]);
+    label.y = read_position(in, fields[1]);
     label.node = read_number(in);
     in.read_line(label.text);
     if (kept) {
       read.file.labels.push_back(std::move(label));
+      if (placement_text != nullptr) placement_text->labels.push_back(std::move(fields));
     } else {
       ++read.labels_left_out;
     }
@@ -135,12 +149,13 @@ void write_list(Lines& out, const std::vector<std::string>& entries) {
 
 }  // namespace
 
-CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits) {
+CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
+                              CircuitPlacementText* placement_text) {
   CircuitRead read;
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  read_components(in, limits, read.file);
-  read_labels(in, limits, read);
+  read_components(in, limits, read.file, placement_text);
+  read_labels(in, limits, read, placement_text);
   if (part == CircuitPart::kComponents) return read;
   read_analysis(in, limits, read);
   if (part == CircuitPart::kWhole) read_converter_items(in, read.file);

@@ -108,7 +108,17 @@ struct CircuitRead {
   int curve_entries_left_out = 0;  // of the curve table and the masks
 };
 
-CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {});
+// The position fields as the file holds them, for a reader that tells a field that is
+// no whole number from the number read out of it (a drawing marks such components):
+// X, Y and R of each component read, X and Y of each node label kept.
+struct CircuitPlacementText {
+  std::vector<std::array<std::string, 3>> components;
+  std::vector<std::array<std::string, 2>> labels;
+};
+
+// With `placement_text`, the position fields are kept there as well.
+CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {},
+                              CircuitPlacementText* placement_text = nullptr);
 
 // A number line's number without its line end: " 12 ", "-5 ".
 std::string circuit_number_form(int n);

@@ -93,6 +93,33 @@ TEST(CircuitFile, ListsBeyondTheLimitsAreCountedAsFarAsTheFileHoldsThem) {
   EXPECT_EQ(read.block_entries_left_out[kAcBlock], 0);
 }
 
+// The position fields as written, beside the numbers read out of them: a field that is
+// no whole number reads as its leading digits, wrapped to 16 bits.
+TEST(CircuitFile, PlacementTextKeepsThePositionFieldsAsWritten) {
+  const std::string text =
+      "1\nQ\nV\nSTD\n 2 \nRESISTOR\n99999, 6 ,x,1,1,2,R1\nGROUND\n-4,7,3,-1,\n 0 \n 3 \n"
+      "1a,-2,5,OUT\n 8 , 9 ,-1 ,IN\n0,0,0,LEFT OUT\n";
+  console::TextReader in(platform::normalize_text(text));
+  CircuitReadLimits limits;
+  limits.labels = 2;
+  CircuitPlacementText fields;
+  const CircuitRead read = read_circuit_file(in, CircuitPart::kComponents, limits, &fields);
+  using Three = std::array<std::string, 3>;
+  using Two = std::array<std::string, 2>;
+  EXPECT_EQ(fields.components, (std::vector<Three>{{"99999", " 6 ", "x"}, {"-4", "7", "3"}}));
+  EXPECT_EQ(fields.labels, (std::vector<Two>{{"1a", "-2"}, {" 8 ", " 9 "}}));
+  ASSERT_EQ(read.file.components.size(), 2u);
+  EXPECT_EQ(read.file.components[0].x, -31073);  // 99999 - 2 * 65536
+  EXPECT_EQ(read.file.components[0].y, 6);
+  EXPECT_EQ(read.file.components[0].orientation, 0);
+  EXPECT_EQ(read.file.components[0].nodes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(read.file.components[1].x, -4);
+  ASSERT_EQ(read.file.labels.size(), 2u);
+  EXPECT_EQ(read.file.labels[0].x, 1);
+  EXPECT_EQ(read.file.labels[1].text, "IN");
+  EXPECT_EQ(read.labels_left_out, 1);
+}
+
 TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {
   int circuits = 0;
   for (const auto& folder : fs::directory_iterator(fs::path(QLX_SOURCE_DIR) / "tests/golden/nuvotrex")) {

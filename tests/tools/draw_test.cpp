@@ -151,7 +151,7 @@ TEST(DrawBadInput, UnknownKindsAndPositionsOutOfRangeDrawAsMarkedBoxes) {
       "RESISTOR\n99999,6,0,1,1,2,R1\n"
       "CAPACITOR\n6,6,9,1,1,2,C1\n"
       "RESISTOR\n-32768,32767,0,1,1,0,R2\n"
-      " 0 \n 1 \nabc,6,1,L1\n";
+      " 0 \n 3 \nabc,6,1,L1\n";  // two labels counted past the end of the file: none drawn
   DrawingRead read = read_circuit_drawing(kinds, "BAD.CIR", cir);
   ASSERT_TRUE(read.drawing);
   std::vector<std::string> expected = {
@@ -171,6 +171,7 @@ TEST(DrawBadInput, UnknownKindsAndPositionsOutOfRangeDrawAsMarkedBoxes) {
   };
   EXPECT_EQ(count("<rect class=\"unknown\""), 3u);
   EXPECT_EQ(count("<g data-kind="), 4u);
+  EXPECT_EQ(count("<text class=\"label\""), 1u);
   EXPECT_NE(svg.find("<circle class=\"pin\" cx=\"-32768\" cy=\"32767\" r=\"0.5\"/>"), std::string::npos);
   // The far-apart parts keep the picture within 4000 pixels.
   EXPECT_NE(svg.find("width=\"4000\""), std::string::npos);

@@ -1,5 +1,5 @@
-// Reading a drawing: a circuit file's component and node label records with their
-// positions, or an old circuit file through the converter.
+// Reading a drawing: a circuit file's components and node labels with their positions,
+// through the circuit file reader, or an old circuit file through the converter.
 #include <charconv>
 #include <sstream>
 
@@ -10,6 +10,8 @@
 #include "converter/circuit_writer.h"
 #include "converter/net_numbering.h"
 #include "converter/run_flow.h"
+#include "formats/circuit_file.h"
+#include "formats/element_classes.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "tools/draw/drawing.h"
@@ -18,10 +20,10 @@ namespace qlx::tools::draw {
 
 namespace {
 
-constexpr int kSubcircuitClass = 22;
-
 // A drawing coordinate or orientation field: a whole decimal number, blanks around it
-// allowed, within the 16-bit range of the file's numbers.
+// allowed, within the 16-bit range of the file's numbers. The reader's own number of a
+// field that is none (its leading digits, wrapped to 16 bits) would place the part far
+// from where the file means it.
 std::optional<int> coordinate(std::string_view field) {
   std::string text = console::trim(field);
   int value = 0;
@@ -49,6 +51,10 @@ std::optional<int> pin_label_number(std::string_view text) {
   return n;
 }
 
+int element_class(const formats::ComponentDefinitions& kinds, const Part& part) {
+  return part.kind == 0 ? 0 : kinds.element_class(part.kind);
+}
+
 std::string no_symbol(std::string_view path, const Part& part, const formats::ComponentDefinitions& kinds) {
   return fmt::format("{}: component {} ({}): element class {} has no symbol, drawn as a marked box", path,
                      part.record, part.kind_name, kinds.element_class(part.kind));
@@ -59,31 +65,23 @@ struct Records {
   std::vector<Label> labels;
 };
 
-// The library name, the component records and the node label records; the analysis
-// settings after them are not part of the drawing.
+// The component and node label records, read by the circuit file reader with their
+// position fields as written; the analysis settings after them are not part of the
+// drawing.
 Records read_records(const formats::ComponentDefinitions& kinds, std::string_view path,
                      std::string text, std::vector<std::string>& messages) {
   console::TextReader in(std::move(text));
+  formats::CircuitPlacementText fields;
+  formats::CircuitRead read = formats::read_circuit_file(in, formats::CircuitPart::kComponents, {}, &fields);
   Records out;
-  for (int i = 0; i < 4; ++i) in.skip_field();  // format number, two header texts, library
-  short count = 0;
-  in.read_number(count);
-  for (int record = 1; record <= count && !in.at_end(); ++record) {
+  for (std::size_t i = 0; i < read.file.components.size(); ++i) {
+    formats::CircuitComponentRecord& c = read.file.components[i];
+    const auto& [x, y, r] = fields.components[i];
     Part part;
-    part.record = record;
-    in.read_field(part.kind_name);
-    std::string x, y, r;
-    in.read_field(x);
-    in.read_field(y);
-    in.read_field(r);
-    short pins = 0;
-    in.read_number(pins);
-    for (int k = 0; k <= pins; ++k) {
-      short node = 0;
-      in.read_number(node);
-      part.nets.push_back(node);
-    }
-    in.read_line(part.text);  // the rest of the line, commas included
+    part.record = static_cast<int>(i) + 1;
+    part.kind_name = std::move(c.kind_name);
+    part.nets = std::move(c.nodes);
+    part.text = std::move(c.text);
     part.kind = part.kind_name.empty() ? 0 : kind_named(kinds, part.kind_name);
     auto px = coordinate(x), py = coordinate(y), pr = coordinate(r);
     part.position_ok = px && py && pr && *pr >= 0 && *pr <= 7;
@@ -92,30 +90,26 @@ Records read_records(const formats::ComponentDefinitions& kinds, std::string_vie
     part.orientation = part.position_ok ? *pr : 0;
     if (part.kind == 0) {
       messages.push_back(fmt::format("{}: component {}: unknown kind \"{}\", drawn as a marked box", path,
-                                     record, part.kind_name));
-    } else if (!has_symbol(kinds.element_class(part.kind))) {
+                                     part.record, part.kind_name));
+    } else if (!has_symbol(element_class(kinds, part))) {
       messages.push_back(no_symbol(path, part, kinds));
     } else if (!part.position_ok) {
       messages.push_back(fmt::format("{}: component {} ({}): position \"{},{}\" orientation \"{}\" out of range, "
                                      "drawn as a marked box at {},{}",
-                                     path, record, part.kind_name, x, y, r, part.x, part.y));
+                                     path, part.record, part.kind_name, x, y, r, part.x, part.y));
     }
     out.parts.push_back(std::move(part));
   }
-  in.skip_field();  // always 0
-  short labels = 0;
-  in.read_number(labels);
-  for (int k = 1; k <= labels && !in.at_end(); ++k) {
-    std::string x, y;
-    in.read_field(x);
-    in.read_field(y);
-    in.skip_field();  // the node at the label
+  for (std::size_t k = 0; k < read.file.labels.size(); ++k) {
+    const auto& [x, y] = fields.labels[k];
     Label label;
-    in.read_line(label.text);
+    label.text = std::move(read.file.labels[k].text);
+    // Labels the count names past the end of the file read as empty: nothing to draw.
+    if (x.empty() && y.empty() && label.text.empty()) continue;
     auto px = coordinate(x), py = coordinate(y);
     if (!px || !py) {
       messages.push_back(fmt::format("{}: node label {} \"{}\": position \"{},{}\" out of range, drawn at {},{}",
-                                     path, k, label.text, x, y, px.value_or(0), py.value_or(0)));
+                                     path, k + 1, label.text, x, y, px.value_or(0), py.value_or(0)));
     }
     label.x = px.value_or(0);
     label.y = py.value_or(0);
@@ -150,7 +144,7 @@ DrawingRead read_circuit_drawing(const formats::ComponentDefinitions& kinds, std
   DrawingRead result;
   Records records = read_records(kinds, path, std::move(text), result.messages);
   for (Part& part : records.parts) {
-    if (part.kind != 0 && kinds.element_class(part.kind) == kSubcircuitClass) {
+    if (element_class(kinds, part) == formats::kClassSubcircuit) {
       name_block_pins(kinds, path, path.substr(0, platform::last_component_start(path)), part, result.messages);
     }
   }
@@ -197,8 +191,8 @@ DrawingRead read_old_circuit_drawing(const formats::ComponentDefinitions& kinds,
     part.orientation = c.orientation;
     part.text = c.text;
     part.nets = circuit.pin_nets[i];
-    if (!has_symbol(kinds.element_class(c.kind))) result.messages.push_back(no_symbol(path, part, kinds));
-    if (kinds.element_class(c.kind) == kSubcircuitClass) {
+    if (!has_symbol(element_class(kinds, part))) result.messages.push_back(no_symbol(path, part, kinds));
+    if (element_class(kinds, part) == formats::kClassSubcircuit) {
       name_block_pins(kinds, path, data_directory, part, result.messages);
     }
     drawing.parts.push_back(std::move(part));

@@ -11,11 +11,14 @@
 #include <fmt/format.h>
 
 #include "converter/net_numbering.h"
+#include "formats/element_classes.h"
 #include "tools/draw/drawing.h"
 
 namespace qlx::tools::draw {
 
 namespace {
+
+using namespace formats;  // the element class constants
 
 struct Vec {
   double x = 0;
@@ -104,36 +107,36 @@ struct ClassSymbol {
 };
 
 constexpr ClassSymbol kSymbols[] = {
-    {1, Symbol::kTwoPin, "M0 0H2.7M2.7 -1.5V1.5M3.3 -0.75V0.75M3.3 0H6", "", 0},  // battery, + at position 1
-    {2, Symbol::kTwoPin, "M0 0H1.5L1.75 -0.75L2.25 0.75L2.75 -0.75L3.25 0.75L3.75 -0.75L4.25 0.75L4.5 0H6", "", 0},
-    {3, Symbol::kTwoPin, "M0 0H1.5A0.5 0.5 0 0 1 2.5 0A0.5 0.5 0 0 1 3.5 0A0.5 0.5 0 0 1 4.5 0H6", "", 0},
-    {4, Symbol::kTwoPin, "M0 0H2.7M2.7 -1.5V1.5M3.3 -1.5V1.5M3.3 0H6", "", 0},
-    {5, Symbol::kTwoPin, "M0 0H2.4M2.4 -1V1L3.6 0ZM3.6 -1V1M3.6 0H6", "", 0},  // anode at position 1
-    {6, Symbol::kBipolar, "", "", +1},
-    {7, Symbol::kBipolar, "", "", -1},
-    {8, Symbol::kMos, "", "", +1},
-    {9, Symbol::kMos, "", "", -1},
-    {10, Symbol::kTransformer, "", "", 0},
-    {11, Symbol::kControlled, "", "", 0},
-    {12, Symbol::kSwitch, "", "", 0},
-    {13, Symbol::kTwoPin, kCircle, "M2.3 0.5H2.7V-0.5H3.3V0.5H3.7", 0},
-    {14, Symbol::kWire, "", "", 0},
-    {15, Symbol::kLine, "", "", 0},
-    {16, Symbol::kTwoPin, kCircle, "M2.5 0H3.5M3 -0.5V0.5", 0},
-    {17, Symbol::kTwoPin, kCircle, "M2.2 0Q2.6 -1 3 0T3.8 0", 0},
-    {18, Symbol::kGround, "M0 0V1M-1.5 1H1.5M-1 1.75H1M-0.5 2.5H0.5", "", 0},
-    {19, Symbol::kOpAmp, "", "", 0},
-    {20, Symbol::kLink, "", "", 0},
-    {21, Symbol::kTwoPin, kCircle, "M2.3 0H3.7M3.1 -0.6L3.7 0L3.1 0.6", 0},  // flows from position 1 to 2
-    {22, Symbol::kBlock, "", "", 0},
-    {23, Symbol::kTie, "M-1 0L0 -1L1 0L0 1Z", "", 0},
-    {24, Symbol::kJunction, "", "", +1},
-    {25, Symbol::kJunction, "", "", -1},
-    {26, Symbol::kControlled, "", "", 1},
-    {27, Symbol::kControlled, "", "", 1},
-    {28, Symbol::kControlled, "", "", 0},
-    {29, Symbol::kControlled, "", "", 0},
-    {30, Symbol::kTwoPin, "M0 0H1.8M4.2 0H6M1.8 -1.2H4.2V1.2H1.8ZM2.4 0.6L3.6 -0.6", "", 0},
+    {kClassBattery, Symbol::kTwoPin, "M0 0H2.7M2.7 -1.5V1.5M3.3 -0.75V0.75M3.3 0H6", "", 0},  // battery, + at position 1
+    {kClassResistor, Symbol::kTwoPin, "M0 0H1.5L1.75 -0.75L2.25 0.75L2.75 -0.75L3.25 0.75L3.75 -0.75L4.25 0.75L4.5 0H6", "", 0},
+    {kClassInductor, Symbol::kTwoPin, "M0 0H1.5A0.5 0.5 0 0 1 2.5 0A0.5 0.5 0 0 1 3.5 0A0.5 0.5 0 0 1 4.5 0H6", "", 0},
+    {kClassCapacitor, Symbol::kTwoPin, "M0 0H2.7M2.7 -1.5V1.5M3.3 -1.5V1.5M3.3 0H6", "", 0},
+    {kClassDiode, Symbol::kTwoPin, "M0 0H2.4M2.4 -1V1L3.6 0ZM3.6 -1V1M3.6 0H6", "", 0},  // anode at position 1
+    {kClassNpn, Symbol::kBipolar, "", "", +1},
+    {kClassPnp, Symbol::kBipolar, "", "", -1},
+    {kClassPmos, Symbol::kMos, "", "", +1},
+    {kClassNmos, Symbol::kMos, "", "", -1},
+    {kClassTransformer, Symbol::kTransformer, "", "", 0},
+    {kClassPolynomialSource, Symbol::kControlled, "", "", 0},
+    {kClassSwitch, Symbol::kSwitch, "", "", 0},
+    {kClassPulseSource, Symbol::kTwoPin, kCircle, "M2.3 0.5H2.7V-0.5H3.3V0.5H3.7", 0},
+    {kClassWirePiece, Symbol::kWire, "", "", 0},
+    {kClassTransmissionLine, Symbol::kLine, "", "", 0},
+    {kClassUserSource, Symbol::kTwoPin, kCircle, "M2.5 0H3.5M3 -0.5V0.5", 0},
+    {kClassSineSource, Symbol::kTwoPin, kCircle, "M2.2 0Q2.6 -1 3 0T3.8 0", 0},
+    {kClassGround, Symbol::kGround, "M0 0V1M-1.5 1H1.5M-1 1.75H1M-0.5 2.5H0.5", "", 0},
+    {kClassOpAmp, Symbol::kOpAmp, "", "", 0},
+    {kClassTiePair, Symbol::kLink, "", "", 0},
+    {kClassCurrentSource, Symbol::kTwoPin, kCircle, "M2.3 0H3.7M3.1 -0.6L3.7 0L3.1 0.6", 0},  // flows from position 1 to 2
+    {kClassSubcircuit, Symbol::kBlock, "", "", 0},
+    {kClassTie, Symbol::kTie, "M-1 0L0 -1L1 0L0 1Z", "", 0},
+    {kClassPjfet, Symbol::kJunction, "", "", +1},
+    {kClassNjfet, Symbol::kJunction, "", "", -1},
+    {kClassVccs, Symbol::kControlled, "", "", 1},
+    {kClassCccs, Symbol::kControlled, "", "", 1},
+    {kClassVcvs, Symbol::kControlled, "", "", 0},
+    {kClassCcvs, Symbol::kControlled, "", "", 0},
+    {kClassUserFunction, Symbol::kTwoPin, "M0 0H1.8M4.2 0H6M1.8 -1.2H4.2V1.2H1.8ZM2.4 0.6L3.6 -0.6", "", 0},
 };
 
 const ClassSymbol* class_symbol(int element_class) {
@@ -430,7 +433,7 @@ struct Writer {
       if (nets && static_cast<std::size_t>(k) < part.nets.size()) {
         text("net", {at.x + 0.6, at.y - 0.6}, fmt::format("{}", part.nets[static_cast<std::size_t>(k)]));
       }
-      if (element_class == 22 && k < 8 && !part.pin_names[static_cast<std::size_t>(k)].empty()) {
+      if (element_class == formats::kClassSubcircuit && k < 8 && !part.pin_names[static_cast<std::size_t>(k)].empty()) {
         bool left = at.x <= placed.centre().x;
         text("pin-name", {at.x + (left ? 1 : -1), at.y + 0.6}, part.pin_names[static_cast<std::size_t>(k)],
              left ? "start" : "end");
@@ -460,7 +463,7 @@ struct Writer {
       text("text", {placed.l, placed.t - 0.4}, part.text);
       bound_text({placed.l, placed.t - 0.4}, part.text);
     }
-    if (!marked(kinds, part) && cls != 14 && cls != 18 && cls != 20 && cls != 23) pins_of(part, cls);
+    if (!marked(kinds, part) && !formats::element_class_row(cls).no_pins) pins_of(part, cls);
     out += "</g>\n";
   }
 };

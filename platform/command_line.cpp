@@ -16,6 +16,9 @@ namespace qlx::platform {
 
 namespace {
 
+// getopt_long's value for flag k of the program: above every option letter.
+constexpr int kFirstFlag = 0x100;
+
 constexpr std::string_view kCommonOptions =
     "  -C DIR, --directory=DIR  work in DIR, as if the program were started there\n"
     "  -h, --help               show this help and exit\n"
@@ -43,6 +46,13 @@ std::string quoted_option(const char* written, int letter) {
 }
 
 }  // namespace
+
+bool CommandLine::has_flag(std::string_view name) const {
+  for (const std::string& flag : flags) {
+    if (flag == name) return true;
+  }
+  return false;
+}
 
 std::string without_surrounding_blanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
@@ -74,6 +84,9 @@ ParsedCommandLine parse_command_line(const ProgramSpec& spec, int argc, char** a
       {"directory", required_argument, nullptr, 'C'},
   };
   if (spec.output_option) long_options.push_back({"output", required_argument, nullptr, 'o'});
+  const std::vector<std::string> flag_names(spec.flags.begin(), spec.flags.end());  // getopt wants C texts
+  for (std::size_t k = 0; k < flag_names.size(); ++k)
+    long_options.push_back({flag_names[k].c_str(), no_argument, nullptr, kFirstFlag + static_cast<int>(k)});
   long_options.push_back({nullptr, 0, nullptr, 0});
   // Leading ':' : a missing option argument is reported as ':', not '?'; no message
   // of getopt's own, the messages below say it the same way in every program.
@@ -99,7 +112,12 @@ ParsedCommandLine parse_command_line(const ProgramSpec& spec, int argc, char** a
         if (!problem) problem = "option " + quoted_option(argv[::optind - 1], ::optopt) + " needs an argument";
         break;
       default:
-        if (!problem) problem = "unknown option " + quoted_option(argv[::optind - 1], ::optopt);
+        if (c >= kFirstFlag && c < kFirstFlag + static_cast<int>(flag_names.size())) {
+          const std::string& flag = flag_names[static_cast<std::size_t>(c - kFirstFlag)];
+          if (!line.has_flag(flag)) line.flags.push_back(flag);
+        } else if (!problem) {
+          problem = "unknown option " + quoted_option(argv[::optind - 1], ::optopt);
+        }
         break;
     }
   }

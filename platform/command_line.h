@@ -1,5 +1,6 @@
 // The command line of every program of the suite: its own arguments, -o FILE where a
-// program writes one output it lets the user name, and the options all of them share,
+// program writes one output it lets the user name, long options without an argument
+// that only one program knows (qlxtool's --nets), and the options all of them share,
 // -h/--help, -V/--version and -C DIR, parsed with getopt_long. "--" ends the options.
 // Each argument is taken as one argv element with its leading and trailing blanks
 // dropped; it is never split or joined with another.
@@ -24,11 +25,15 @@ struct ProgramSpec {
   std::size_t max_arguments = 0;
   std::string_view too_many_hint;  // added to the too-many-arguments message
   bool output_option = false;      // takes -o FILE / --output=FILE
+  std::vector<std::string_view> flags{};  // long options without an argument: "nets" for --nets
 };
 
 struct CommandLine {
   std::vector<std::string> arguments;  // blanks around each dropped
   std::optional<std::string> output;   // -o FILE as given
+  std::vector<std::string> flags{};    // the flags given, each once
+
+  bool has_flag(std::string_view name) const;
 };
 
 // Either the command line to run with, or the exit status of a run that ends while

@@ -19,7 +19,7 @@ const qlx::platform::ProgramSpec kProgram = {
     .name = "qlxtool",
     .usage = "Usage: qlxtool [OPTION]... build FILE.txt OUT\n"
              "       qlxtool [OPTION]... dump FILE\n"
-             "       qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n",
+             "       qlxtool [OPTION]... draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n",
     .description =
         "Turns the suite's binary files (definitions file, library files, old libraries)\n"
         "into a readable text form and back, and draws circuit files as SVG.\n"
@@ -30,13 +30,17 @@ const qlx::platform::ProgramSpec kProgram = {
         "                      kind of file comes from the end of its name\n"
         "  draw FILE           an SVG drawing of a circuit file or an old circuit file, run\n"
         "                      in an installation directory (see qlxtool(1))\n",
-    .own_options = "",
+    .own_options =
+        "  -o FILE, --output=FILE   draw: write the SVG to FILE, replaced whole or not at\n"
+        "                           all; without it, or with '-', to standard output\n"
+        "  --nets                   draw: write each pin's net number beside it\n",
     .exit_status =
         "Exit status: 0 on success, 1 when a file could not be read, understood or\n"
         "written, 2 for a usage error.\n",
     .max_arguments = 3,
     .too_many_hint = "",
-    .output_option = false,
+    .output_option = true,
+    .flags = {"nets"},
 };
 
 // "qlxtool: can't read FILE", then the system's reason when it gave one.
@@ -79,13 +83,19 @@ int dump(const std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // draw takes options of its own (-o, --nets), so it parses its own command line.
-  if (argc > 1 && std::string(argv[1]) == "draw") {
-    return qlx::tools::draw::run_draw({argv + 2, argv + argc}, stdout, stderr);
-  }
   auto parsed = qlx::platform::parse_command_line(kProgram, argc, argv);
   if (!parsed.run) return parsed.exit_status;
-  const std::vector<std::string>& args = parsed.run->arguments;
+  const qlx::platform::CommandLine& line = *parsed.run;
+  const std::vector<std::string>& args = line.arguments;
+  if (!args.empty() && args[0] == "draw") {
+    if (args.size() != 2) return qlx::platform::usage_error(kProgram, "draw takes one file");
+    qlx::tools::draw::DrawRequest request{.file = args[1], .nets = line.has_flag("nets")};
+    if (line.output) request.output = *line.output;
+    return qlx::tools::draw::run_draw(request, stdout, stderr);
+  }
+  if (line.output || !line.flags.empty()) {
+    return qlx::platform::usage_error(kProgram, "-o and --nets are options of draw");
+  }
   if (args.size() == 3 && args[0] == "build") return build(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") return dump(args[1]);
   if (args.empty()) return qlx::platform::usage_error(kProgram, "no command given");

@@ -24,7 +24,7 @@ const std::string kNuvotrexUsage = "Usage: nuvotrex [OPTION]... [NAME|PATTERN [D
 const std::string kLombarixUsage = "Usage: lombarix [OPTION]... LIBRARY.NAME [DIRECTORY]\n";
 const std::string kQlxtoolUsage =
     "Usage: qlxtool [OPTION]... build FILE.txt OUT\n       qlxtool [OPTION]... dump FILE\n"
-    "       qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n";
+    "       qlxtool [OPTION]... draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n";
 
 // The eleven library files of the example old library, in the order written.
 const fs::path kLombarixGolden = QLX_SOURCE_DIR "/tests/golden/lombarix";
@@ -184,6 +184,23 @@ const Case kOptions[] = {
      2, {}},
     {"qlxtool unknown command", QLX_QLXTOOL, {"make", "x"}, {}, "",
      "qlxtool: unknown command 'make'\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool draw without a file", QLX_QLXTOOL, {"draw"}, {}, "",
+     "qlxtool: draw takes one file\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool draw two files", QLX_QLXTOOL, {"draw", "A.CIR", "B.CIR"}, {}, "",
+     "qlxtool: draw takes one file\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool draw unknown option", QLX_QLXTOOL, {"draw", "--frame", "A.CIR"}, {}, "",
+     "qlxtool: unknown option '--frame'\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool draw o without its file", QLX_QLXTOOL, {"draw", "A.CIR", "-o"}, {}, "",
+     "qlxtool: option '-o' needs an argument\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool nets for build", QLX_QLXTOOL, {"build", "a.txt", "OUT", "--nets"}, {}, "",
+     "qlxtool: -o and --nets are options of draw\n" + kQlxtoolUsage, 2, {}},
+    {"qlxtool draw output in a missing directory", QLX_QLXTOOL,
+     {"-C", "DATA", "draw", "AMP.CIR", "-o", "none/AMP.svg"},
+     [](const fs::path& d) {
+       // An installation in DATA: its own QLX.DAT and definitions file.
+       for (const char* f : {"QLX.DAT", "COMPEDIT.QLX"}) fs::copy_file(d / f, d / "DATA" / f);
+     },
+     "", "qlxtool: can't write none/AMP.svg\nqlxtool: {DIR}/DATA/none/AMP.svg: No such file or directory\n", 1, {}},
 };
 QLX_CASES(Options, kOptions);
 

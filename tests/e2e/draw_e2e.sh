@@ -35,7 +35,8 @@ install_tree() {
 draw() {
   local dir=$1 file=$2; shift 2
   local svg="$dir/$file.svg"
-  if ! (cd "$dir" && "$bin/qlxtool" draw "$file" -o "$file.svg" "$@" 2>"$file.err"); then
+  # -C: the file, the SVG and the installation are found from DIR.
+  if ! "$bin/qlxtool" -C "$dir" draw "$file" -o "$file.svg" "$@" 2>"$dir/$file.err"; then
     fail "qlxtool draw $dir/$file: $(cat "$dir/$file.err")"
     return
   fi

@@ -1,6 +1,6 @@
 // qlxtool draw: the drawings of two small circuits against SVGs written by hand, the
 // net numbers beside the pins against the circuit files the converter's golden cases
-// expect, bad input, the text escaping and the command line.
+// expect, bad input, the text escaping and the files draw refuses.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -200,30 +200,18 @@ TEST(DrawText, Cp437BytesBecomeTheirCharactersAndXmlIsEscaped) {
   for (const Row& r : rows) EXPECT_EQ(xml_text(r.in), r.out) << r.in;
 }
 
-TEST(DrawCommand, UsageErrorsAndFilesThatAreNoCircuits) {
-  struct Row {
-    std::vector<std::string> args;
-    int status;
-    std::string message;
-  } rows[] = {
-      {{}, 2, "qlxtool: draw takes one file\nusage: qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n"},
-      {{"A.CIR", "B.CIR"}, 2, "qlxtool: draw takes one file\nusage: qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] [--nets]\n"},
-      {{"--frame", "A.CIR"}, 2,
-       "qlxtool: draw: unknown option or missing value: --frame\nusage: qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] "
-       "[--nets]\n"},
-      {{"A.CIR", "-o"}, 2,
-       "qlxtool: draw: unknown option or missing value: -o\nusage: qlxtool draw FILE.CIR|FILE.NET [-o OUT.svg] "
-       "[--nets]\n"},
-      {{"A.TXT", "--nets"}, 1, "qlxtool: A.TXT: not a circuit file (NAME.CIR) or an old circuit file (NAME.NET)\n"},
-  };
-  for (const Row& r : rows) {
+// The command line's errors are qlxtool's (tests/e2e/command_line_test.cpp); a file
+// of any other kind is refused before anything is read or written.
+TEST(DrawCommand, FilesThatAreNoCircuitsAreRefused) {
+  for (const char* file : {"A.TXT", "CIR", "A.CIRX"}) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(run_draw(r.args, out, err), r.status);
+    EXPECT_EQ(run_draw({.file = file, .nets = true}, out, err), 1);
     std::rewind(err);
     std::string text;
     for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
-    EXPECT_EQ(text, r.message);
+    EXPECT_EQ(text, std::string("qlxtool: ") + file +
+                        ": not a circuit file (NAME.CIR) or an old circuit file (NAME.NET)\n");
     EXPECT_EQ(std::ftell(out), 0);
     std::fclose(out);
     std::fclose(err);

@@ -5,16 +5,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 
 #include "formats/definitions.h"
 #include "platform/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 #include "tools/draw/draw_command.h"
 #include "tools/draw/drawing.h"
-#include "tools/text_forms.h"
 
 namespace qlx::tools::draw {
 namespace {
@@ -27,10 +26,10 @@ const fs::path kSource = QLX_SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/tools/draw";
 
 void build_into(const fs::path& source, const fs::path& target) {
-  TextFormResult r = build_text_form(read_file(source));
-  ASSERT_TRUE(r.ok) << source << ": " << r.error;
-  std::ofstream(target, std::ios::binary)
-      .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(qlx::testing::build_source(source, bytes, error)) << error;
+  ASSERT_TRUE(qlx::testing::write_file(target, std::string(bytes.begin(), bytes.end())));
 }
 
 // The example installation's definitions, loaded from a file built in `dir`.
@@ -40,19 +39,6 @@ formats::ComponentDefinitions example_kinds(const TempDir& dir) {
   formats::DefinitionsLoad load = formats::load_definitions(dir.prefix(), io_error);
   EXPECT_EQ(load.status, formats::DefinitionsStatus::kOk) << load.error;
   return load.definitions;
-}
-
-std::string first_difference(const std::string& got, const std::string& expected) {
-  std::size_t line = 1, start = 0, i = 0;
-  for (; i < got.size() && i < expected.size() && got[i] == expected[i]; ++i) {
-    if (got[i] == '\n') {
-      ++line;
-      start = i + 1;
-    }
-  }
-  auto line_at = [start](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
-  return "line " + std::to_string(line) + "\n  got      [" + line_at(got) + "]\n  expected [" + line_at(expected) +
-         "]";
 }
 
 TEST(DrawGolden, SmallCircuitsDrawAsWorkedOutByHand) {
@@ -70,7 +56,7 @@ TEST(DrawGolden, SmallCircuitsDrawAsWorkedOutByHand) {
     EXPECT_TRUE(read.messages.empty()) << c.input << ": " << read.messages.front();
     std::string svg = svg_drawing(kinds, *read.drawing, c.input.ends_with(".NET"));
     std::string expected = read_file(kFixtures / c.expected);
-    EXPECT_EQ(svg, expected) << c.input << ": " << first_difference(svg, expected);
+    EXPECT_EQ(svg, expected) << c.input << ": " << qlx::testing::first_difference(expected, svg);
   }
 }
 
@@ -105,14 +91,12 @@ TEST(DrawNets, PinNumbersAreTheNetsTheConverterWrites) {
   for (const auto& case_dir : fs::directory_iterator(kSource / "tests/golden/nuvotrex")) {
     TempDir dir;
     formats::ComponentDefinitions kinds = example_kinds(dir);
+    std::string error;
+    ASSERT_TRUE(qlx::testing::install_tree(case_dir, dir.path(), error)) << error;
     std::vector<std::string> circuits;
     for (const auto& entry : fs::directory_iterator(case_dir)) {
       std::string name = entry.path().filename().string();
-      if (name.ends_with(".txt")) build_into(entry.path(), dir.path() / name.substr(0, name.size() - 4));
-      if (name.ends_with(".NET")) {
-        fs::copy_file(entry.path(), dir.path() / name);
-        circuits.push_back(name.substr(0, name.size() - 4));
-      }
+      if (name.ends_with(".NET")) circuits.push_back(name.substr(0, name.size() - 4));
     }
     for (const std::string& name : circuits) {
       SCOPED_TRACE(case_dir.path().filename().string() + "/" + name);

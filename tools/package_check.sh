@@ -26,8 +26,8 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 for program in veldrix nuvotrex lombarix; do
   out=$("$root/usr/bin/$program" --version) || fail "$program --version exits $?"
   case "$out" in
-    # One version from the project; the programs' own texts until that has landed.
-    "$program (QLX circuit file suite) $version" | "veldrix V2.1" | "$program 1.0.0") ;;
+    # One version for the suite, from the project.
+    "$program (QLX circuit file suite) $version") ;;
     *) fail "$program --version prints '$out'" ;;
   esac
   [ -f "$root/usr/share/bash-completion/completions/$program" ] || fail "no bash completion for $program"

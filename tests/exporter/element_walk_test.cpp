@@ -145,6 +145,16 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrder) {
   EXPECT_EQ(ctx.circuit.component(3).element_name, "R1KAA");
 }
 
+TEST(ElementWalk, DerivedNamesDifferIgnoringCase) {
+  RunContext ctx;
+  set_kinds(ctx, kKinds);
+  load(ctx, 0, {{"RESISTOR", kNodes, "10k"}, {"RESISTOR", kNodes, "10K"}, {"RESISTOR", kNodes, "10Ka"}});
+  (void)walk_elements(ctx, 0, 0);
+  EXPECT_EQ(ctx.circuit.component(1).element_name, "R10k");
+  EXPECT_EQ(ctx.circuit.component(2).element_name, "R10KA");
+  EXPECT_EQ(ctx.circuit.component(3).element_name, "R10KaA");
+}
+
 TEST(ElementWalk, CountersRunOnIntoSubcircuits) {
   RunContext ctx;
   ctx.spice_dialect = 2;

@@ -17,6 +17,7 @@ namespace {
 void start_deck(RunContext& ctx) {
   ctx.walk.main_branches.entries.clear();
   ctx.models.entries.clear();
+  ctx.models.given_names.clear();
   ctx.inputs.uic_request = false;
 }
 

@@ -136,16 +136,30 @@ void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::E
   ctx.deck.line_buffer += " " + parts.part1;
 }
 
+namespace {
+
+// Registers the library model of an element of the circuit being walked and gives the
+// name its line carries: the model name rule applied once (the card carries the same
+// name), or the model's own name when that name denotes another model, after the
+// comment that says so.
+std::string library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
+                               std::string_view text) {
+  LibraryModelName given =
+      register_library_model(ctx.models, ctx.library.library_name, static_cast<std::int16_t>(row.model_kind),
+                             static_cast<std::int16_t>(record), row.model_type, model_name_rule(text));
+  if (!given.comment.empty()) ctx.deck.write_text_line(given.comment);
+  return std::move(given.name);
+}
+
+}  // namespace
+
 Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(component);
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
-  // The model name rule is applied once; the card of the model carries the same name.
-  c.attribute_text = model_name_rule(c.attribute_text);
+  c.attribute_text = library_model_name(ctx, row, lookup.record, c.attribute_text);
   element_prefix(ctx, component, row.node_list);
   ctx.deck.line_buffer += c.attribute_text;
-  register_model(ctx.models, static_cast<std::int16_t>(row.model_kind), static_cast<std::int16_t>(lookup.record),
-                 row.model_type, c.attribute_text);
   return Status::ok();
 }
 
@@ -154,8 +168,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const int record = lookup.record;
-  c.attribute_text = model_name_rule(c.attribute_text);
-  register_model(ctx.models, kModelCodeMos, static_cast<std::int16_t>(record), row.model_type, c.attribute_text);
+  c.attribute_text = library_model_name(ctx, row, record, c.attribute_text);
   element_prefix(ctx, component, row.node_list);
   ctx.deck.line_buffer += " " + c.attribute_text;
 

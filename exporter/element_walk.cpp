@@ -10,6 +10,7 @@
 #include "exporter/element_pass.h"
 #include "exporter/run_context.h"
 #include "formats/element_classes.h"
+#include "platform/dos_path.h"
 
 namespace qlx::exporter {
 
@@ -125,11 +126,12 @@ void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_inde
     name = generated_name(counters, letter_index);
   } else {
     // Repeat the scan until no earlier element has the name, so that names stay unique.
+    // SPICE reads names ignoring case, so R10k and R10K would be one element.
     bool changed = true;
     while (changed) {
       changed = false;
       for (int k = 1; k < component; ++k) {
-        if (circuit.component(k).element_name == name) {
+        if (platform::equal_ignoring_case(circuit.component(k).element_name, name)) {
           name += 'A';
           changed = true;
         }

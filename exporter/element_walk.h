@@ -57,7 +57,8 @@ std::string prefix_letter(char letter, std::string_view text);
 
 // The derived name of component i from a text, stored as its element name: the text
 // with the letter in front; a generated name when its second and last characters are
-// digits; else "A" appended until no earlier component 1..i-1 has the name.
+// digits; else "A" appended until no earlier component 1..i-1 has the name, compared
+// ignoring ASCII case.
 void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_index, std::string_view text,
                   int component);
 

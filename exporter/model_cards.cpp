@@ -121,7 +121,9 @@ void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& mod
   const Brackets& brackets = dialect.model_card;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      if (Status cached = cache_parameter_file(library, entry.kind_code); cached.is_failed()) {
+      Status cached = select_library(library, entry.library);
+      if (cached.is_ok()) cached = cache_parameter_file(library, entry.kind_code);
+      if (cached.is_failed()) {
         deck.library_failed(cached.file());
         deck.write_text_line("* Problems loading libraries!.");
         continue;

@@ -10,8 +10,9 @@
 namespace qlx::exporter {
 
 // One card per model table entry, in table order; the table is left as it is. A
-// library model whose parameter file cannot be loaded gets a comment in place of its
-// card, and the file is noted in the deck's failure state.
+// library model's card takes its parameters from the entry's library, which becomes
+// the current one. A library model whose files cannot be loaded gets a comment in
+// place of its card, and the file is noted in the deck's failure state.
 void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& models,
                        const formats::OptionSwitches& options, const Dialect& dialect);
 

@@ -1,21 +1,78 @@
 #include "exporter/model_table.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "exporter/element_walk.h"
+#include "platform/dos_path.h"
 
 namespace qlx::exporter {
 
-void register_model(ModelTable& models, std::int16_t code, std::int16_t record, std::string_view type_text,
-                    std::string_view name) {
-  if (code > 0) {
-    for (const auto& entry : models.entries) {
-      if (entry.kind_code == code && entry.record == record && !entry.type_text.empty() &&
-          !type_text.empty() && entry.type_text[0] == type_text[0])
-        return;
-    }
+namespace {
+
+using platform::equal_ignoring_case;
+
+constexpr int kModelNameLength = 8;
+constexpr std::string_view kOwnNameComment = "* Model {} of {} is named {}: {} names another model.";
+
+char type_letter(std::string_view type_text) { return type_text.empty() ? '\0' : type_text[0]; }
+
+// One record of one library under one kind and type letter. Library names are file
+// names, which the system reads ignoring case.
+struct ModelKey {
+  std::string_view library;
+  std::int16_t code;
+  std::int16_t record;
+  char letter;
+
+  bool denotes(std::string_view other_library, std::int16_t other_code, std::int16_t other_record,
+               char other_letter) const {
+    return code == other_code && record == other_record && letter != '\0' && letter == other_letter &&
+           equal_ignoring_case(library, other_library);
   }
-  models.entries.push_back({code, std::string(type_text), record, std::string(name)});
+};
+
+bool name_taken(const ModelTable& models, std::string_view name) {
+  return std::any_of(models.given_names.begin(), models.given_names.end(),
+                     [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); });
+}
+
+// The name with a letter after its end (in place of its last character at 8), or, once
+// the letters are used up, a number: the first such name no model of the deck has.
+std::string own_name(const ModelTable& models, std::string_view name) {
+  for (int n = 0;; ++n) {
+    const std::string suffix = n < 26 ? std::string(1, static_cast<char>('A' + n)) : std::to_string(n - 25);
+    std::string candidate(name.substr(0, std::min(name.size(), kModelNameLength - suffix.size())));
+    candidate += suffix;
+    if (!name_taken(models, candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                        std::int16_t record, std::string_view type_text, std::string_view name) {
+  const ModelKey key{library, code, record, type_letter(type_text)};
+  for (const ModelTableEntry& entry : models.entries) {
+    if (entry.kind_code > 0 && key.denotes(entry.library, entry.kind_code, entry.record, type_letter(entry.type_text)))
+      return {entry.model_name, {}};
+  }
+  LibraryModelName result{std::string(name), {}};
+  auto given = std::find_if(models.given_names.begin(), models.given_names.end(), [&](const GivenModelName& g) {
+    return key.denotes(g.library, g.kind_code, g.record, g.type_letter);
+  });
+  if (given != models.given_names.end()) {
+    result.name = given->name;
+  } else {
+    if (name_taken(models, name)) {
+      result.name = own_name(models, name);
+      result.comment = fmt::format(kOwnNameComment, name, library, result.name, name);
+    }
+    models.given_names.push_back({result.name, std::string(library), code, record, key.letter});
+  }
+  models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library)});
+  return result;
 }
 
 namespace {
@@ -61,7 +118,8 @@ std::string generated_model_name(ModelTable& models, const NameCounters& counter
   while (name_given(models, name)) name = fmt::format(" MOD{}{}", letter, ++number);
 
   const GeneratedKind kind = generated_kind(letter_index);
-  register_model(models, kind.code, static_cast<std::int16_t>(models.generated.size()), kind.type_text, name);
+  models.entries.push_back({kind.code, std::string(kind.type_text), static_cast<std::int16_t>(models.generated.size()),
+                            name, std::string()});
   models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
   return name;
 }

@@ -25,12 +25,24 @@ inline constexpr std::int16_t kModelCodeISwitch = -4;
 inline constexpr std::int16_t kModelCodeVSwitch = -5;
 
 // A model the deck must define: kind code, .MODEL type, record (the alias record of a
-// library model, the entry of the generated model list for a generated one) and name.
+// library model, the entry of the generated model list for a generated one), name, and
+// for a library model the library whose record it is (empty for a generated one).
 struct ModelTableEntry {
   std::int16_t kind_code = 0;
   std::string type_text;
   std::int16_t record = 0;
   std::string model_name;
+  std::string library;
+};
+
+// A library model name given in the deck, with the model it denotes. SPICE reads model
+// names ignoring case, across all model kinds, so a name denotes one model deck-wide.
+struct GivenModelName {
+  std::string name;
+  std::string library;
+  std::int16_t kind_code = 0;
+  std::int16_t record = 0;
+  char type_letter = 0;
 };
 
 struct GeneratedModel {
@@ -41,15 +53,29 @@ struct GeneratedModel {
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
+  // Every library model name the deck has given; kept while the entries of one
+  // definition after another are written and emptied.
+  std::vector<GivenModelName> given_names;
 };
 
-// Adds (code, type text, record, name) to the model table unless, for a library model
-// (code 1..4), an entry with the same code, record and first type character exists;
-// the first registration's name then stays. Generated models (negative codes) are
-// always added. The name is stored as given: callers apply the model name rule once,
-// so the element line and the card carry the same name.
-void register_model(ModelTable& models, std::int16_t code, std::int16_t record, std::string_view type_text,
-                    std::string_view name);
+// What registering a library model gives the element line: the model's name and, when
+// the name the element asked for denotes another model, the comment that says so.
+struct LibraryModelName {
+  std::string name;
+  std::string comment;  // empty unless the model was given a name of its own
+};
+
+// Registers the library model (library, code 1..4, record, first type character) that
+// an element names, and returns the name its element line and card carry:
+// - a model already in the table keeps the name it has there;
+// - a model the deck named before (in an earlier definition) takes that name again;
+// - otherwise the requested name, unless it denotes another model in the deck (compared
+//   ignoring case): the model then gets a name of its own, the name with a letter in
+//   place of or after its end (at most 8 characters), and a comment names both.
+// The name is taken as given: callers apply the model name rule once, so the element
+// line and the card agree.
+LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                        std::int16_t record, std::string_view type_text, std::string_view name);
 
 // The generated model name of a model text (" MODR11": a blank, MOD, the letter and a
 // number), registering the model when the text is new. The first text of a letter is

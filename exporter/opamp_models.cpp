@@ -18,13 +18,17 @@ void opamp_element(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassOpAmp).node_list);
   ctx.deck.line_buffer += " OP";
   ctx.deck.line_buffer += c.attribute_text;
+  OpampModel model{ctx.library.library_name, c.attribute_text};
   auto& list = ctx.opamp_models;
-  if (std::find(list.begin(), list.end(), c.attribute_text) == list.end()) {
-    list.push_back(c.attribute_text);
-  }
+  if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(std::move(model));
 }
 
-Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const std::string& name, const Dialect& dialect) {
+Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const OpampModel& model, const Dialect& dialect) {
+  const std::string& name = model.name;
+  if (Status selected = select_library(library, model.library); selected.is_failed()) {
+    deck.library_failed(selected.file());
+    return selected;
+  }
   const AliasLookup lookup = lookup_alias(library, formats::kOpa, name);
   if (lookup.status != AliasStatus::kFound) {
     if (Status s = missing_model(deck, lookup); s.is_failed()) return s;
@@ -39,11 +43,11 @@ Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const std::str
   return Status::ok();
 }
 
-Status flush_opamp_models(Deck& deck, LibraryTables& library, std::vector<std::string>& models,
+Status flush_opamp_models(Deck& deck, LibraryTables& library, std::vector<OpampModel>& models,
                           const Dialect& dialect, bool stop_at_failure) {
   Status result = Status::ok();
-  for (const std::string& name : models) {
-    result = write_opamp_subcircuit(deck, library, name, dialect);
+  for (const OpampModel& model : models) {
+    result = write_opamp_subcircuit(deck, library, model, dialect);
     if (stop_at_failure && result.is_failed()) break;
   }
   models.clear();

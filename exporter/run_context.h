@@ -23,6 +23,7 @@
 #include "exporter/dialect.h"
 #include "exporter/element_walk.h"
 #include "exporter/model_table.h"
+#include "exporter/opamp_models.h"
 #include "exporter/sources.h"
 #include "exporter/subcircuits.h"
 #include "formats/settings.h"
@@ -80,7 +81,7 @@ struct RunContext {
   Deck deck;
   WalkTables walk;
   ModelTable models;
-  std::vector<std::string> opamp_models;  // op-amp model names awaiting their macro model
+  std::vector<OpampModel> opamp_models;  // op-amp models awaiting their macro model
   SubcircuitTables subcircuits;
   AnalysisInputs inputs;
 

@@ -24,6 +24,14 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
   return Status::ok();
 }
 
+Status select_library(LibraryTables& library, std::string_view library_name) {
+  if (library.library_name == library_name) return Status::ok();
+  Status loaded = load_library_tables(library, library_name);
+  // The tables are emptied by a failed load: they belong to no library then.
+  if (loaded.is_failed()) library.library_name.clear();
+  return loaded;
+}
+
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
   return formats::lookup_rlc(library.rlc, text);
 }

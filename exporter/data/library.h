@@ -33,6 +33,12 @@ struct LibraryTables {
 // file that cannot be opened.
 Status load_library_tables(LibraryTables& library, std::string_view library_name);
 
+// Makes the named library the current one: loads its alias index and RLC table unless
+// they are the loaded ones. The model cards and op-amp models of a hierarchy are
+// written with the library of the circuit whose elements use them, which need not be
+// the circuit read last.
+Status select_library(LibraryTables& library, std::string_view library_name);
+
 // The value text of the RLC entry named by the text (blanks of the value kept); none
 // for a text no entry names (a blank entry names nothing).
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text);

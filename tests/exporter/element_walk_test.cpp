@@ -135,14 +135,26 @@ TEST(ElementWalk, BerkeleyBranchTableAndUnnamedSwitch) {
   EXPECT_EQ(ctx.walk.main_branches.entries, (std::vector<std::string>{"V1/10/20", "VP/10/20", "VS/10/20"}));
 }
 
-TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrder) {
-  RunContext ctx;
-  set_kinds(ctx, kKinds);
-  load(ctx, 0, {{"RESISTOR", kNodes, "1KA"}, {"RESISTOR", kNodes, "1K"}, {"RESISTOR", kNodes, "1K"}});
-  (void)walk_elements(ctx, 0, 0);
-  EXPECT_EQ(ctx.circuit.component(1).element_name, "R1KA");
-  EXPECT_EQ(ctx.circuit.component(2).element_name, "R1K");
-  EXPECT_EQ(ctx.circuit.component(3).element_name, "R1KAA");
+TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"1KA", "1K", "1K"}, {"R1KA", "R1K", "R1KAA"}},
+      // SPICE reads R10k and R10K as one name.
+      {{"10k", "10K", "10Ka"}, {"R10k", "R10KA", "R10KaA"}},
+  };
+  for (const Case& c : cases) {
+    RunContext ctx;
+    set_kinds(ctx, kKinds);
+    std::vector<Placed> placed;
+    for (const std::string& text : c.texts) placed.push_back({"RESISTOR", kNodes, text.c_str()});
+    load(ctx, 0, placed);
+    (void)walk_elements(ctx, 0, 0);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      EXPECT_EQ(ctx.circuit.component(static_cast<int>(i) + 1).element_name, c.names[i]) << c.texts[i];
+  }
 }
 
 TEST(ElementWalk, CountersRunOnIntoSubcircuits) {

@@ -151,23 +151,69 @@ TEST(ModelTable, RegistrationByCodeRecordAndTypeLetter) {
   f.add(5, "D1", "1N4148", {1, 0});
   f.add(5, "D2", "1N4148", {2, 0});   // same alias: one model
   f.add(6, "Q1", "2N2222", {1, 2, 0});  // same record, another code: a second model
-  f.add(7, "Q2", "2N2222", {1, 2, 0});  // same record as PNP: a third
+  f.add(7, "Q2", "2N2222", {1, 2, 0});  // same record as PNP: a third, under a name of its own
   f.add(6, "Q3", "2N2222", {1, 2, 0});
-  f.run(false);
+  EXPECT_EQ(f.run(false),
+            "D1  1  0 M1N4148\n"
+            "D2  2  0 M1N4148\n"
+            "Q1  1  2  0 M2N2222\n"
+            "* Model M2N2222 of TLIB is named M2N2222A: M2N2222 names another model.\n"
+            "Q2  1  2  0 M2N2222A\n"
+            "Q3  1  2  0 M2N2222\n");
   ASSERT_EQ(f.ctx.models.entries.size(), 3u);
   EXPECT_EQ(f.ctx.models.entries[0].type_text, "D");
   EXPECT_EQ(f.ctx.models.entries[1].type_text, "NPN");
   EXPECT_EQ(f.ctx.models.entries[2].type_text, "PNP");
-  EXPECT_EQ(f.ctx.models.entries[2].model_name, "M2N2222");
+  EXPECT_EQ(f.ctx.models.entries[2].model_name, "M2N2222A");
 
-  // The first registration's name stays; generated models are always appended.
+  // The first registration's name stays, and the later element line takes it.
   ModelTable models;
-  register_model(models, kModelCodeDiode, 4, "D", "FIRST");
-  register_model(models, kModelCodeDiode, 4, "D", "SECOND");
-  register_model(models, kModelCodeRes, 0, "RES", " MODR9");
-  register_model(models, kModelCodeRes, 0, "RES", " MODR9");
-  ASSERT_EQ(models.entries.size(), 3u);
-  EXPECT_EQ(models.entries[0].model_name, "FIRST");
+  EXPECT_EQ(register_library_model(models, "STD", kModelCodeDiode, 4, "D", "FIRST").name, "FIRST");
+  EXPECT_EQ(register_library_model(models, "STD", kModelCodeDiode, 4, "D", "SECOND").name, "FIRST");
+  ASSERT_EQ(models.entries.size(), 1u);
+}
+
+TEST(ModelTable, ANameDenotesOneModelInTheWholeDeck) {
+  struct Step {
+    const char* library;
+    std::int16_t code;
+    std::int16_t record;
+    const char* type;
+    const char* name;
+    const char* given;
+    const char* comment;
+  };
+  const Step steps[] = {
+      {"STD", kModelCodeDiode, 0, "D", "d1n4148", "d1n4148", ""},
+      {"STD", kModelCodeDiode, 1, "D", "D1N4148", "D1N4148A",
+       "* Model D1N4148 of STD is named D1N4148A: D1N4148 names another model."},
+      {"STD", kModelCodeBipolar, 3, "NPN", "TYPE3", "TYPE3", ""},
+      {"STD", kModelCodeDiode, 3, "D", "TYPE3", "TYPE3A",
+       "* Model TYPE3 of STD is named TYPE3A: TYPE3 names another model."},
+      // Eight characters: the letter takes the last place; the next free letter follows.
+      {"STD", kModelCodeMos, 0, "NMOS", "ABCDEFGH", "ABCDEFGH", ""},
+      {"ALT", kModelCodeMos, 0, "NMOS", "ABCDEFGH", "ABCDEFGA",
+       "* Model ABCDEFGH of ALT is named ABCDEFGA: ABCDEFGH names another model."},
+      {"OTHER", kModelCodeMos, 0, "NMOS", "abcdefgh", "abcdefgB",
+       "* Model abcdefgh of OTHER is named abcdefgB: abcdefgh names another model."},
+      // One model under another name, or its library's name in another case: one model.
+      {"std", kModelCodeDiode, 1, "D", "OTHER", "D1N4148A", ""},
+  };
+  ModelTable models;
+  for (const Step& step : steps) {
+    const LibraryModelName given =
+        register_library_model(models, step.library, step.code, step.record, step.type, step.name);
+    EXPECT_EQ(given.name, step.given) << step.library << " " << step.name;
+    EXPECT_EQ(given.comment, step.comment) << step.library << " " << step.name;
+  }
+  EXPECT_EQ(models.entries.size(), 7u);
+  // A later definition's table starts empty; the deck's names stay, so the model takes
+  // its name again and a clash is still seen.
+  models.entries.clear();
+  EXPECT_EQ(register_library_model(models, "ALT", kModelCodeMos, 0, "NMOS", "X").name, "ABCDEFGA");
+  EXPECT_EQ(register_library_model(models, "ALT", kModelCodeDiode, 0, "D", "D1N4148").name, "D1N4148B");
+  ASSERT_EQ(models.entries.size(), 2u);
+  EXPECT_EQ(models.entries[0].library, "ALT");
 }
 
 TEST(ModelTable, ModelNameRuleIsAppliedOnce) {

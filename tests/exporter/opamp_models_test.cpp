@@ -27,6 +27,7 @@ TEST(OpampElement, LineAndModelListInOrderOfFirstUse) {
       {"X5", {1, 0, 2}, "LM741 ", "X5  1  0  2  OPLM741 "},
   };
   RunContext ctx;
+  ctx.library.library_name = "STD";
   int i = 0;
   for (const Row& row : rows) {
     Component& c = ctx.circuit.component(++i);
@@ -36,7 +37,7 @@ TEST(OpampElement, LineAndModelListInOrderOfFirstUse) {
     opamp_element(ctx, i);
     EXPECT_EQ(ctx.deck.line_buffer, row.line);
   }
-  const std::vector<std::string> models = {"LM741", "TL081", "1458", "LM741 "};
+  const std::vector<OpampModel> models = {{"STD", "LM741"}, {"STD", "TL081"}, {"STD", "1458"}, {"STD", "LM741 "}};
   EXPECT_EQ(ctx.opamp_models, models);
 }
 

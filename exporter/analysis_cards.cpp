@@ -13,7 +13,7 @@ inline constexpr int kReltolEntry = 3;  // transient block entries
 inline constexpr int kVntolEntry = 6;
 
 std::string options_card(const RunContext& ctx) {
-  std::string card = ".OPTIONS LIMPTS=5000 ITL5=50000";
+  std::string card(ctx.dialect().options_card);
   const std::string gmin = ctx.settings.gmin();
   const AnalysisBlock& block = ctx.circuit.transient_block;
   if (!gmin.empty()) card += fmt::format(" GMIN={}", gmin);

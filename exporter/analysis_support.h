@@ -21,8 +21,10 @@ void append_output_variable(std::string& line, const NodeLabelList& main_labels,
 
 // The ".TEMP " card of a temperature text "high/low/step": the whole-number list from
 // low up to high, or the high text alone when low or step is empty. The list ends
-// where a step would not raise the temperature.
-void write_temperature_card(Deck& deck, std::string_view temperature_text);
+// where a step would not raise the temperature. With control_block, a list of more
+// than one temperature becomes a comment keeping it and a control block that runs
+// every analysis at each temperature (ngspice_cards.h); one temperature stays a card.
+void write_temperature_card(Deck& deck, std::string_view temperature_text, bool control_block = false);
 
 // The ".TRAN" card of a non-empty timing text "stop/start/step". Without a step text
 // the step is (stop - start) / 100 in " %G " form.

@@ -26,6 +26,8 @@ inline constexpr std::string_view kZeroAccuracy =
     "* AC Minimum Accuracy is zero. Check original circuit.";
 inline constexpr std::string_view kNoFrequencyRange =
     "* No Frequency Range was specified for AC Analysis";
+inline constexpr std::string_view kNoFrequencyPoints =
+    "* No .AC card: the AC range from {1} to {2} gives {0} points per decade.";
 inline constexpr std::string_view kNoDcOutput = "* No Variable was specified for DC Analysis";
 inline constexpr std::string_view kNoDcInputs = "* No Input Variables were specified for .DC card";
 
@@ -80,7 +82,7 @@ void write_noise_cards(RunContext& ctx) {
   if (ctx.dialect().noise_sweep) {
     // The noise spectra over the AC card's frequencies; without a sweep no noise card.
     const AcSweep sweep = ac_sweep(block[kAcRange], block[kAcAccuracy]);
-    if (!sweep.comment.empty()) return;
+    if (!sweep.comment.empty() || sweep.points <= 0) return;
     std::string output;
     append_output_variable(output, ctx.circuit.main_labels, block[kAcOutput], "V");
     ctx.deck.write_text_line(ngspice_noise_card(output, ctx.inputs.ac_input_source, static_cast<int>(sweep.points),
@@ -112,7 +114,7 @@ std::string dc_current_line(RunContext& ctx, const std::string& output) {
   if (!dialect.any_element_current && !name.starts_with('V'))
     return fmt::format(fmt::runtime(dialect.no_dc_voltage_source), output);
   if (dialect.device_current_vectors) {
-    const std::optional<NgspiceCurrent> current = ngspice_current(name);
+    const std::optional<NgspiceCurrent> current = device_current(ctx, name);
     if (!current) return fmt::format(fmt::runtime(dialect.no_transient_current), output);
     // A device current is in the raw file only when a .SAVE card names it.
     if (current->needs_save) ctx.deck.write_text_line(ngspice_save_card(std::vector{current->vector}));
@@ -143,7 +145,11 @@ void write_ac_section(RunContext& ctx) {
     ctx.deck.line_buffer = kNoAcOutput;
   }
   ctx.deck.write_whole_line();
-  ctx.deck.write_text_line(ac_frequency_line(block[kAcRange], block[kAcAccuracy]));
+  const AcSweep sweep = ac_sweep(block[kAcRange], block[kAcAccuracy]);
+  if (ctx.dialect().ac_sweep_needs_points && sweep.comment.empty() && sweep.points <= 0)
+    ctx.deck.write_text_line(fmt::format(kNoFrequencyPoints, sweep.points, sweep.low, sweep.high));
+  else
+    ctx.deck.write_text_line(ac_frequency_line(block[kAcRange], block[kAcAccuracy]));
   write_noise_cards(ctx);
 }
 

@@ -87,4 +87,20 @@ void write_temperature_card(Deck& deck, std::string_view temperature_text, bool 
   deck.write_whole_line();
 }
 
+bool has_transient(int analysis_type) {
+  return analysis_type == 1 || analysis_type == 4 || analysis_type == 6 || analysis_type == 7;
+}
+bool has_ac(int analysis_type) {
+  return analysis_type == 2 || analysis_type == 3 || analysis_type == 4 || analysis_type == 7;
+}
+bool has_dc(int analysis_type) {
+  return analysis_type == 2 || analysis_type == 5 || analysis_type == 6 || analysis_type == 7;
+}
+
+std::optional<NgspiceCurrent> device_current(const RunContext& ctx, std::string_view element_name) {
+  std::optional<NgspiceCurrent> current = ngspice_current(element_name);
+  if (current && current->needs_save && has_ac(ctx.analysis_type)) return std::nullopt;
+  return current;
+}
+
 }  // namespace qlx::exporter::analysis

@@ -3,10 +3,12 @@
 // the three sections that the analysis section calls by analysis type.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "exporter/element_rules.h"
+#include "exporter/ngspice_cards.h"
 #include "exporter/run_context.h"
 #include "exporter/sources.h"
 
@@ -33,6 +35,17 @@ std::string transient_card(std::string_view timing_text, bool uic_request);
 // The AC section's sweep line for a frequency range "high/low" and a minimum accuracy
 // text: the ".AC  DEC" card or the comment saying what is missing.
 std::string ac_frequency_line(std::string_view frequency_range, std::string_view accuracy_text);
+
+// The analyses of a type 1..7: types 1, 4, 6, 7 have a transient part; 2, 3, 4, 7 an
+// AC part; 2, 5, 6, 7 a DC part.
+bool has_transient(int analysis_type);
+bool has_ac(int analysis_type);
+bool has_dc(int analysis_type);
+
+// The current vector of an element in a dialect that prints currents as the simulator
+// names them; none for an element without one, and none for a device current in a deck
+// with an AC analysis (the .SAVE card that keeps it draws a warning in the AC run).
+std::optional<NgspiceCurrent> device_current(const RunContext& ctx, std::string_view element_name);
 
 void write_transient_section(RunContext& ctx);
 void write_ac_section(RunContext& ctx);

@@ -78,8 +78,18 @@ struct Dialect {
   // only voltage source currents print (%s nodes).
   std::string_view no_dc_voltage_source;
 
+  // An op-amp whose model the deck cannot define (not in the library, or a record with
+  // a zero pole or supply): its instance line as written, or as a comment where the
+  // simulator refuses a deck with an instance of an undefined subcircuit.
+  bool undefined_opamps_as_comments = false;
+
   // The diode model of the op-amp macro model's clamps.
   std::string_view opamp_diode_model;
+
+  // An AC sweep of no points (a high frequency below the low one gives a negative
+  // count): the .AC card as computed, or a comment in its place where the simulator
+  // would run the card without a point.
+  bool ac_sweep_needs_points = false;
 
   // The noise card: swept over the AC card's frequencies (.NOISE V(2) V1 DEC 10 10 1E5),
   // or with the summary interval 100 / accuracy (.NOISE V(2) V1 25).

@@ -74,7 +74,7 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
       continue;
     }
     if (dialect.device_current_vectors) {
-      const std::optional<NgspiceCurrent> current = ngspice_current(name);
+      const std::optional<NgspiceCurrent> current = device_current(ctx, name);
       if (!current) {
         without_source.push_back(&curve);
         continue;

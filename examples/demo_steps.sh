@@ -30,6 +30,12 @@ cp "$install/QLX.DAT" "$install/COMPEDIT.QLX" .
 cp "$install/LIBRARY.STD" OLD/
 cp "$examples"/old/*.NET OLD/
 cp "$examples"/circuits/*.CIR DATA/
+# The NGX library (examples/ngx, text forms) holds a diode record that gives no values
+# but IS, as a library holds 0 for what it does not give; DIODEBV uses it.
+cp "$examples"/ngx/*.CIR DATA/
+for text in "$examples"/ngx/*.txt; do
+  "$bin/qlxtool" build "$text" "DATA/$(basename "$text" .txt)" || fail "qlxtool build $text"
+done
 echo "QLX.DAT, COMPEDIT.QLX; OLD: $(cd OLD && ls | tr '\n' ' ')"
 echo "DATA (drawn directly): $(cd DATA && ls | tr '\n' ' ')"
 
@@ -45,11 +51,16 @@ step "nuvotrex 'OLD/*' DATA"
 
 # 4. Every circuit of the table, in the three dialects.
 step "veldrix NAME LETTERS 1|2|3 (batch mode)"
-circuits=$(awk '!/^#/ && NF { if (!seen[$1]++) print $1 ":" $3 }' "$table")
+# A circuit whose checks only the ngspice dialect runs (from "ngs") is exported for it alone.
+circuits=$(awk '!/^#/ && NF { if (!seen[$1]++) print $1 ":" $3 ":" $2 }' "$table")
 for entry in $circuits; do
   name=${entry%%:*}
-  letters=${entry##*:}
-  for dialect in 1 2 3; do
+  from=${entry##*:}
+  letters=${entry#*:}
+  letters=${letters%%:*}
+  dialects="1 2 3"
+  [ "$from" = ngs ] && dialects=3
+  for dialect in $dialects; do
     out=$("$bin/veldrix" "$name" "$letters" "$dialect" 2>&1) || fail "veldrix $name $letters $dialect: $out"
     deck=$(printf '%s\n' "$out" | sed -n 's/^File: \(.*\) has been created\.$/\1/p')
     if [ -z "$deck" ] || [ ! -f "DATA/$deck" ]; then
@@ -77,7 +88,9 @@ while read -r name from letters plot variable measure at expect within what; do
   case "$name" in ''|'#'*) continue ;; esac
   file=$(awk -v n="$name" '$1 == n { print $2; exit }' decks/index.txt)
   [ -n "$file" ] || continue
-  for folder in spice pspice ngspice; do
+  folders="spice pspice ngspice"
+  [ "$from" = ngs ] && folders=ngspice
+  for folder in $folders; do
     deck="decks/$folder/$file"
     raw="sim/$folder-$name.raw"
     log="sim/$folder-$name.log"

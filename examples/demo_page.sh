@@ -33,7 +33,7 @@ while read -r name from letters plot variable measure at expect within what; do
   line=$((line + 1))
   case "$name" in ''|'#'*) continue ;; esac
   [ "$plot" != "-" ] && [ $plotting -eq 1 ] || continue
-  for folder in spice pspice; do
+  for folder in spice pspice ngspice; do
     raw="sim/$folder-$name.raw"
     [ -s "$raw" ] || continue
     png="decks/plots/$name-$folder-$line.png"
@@ -84,7 +84,7 @@ done <"$table"
       echo "<p><img class=\"drawing\" src=\"drawings/$name.svg\" alt=\"drawing of $name\"></p>"
     fi
     for deck in $(awk -v n="$name" '$1 == n { print $2 }' decks/index.txt | sort -u); do
-      for folder in spice pspice; do
+      for folder in spice pspice ngspice; do
         [ -f "decks/$folder/$deck" ] || continue
         echo "<details><summary>$folder deck $deck</summary><pre>"
         tr -d '\r' <"decks/$folder/$deck" | html

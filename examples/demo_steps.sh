@@ -3,7 +3,7 @@
 #   1. the example installation: QLX.DAT, COMPEDIT.QLX, the old library and old circuits
 #   2. lombarix: the old library LIBRARY.STD into the STD library files in DATA
 #   3. nuvotrex: every old circuit OLD/*.NET into DATA/*.CIR
-#   4. veldrix in batch mode: every circuit, Berkeley SPICE and PSpice decks
+#   4. veldrix in batch mode: every circuit, Berkeley SPICE, PSpice and ngspice decks
 #   5. ngspice (when installed): every deck simulated, one line per check
 #   6. the page: drawings, plots and decks/index.html (examples/demo_page.sh)
 # Usage: demo_steps.sh TOP BIN   (TOP the source tree, BIN the folder of the programs)
@@ -24,12 +24,18 @@ fail() { echo "FAILED: $*"; failed=1; }
 
 # 1. The installation: settings and definitions beside the old library and circuits.
 step "Example installation"
-mkdir -p OLD DATA decks/spice decks/pspice sim
+mkdir -p OLD DATA decks/spice decks/pspice decks/ngspice sim
 : >decks/index.txt
 cp "$install/QLX.DAT" "$install/COMPEDIT.QLX" .
 cp "$install/LIBRARY.STD" OLD/
 cp "$examples"/old/*.NET OLD/
 cp "$examples"/circuits/*.CIR DATA/
+# The NGX library (examples/ngx, text forms) holds a diode record that gives no values
+# but IS, as a library holds 0 for what it does not give; DIODEBV uses it.
+cp "$examples"/ngx/*.CIR DATA/
+for text in "$examples"/ngx/*.txt; do
+  "$bin/qlxtool" build "$text" "DATA/$(basename "$text" .txt)" || fail "qlxtool build $text"
+done
 echo "QLX.DAT, COMPEDIT.QLX; OLD: $(cd OLD && ls | tr '\n' ' ')"
 echo "DATA (drawn directly): $(cd DATA && ls | tr '\n' ' ')"
 
@@ -43,20 +49,25 @@ echo
 step "nuvotrex 'OLD/*' DATA"
 "$bin/nuvotrex" 'OLD/*' DATA || fail "nuvotrex"
 
-# 4. Every circuit of the table, in both dialects.
-step "veldrix NAME LETTERS 1|2 (batch mode)"
-circuits=$(awk '!/^#/ && NF { if (!seen[$1]++) print $1 ":" $3 }' "$table")
+# 4. Every circuit of the table, in the three dialects.
+step "veldrix NAME LETTERS 1|2|3 (batch mode)"
+# A circuit whose checks only the ngspice dialect runs (from "ngs") is exported for it alone.
+circuits=$(awk '!/^#/ && NF { if (!seen[$1]++) print $1 ":" $3 ":" $2 }' "$table")
 for entry in $circuits; do
   name=${entry%%:*}
-  letters=${entry##*:}
-  for dialect in 1 2; do
+  from=${entry##*:}
+  letters=${entry#*:}
+  letters=${letters%%:*}
+  dialects="1 2 3"
+  [ "$from" = ngs ] && dialects=3
+  for dialect in $dialects; do
     out=$("$bin/veldrix" "$name" "$letters" "$dialect" 2>&1) || fail "veldrix $name $letters $dialect: $out"
     deck=$(printf '%s\n' "$out" | sed -n 's/^File: \(.*\) has been created\.$/\1/p')
     if [ -z "$deck" ] || [ ! -f "DATA/$deck" ]; then
       fail "veldrix $name $letters $dialect wrote no deck ($out)"
       continue
     fi
-    folder=$([ "$dialect" = 1 ] && echo spice || echo pspice)
+    folder=$(case $dialect in 1) echo spice ;; 2) echo pspice ;; *) echo ngspice ;; esac)
     mv "DATA/$deck" "decks/$folder/$deck"
     echo "$name $deck" >>decks/index.txt
     printf '%-8s %-3s %-6s -> decks/%s/%s\n' "$name" "$letters" "$folder" "$folder" "$deck"
@@ -65,7 +76,7 @@ done
 
 # 5. The simulator.
 if ! command -v ngspice >/dev/null 2>&1; then
-  step "ngspice is not installed: the decks are in decks/spice and decks/pspice"
+  step "ngspice is not installed: the decks are in decks/spice, decks/pspice and decks/ngspice"
   step "The page: drawings and decks"
   bash "$examples/demo_page.sh" "$top" "$bin" || fail "the demo page"
   exit $failed
@@ -77,7 +88,9 @@ while read -r name from letters plot variable measure at expect within what; do
   case "$name" in ''|'#'*) continue ;; esac
   file=$(awk -v n="$name" '$1 == n { print $2; exit }' decks/index.txt)
   [ -n "$file" ] || continue
-  for folder in spice pspice; do
+  folders="spice pspice ngspice"
+  [ "$from" = ngs ] && folders=ngspice
+  for folder in $folders; do
     deck="decks/$folder/$file"
     raw="sim/$folder-$name.raw"
     log="sim/$folder-$name.log"

@@ -13,7 +13,7 @@ inline constexpr int kReltolEntry = 3;  // transient block entries
 inline constexpr int kVntolEntry = 6;
 
 std::string options_card(const RunContext& ctx) {
-  std::string card = ".OPTIONS LIMPTS=5000 ITL5=50000";
+  std::string card(ctx.dialect().options_card);
   const std::string gmin = ctx.settings.gmin();
   const AnalysisBlock& block = ctx.circuit.transient_block;
   if (!gmin.empty()) card += fmt::format(" GMIN={}", gmin);
@@ -32,13 +32,9 @@ void write_analysis_cards(RunContext& ctx) {
     ctx.deck.write_text_line("* ERROR- Unknown Analysis Type.");
     return;
   }
-  // Types 1, 4, 6, 7 have a transient part; 2, 3, 4, 7 an AC part; 2, 5, 6, 7 a DC part.
-  const bool transient = type == 1 || type == 4 || type == 6 || type == 7;
-  const bool ac = type == 2 || type == 3 || type == 4 || type == 7;
-  const bool dc = type == 2 || type == 5 || type == 6 || type == 7;
-  if (transient) analysis::write_transient_section(ctx);
-  if (ac) analysis::write_ac_section(ctx);
-  if (dc) analysis::write_dc_section(ctx);
+  if (analysis::has_transient(type)) analysis::write_transient_section(ctx);
+  if (analysis::has_ac(type)) analysis::write_ac_section(ctx);
+  if (analysis::has_dc(type)) analysis::write_dc_section(ctx);
 }
 
 }  // namespace qlx::exporter

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "console/code_page.h"
+
 namespace qlx::exporter {
 
 std::string format_g(float value) { return format_g(static_cast<double>(value)); }
@@ -47,6 +49,8 @@ Status Deck::open(std::string path) {
   close();
   path_ = std::move(path);
   line_buffer.clear();
+  line_form_ = DeckLineForm{};
+  title_written_ = false;
   failure_ = Failure::kNone;
   failed_file_.clear();
   auto writer = std::make_unique<platform::TextWriter>();
@@ -71,7 +75,15 @@ void Deck::discard() {
 }
 
 void Deck::write_line() {
-  std::string line = fold_line(line_buffer);
+  std::string line;
+  if (!line_form_.fold_comments && (!title_written_ || line_buffer.starts_with('*'))) {
+    line.swap(line_buffer);
+    line_buffer.clear();
+  } else {
+    line = fold_line(line_buffer);
+  }
+  title_written_ = true;
+  if (line_form_.utf8_text) line = console::cp437_to_utf8(line);
   if (!writer_ || !writer_->write_line(line)) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;

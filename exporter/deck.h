@@ -30,6 +30,15 @@ std::string format_g(double value);
 // is returned whole, so repeated calls always end.
 std::string fold_line(std::string& buffer);
 
+// How the deck's lines are written: code page 437 bytes as they are or as UTF-8
+// characters, and whether comment lines and the title line are folded like the other
+// lines or written whole (a simulator that joins every "+" line to the card above
+// would join a folded comment's rest to the card before the comment).
+struct DeckLineForm {
+  bool utf8_text = false;
+  bool fold_comments = true;
+};
+
 class Deck {
  public:
   // Creates (or truncates) the deck file and starts a deck: the buffer empty, no
@@ -41,6 +50,8 @@ class Deck {
   // Drops the file being written: the earlier file of that name stays as it was.
   void discard();
   const std::string& path() const { return path_; }
+  // The line form of the deck being written; a deck opened starts with the default.
+  void set_line_form(DeckLineForm form) { line_form_ = form; }
 
   std::string line_buffer;
 
@@ -68,6 +79,8 @@ class Deck {
 
   std::unique_ptr<platform::TextWriter> writer_;
   std::string path_;
+  DeckLineForm line_form_;
+  bool title_written_ = false;
   Failure failure_ = Failure::kNone;
   std::string failed_file_;
 };

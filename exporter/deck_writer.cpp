@@ -16,6 +16,7 @@ namespace {
 
 void start_deck(RunContext& ctx) {
   ctx.walk.main_branches.entries.clear();
+  ctx.walk.plain_names = NgspiceNames{};
   ctx.models.entries.clear();
   ctx.models.given_names.clear();
   ctx.inputs.uic_request = false;
@@ -56,6 +57,7 @@ Status write_deck(RunContext& ctx) {
   start_deck(ctx);
   const std::string path = ctx.output_file.empty() ? ctx.circuit_path + ctx.deck_name : ctx.output_file;
   if (Status opened = ctx.deck.open(path); opened.is_failed()) return opened;
+  ctx.deck.set_line_form({.utf8_text = ctx.dialect().utf8_text, .fold_comments = ctx.dialect().fold_comments});
   Status phases = write_phases(ctx);
   // A library file that failed in the main circuit ends the run naming it.
   if (phases.is_failed() && !ctx.deck.write_failed()) return phases;

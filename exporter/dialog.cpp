@@ -41,8 +41,8 @@ constexpr int kMenuFirstRow = 4;
 constexpr int kTypeRow = 11, kTypeValueColumn = 56;
 constexpr std::string_view kTypeLabel = "   Analysis Type:";
 constexpr int kDialectFirstRow = 14;
-constexpr std::string_view kDialectMenu[2] = {"1. Berkeley Spice", "2. PSpice"};
-constexpr int kDialectRow = 16, kDialectValueColumn = 55;
+constexpr std::string_view kDialectMenu[3] = {"1. Berkeley Spice", "2. PSpice", "3. ngspice"};
+constexpr int kDialectRow = 17, kDialectValueColumn = 55;
 constexpr std::string_view kDialectLabel = "   SPICE Format:";
 
 // Where the keys of the prompt line are read.
@@ -116,7 +116,7 @@ bool ask_path(RunContext& ctx, Screen& screen) {
   return true;
 }
 
-// The dialect prompt: asks until the key is 1 or 2.
+// The dialect prompt: asks until the key is 1, 2 or 3.
 bool ask_dialect(RunContext& ctx, Screen& screen) {
   int dialect = 0;
   while (!is_dialect_number(dialect)) {
@@ -178,7 +178,7 @@ void draw_first_screen(RunContext& ctx, Screen& screen) {
   select_analysis_silently(ctx);
   screen.put_value(kTypeRow, kTypeValueColumn, shown_number(ctx.analysis_type));
 
-  for (int i = 0; i < 2; ++i) screen.put_text(kDialectFirstRow + i, kMenuColumn, kDialectMenu[i]);
+  for (int i = 0; i < 3; ++i) screen.put_text(kDialectFirstRow + i, kMenuColumn, kDialectMenu[i]);
   screen.put_text(kDialectRow, kMenuColumn, kDialectLabel);
   if (!is_dialect_number(ctx.spice_dialect)) ctx.spice_dialect = dialects().front().number;
   screen.put_value(kDialectRow, kDialectValueColumn, shown_number(ctx.spice_dialect));

@@ -21,7 +21,7 @@ inline constexpr std::string_view kNewPathPrompt = "NewPath: ";
 inline constexpr std::string_view kNamePrompt = "Name of circuit: ";
 inline constexpr std::string_view kTypePrompt = "Select Analysis Type (1 through 7):";
 inline constexpr std::string_view kDialectPrompt =
-    "Please, select SPICE format to be used (1 or 2):";
+    "Please, select SPICE format to be used (1 to 3):";
 inline constexpr std::string_view kCreatingNewCircuit = "Creating New Circuit:";
 
 // The prompt line of the form: row 21, from column 3.

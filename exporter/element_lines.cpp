@@ -78,6 +78,13 @@ void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
     ctx.deck.line_buffer += fmt::format("  {}  {}  POLY(1) {} ", s0, s1, control);
 }
 
+// The value, then the coefficient (parts per million per degree in the text) as the
+// instance parameter " tc1=".
+void append_temperature_parameter(RunContext& ctx, const SlashParts& parts) {
+  ctx.deck.line_buffer += " " + parts.part1;
+  ctx.deck.append_value(" tc1=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
+}
+
 }  // namespace
 
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
@@ -113,6 +120,8 @@ void resistor_line(RunContext& ctx, int component) {
   const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
   if (parts.part3.empty()) {
     ctx.deck.line_buffer += " " + parts.part1;
+  } else if (ctx.dialect().rlc_temperature_parameters) {
+    append_temperature_parameter(ctx, parts);
   } else if (!ctx.dialect().rlc_temperature_models) {
     ctx.deck.line_buffer += " " + parts.part1;
     // The coefficient is written in parts per million per degree.
@@ -133,7 +142,10 @@ void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::E
     else
       ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, "C/" + parts.part3);
   }
-  ctx.deck.line_buffer += " " + parts.part1;
+  if (ctx.dialect().rlc_temperature_parameters && !parts.part3.empty())
+    append_temperature_parameter(ctx, parts);
+  else
+    ctx.deck.line_buffer += " " + parts.part1;
 }
 
 namespace {

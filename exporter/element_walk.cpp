@@ -8,6 +8,7 @@
 #include "console/text.h"
 #include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
+#include "exporter/ngspice_names.h"
 #include "exporter/run_context.h"
 #include "formats/element_classes.h"
 #include "platform/dos_path.h"
@@ -106,6 +107,16 @@ Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& ro
   return Status::ok();
 }
 
+// Writes the element name in the dialect's plain form, the same on every line that
+// names it; the first time a name is changed, a comment gives the original.
+void plain_name(RunContext& ctx, int i) {
+  std::string& name = ctx.circuit.component(i).element_name;
+  if (name.empty()) return;
+  const NgspiceNames::Name plain = ctx.walk.plain_names.name_for(name);
+  if (plain.changed && plain.first) ctx.deck.write_text_line(renamed_comment(name, plain.name));
+  name = plain.name;
+}
+
 }  // namespace
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -156,7 +167,15 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;
-    map_pins(ctx, i, row);
+    if (!ctx.dialect().plain_names) map_pins(ctx, i, row);
+  }
+  // Plain names are given once every name is unique, so that two names never meet in
+  // one plain form; the branch table then holds the plain names.
+  if (ctx.dialect().plain_names) {
+    for (int i = 1; i <= count; ++i) {
+      plain_name(ctx, i);
+      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind));
+    }
   }
   return element_pass(ctx, cell, slot);
 }

@@ -10,6 +10,7 @@
 
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/status.h"
+#include "exporter/ngspice_names.h"
 
 namespace qlx::exporter {
 
@@ -41,6 +42,7 @@ struct WalkTables {
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
+  NgspiceNames plain_names;              // per deck, where the dialect changes names
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

@@ -22,16 +22,17 @@ const qlx::platform::ProgramSpec kProgram = {
     .usage = "Usage: veldrix [OPTION]... [NAME [LETTERS [DIALECT]]]\n",
     .description =
         "Turns the circuit file NAME.CIR, with its device library, into a SPICE input deck\n"
-        "for Berkeley SPICE or PSpice, written as NAME.TR, .AD, .AC, .TA, .DC, .TD or .TDA\n"
-        "beside the circuit. A dialect selects batch mode; without one, the one-screen\n"
-        "form asks for the circuit, the analyses and the dialect (from a script: one\n"
-        "answer per line). QLX.DAT, which names the data directory, is read from the\n"
+        "for Berkeley SPICE, PSpice or ngspice, written as NAME.TR, .AD, .AC, .TA, .DC,\n"
+        ".TD or .TDA beside the circuit. A dialect selects batch mode; without one, the\n"
+        "one-screen form asks for the circuit, the analyses and the dialect (from a\n"
+        "script: one answer per line). QLX.DAT, which names the data directory, is read from the\n"
         "working directory.\n"
         "\n"
         "  NAME     the circuit, optionally with a drive and directory; without a\n"
         "           directory it is looked for in the data directory\n"
         "  LETTERS  the analyses: T transient, A AC, D DC (T, AD, A, TA, D, TD, TDA)\n"
-        "  DIALECT  1, spice or berkeley: Berkeley SPICE; 2 or pspice: PSpice\n",
+        "  DIALECT  1, spice or berkeley: Berkeley SPICE; 2 or pspice: PSpice;\n"
+        "           3 or ngspice: ngspice\n",
     .own_options =
         "  -o FILE, --output=FILE   write the deck to FILE; '-' is standard output, and\n"
         "                           every message then goes to standard error\n",

@@ -1,7 +1,9 @@
 #include "exporter/model_cards.h"
 
 #include <span>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +12,7 @@
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/model_table.h"
+#include "exporter/ngspice_models.h"
 #include "exporter/spice_number.h"
 
 namespace qlx::exporter {
@@ -68,43 +71,96 @@ void end_group(Deck& deck) {
   if (deck.line_buffer.empty()) deck.line_buffer = "+ ";
 }
 
-void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record) {
+// The parameter lists of a library card, in card order. A level 0 MOS card starts with
+// its overlap capacitances as zeros (a literal text, not a list) and no LEVEL.
+std::vector<std::span<const CardParameter>> card_lists(int kind_code, const formats::OptionSwitches& options) {
+  switch (kind_code) {
+    case kModelCodeDiode: return {kDiodeCard};
+    case kModelCodeBipolar:
+      if (options.extended_bjt_parameters != 0) return {kBipolarShortCard, kBipolarExtension};
+      return {kBipolarShortCard};
+    case kModelCodeMos:
+      if (options.mos_model_level == 0) return {kMosCard};
+      return {kMosOverlap, kMosCard};
+    default: return {kJfetCard};
+  }
+}
+
+// "BV" of the label "  BV=", "CGDO" of " CGDO=".
+std::string_view parameter_name(std::string_view label) {
+  const std::size_t begin = label.find_first_not_of(' ');
+  return label.substr(begin, label.find('=') - begin);
+}
+
+// The simulator model whose parameters a card of the dialect is limited to; none where
+// the dialect writes every library parameter.
+std::optional<NgspiceModel> limited_model(const ModelTableEntry& entry, const formats::OptionSwitches& options,
+                                          const Dialect& dialect) {
+  if (!dialect.known_model_parameters_only) return std::nullopt;
+  return ngspice_model(entry.kind_code, options.mos_model_level);
+}
+
+bool writes_parameter(std::optional<NgspiceModel> model, std::string_view label, float value) {
+  return !model || ngspice_parameter_use(*model, parameter_name(label), value) == NgspiceParameterUse::kWrite;
+}
+
+void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
+                       std::optional<NgspiceModel> model) {
   for (const CardParameter& item : card) {
-    deck.append_value(item.label, parameter(library, 0, item.parameter, record));
-    if (item.end_of_group) end_group(deck);
+    const float value = parameter(library, 0, item.parameter, record);
+    if (writes_parameter(model, item.label, value)) deck.append_value(item.label, value);
+    // A group whose every parameter was left out leaves no empty continuation line.
+    if (item.end_of_group && !(model && deck.line_buffer == "+ ")) end_group(deck);
   }
 }
 
 void append_library_parameters(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
-                               const formats::OptionSwitches& options) {
-  const int r = entry.record;
-  switch (entry.kind_code) {
-    case kModelCodeDiode: append_parameters(deck, library, kDiodeCard, r); break;
-    case kModelCodeBipolar:
-      append_parameters(deck, library, kBipolarShortCard, r);
-      if (options.extended_bjt_parameters != 0) append_parameters(deck, library, kBipolarExtension, r);
-      break;
-    case kModelCodeMos:
-      if (options.mos_model_level == 0) {
-        // Level 0 writes the gate overlap capacitances as separate capacitors instead.
-        deck.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
-        end_group(deck);
-      } else {
-        deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
-        append_parameters(deck, library, kMosOverlap, r);
-      }
-      append_parameters(deck, library, kMosCard, r);
-      break;
-    default: append_parameters(deck, library, kJfetCard, r); break;
+                               const formats::OptionSwitches& options, std::optional<NgspiceModel> model) {
+  if (entry.kind_code == kModelCodeMos) {
+    if (options.mos_model_level == 0) {
+      // Level 0 writes the gate overlap capacitances as separate capacitors instead.
+      deck.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
+      end_group(deck);
+    } else {
+      deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
+    }
   }
+  for (std::span<const CardParameter> list : card_lists(entry.kind_code, options))
+    append_parameters(deck, library, list, entry.record, model);
 }
 
-void append_generated_parameters(Deck& deck, const ModelTable& models, const ModelTableEntry& entry) {
+// Before a card limited to the simulator model's parameters: a comment for each library
+// parameter the model does not know, then one naming the zeros left out.
+void write_left_out_comments(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
+                             const formats::OptionSwitches& options, NgspiceModel model) {
+  std::vector<std::string> zeros;
+  for (std::span<const CardParameter> list : card_lists(entry.kind_code, options)) {
+    for (const CardParameter& item : list) {
+      const float value = parameter(library, 0, item.parameter, entry.record);
+      const std::string_view name = parameter_name(item.label);
+      switch (ngspice_parameter_use(model, name, value)) {
+        case NgspiceParameterUse::kComment:
+          deck.write_text_line(unknown_parameter_comment(entry.model_name, model, name, value));
+          break;
+        case NgspiceParameterUse::kLeaveOutZero: zeros.emplace_back(name); break;
+        case NgspiceParameterUse::kWrite: break;
+      }
+    }
+  }
+  if (!zeros.empty()) deck.write_text_line(zeros_left_out_comment(entry.model_name, zeros));
+}
+
+void append_generated_parameters(Deck& deck, const ModelTable& models, const ModelTableEntry& entry,
+                                 const Dialect& dialect) {
   const auto index = static_cast<std::size_t>(entry.record);
   const std::string text = index < models.generated.size() ? models.generated[index].text : "";
   if (entry.kind_code == kModelCodeVSwitch || entry.kind_code == kModelCodeISwitch) {
     const SwitchThresholds t = switch_thresholds(text.empty() ? text : text.substr(1));
     const bool voltage = entry.kind_code == kModelCodeVSwitch;
+    if (dialect.switch_thresholds) {
+      deck.line_buffer += " " + ngspice_switch_parameters(ngspice_switch_model(t), voltage);
+      return;
+    }
     deck.line_buffer += fmt::format("{}ON= {} {}OFF= {}", voltage ? 'V' : 'I', format_g(t.on),
                                    voltage ? 'V' : 'I', format_g(t.off));
     return;
@@ -112,6 +168,13 @@ void append_generated_parameters(Deck& deck, const ModelTable& models, const Mod
   // Temperature models: R/, C/ or L/ followed by the coefficient in parts per million.
   const SlashParts parts = slash_split(text);
   deck.append_value("TC1=", static_cast<float>(spice_number(parts.part2) / 1000000.0));
+}
+
+// The type word of the card: a switch model's is the dialect's.
+std::string_view type_text(const ModelTableEntry& entry, const Dialect& dialect) {
+  if (entry.kind_code == kModelCodeVSwitch) return dialect.voltage_switch_type;
+  if (entry.kind_code == kModelCodeISwitch) return dialect.current_switch_type;
+  return entry.type_text;
 }
 
 }  // namespace
@@ -129,12 +192,14 @@ void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& mod
         continue;
       }
     }
-    deck.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
+    const std::optional<NgspiceModel> model = limited_model(entry, options, dialect);
+    if (model) write_left_out_comments(deck, library, entry, options, *model);
+    deck.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, type_text(entry, dialect));
     deck.line_buffer += brackets.open;
     if (entry.kind_code > 0)
-      append_library_parameters(deck, library, entry, options);
+      append_library_parameters(deck, library, entry, options, model);
     else
-      append_generated_parameters(deck, models, entry);
+      append_generated_parameters(deck, models, entry, dialect);
     deck.line_buffer += brackets.close;
     deck.write_whole_line();
   }

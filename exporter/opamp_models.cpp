@@ -11,6 +11,20 @@
 
 namespace qlx::exporter {
 
+namespace {
+
+// True when the deck gets a macro model subcircuit for the op-amp model name.
+bool opamp_defined(LibraryTables& library, const std::string& name, const Dialect& dialect) {
+  const AliasLookup lookup = lookup_alias(library, formats::kOpa, name);
+  if (lookup.status != AliasStatus::kFound) return false;
+  std::array<float, kOpaParameters> p{};
+  for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
+  const std::vector<std::string> lines = opamp_macro_lines(name, p, dialect);
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(".SUBCKT"); });
+}
+
+}  // namespace
+
 void opamp_element(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
   // SPICE positions 0, 1, 2 go to the macro model's inverting input, non-inverting
@@ -18,6 +32,8 @@ void opamp_element(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassOpAmp).node_list);
   ctx.deck.line_buffer += " OP";
   ctx.deck.line_buffer += c.attribute_text;
+  if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, c.attribute_text, ctx.dialect()))
+    ctx.deck.line_buffer = "* " + ctx.deck.line_buffer + " (no model for this op-amp: left out)";
   OpampModel model{ctx.library.library_name, c.attribute_text};
   auto& list = ctx.opamp_models;
   if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(std::move(model));

@@ -1,5 +1,6 @@
 // The transient section: the print card of the voltage and current curves in use, the
 // temperature card and the .TRAN card.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "console/text.h"
 #include "exporter/analysis_support.h"
 #include "exporter/deck.h"
+#include "exporter/ngspice_cards.h"
 #include "exporter/spice_number.h"
 
 namespace qlx::exporter::analysis {
@@ -52,6 +54,7 @@ std::vector<TransientCurve> transient_curves(RunContext& ctx) {
 void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
   const Dialect& dialect = ctx.dialect();
   std::vector<const TransientCurve*> without_source;
+  std::vector<std::string> saved;  // device currents a .SAVE card keeps in the raw file
   bool begun = false;
   auto begin = [&] {
     if (!begun) ctx.deck.line_buffer = ".PRINT TRAN ";
@@ -70,10 +73,22 @@ void write_print_cards(RunContext& ctx, std::vector<TransientCurve>& curves) {
       without_source.push_back(&curve);
       continue;
     }
+    if (dialect.device_current_vectors) {
+      const std::optional<NgspiceCurrent> current = device_current(ctx, name);
+      if (!current) {
+        without_source.push_back(&curve);
+        continue;
+      }
+      begin();
+      ctx.deck.line_buffer += current->vector + " ";
+      if (current->needs_save) saved.push_back(current->vector);
+      continue;
+    }
     begin();
     ctx.deck.line_buffer += fmt::format("I({}) ", name);
   }
   if (begun) ctx.deck.write_whole_line();
+  if (!saved.empty()) ctx.deck.write_text_line(ngspice_save_card(saved));
   for (const TransientCurve* curve : without_source)
     ctx.deck.write_text_line(fmt::format(fmt::runtime(dialect.no_transient_current), curve->node_text));
 }
@@ -97,7 +112,7 @@ void write_transient_section(RunContext& ctx) {
   std::vector<TransientCurve> curves = transient_curves(ctx);
   if (!curves.empty()) write_print_cards(ctx, curves);
   const AnalysisBlock& block = ctx.circuit.transient_block;
-  if (!block[kTemperatureEntry].empty()) write_temperature_card(ctx.deck, block[kTemperatureEntry]);
+  if (!block[kTemperatureEntry].empty()) write_temperature_card(ctx.deck, block[kTemperatureEntry], ctx.dialect().temperature_control_block);
   if (block[kTimingEntry].empty())
     ctx.deck.write_text_line(kNoTiming);
   else

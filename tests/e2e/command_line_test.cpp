@@ -230,7 +230,7 @@ TEST(Help, EveryProgramDescribesItselfAndItsExitStatuses) {
 const std::string kTaCreated = "File: AMP.TA has been created.\n";
 
 std::string unknown_dialect(const std::string& word) {
-  return "veldrix: unknown dialect '" + word + "' (1, spice or berkeley; 2 or pspice)\n" + kVeldrixUsage;
+  return "veldrix: unknown dialect '" + word + "' (1, spice or berkeley; 2 or pspice; 3 or ngspice)\n" + kVeldrixUsage;
 }
 
 std::vector<Case> dialect_cases() {
@@ -245,9 +245,14 @@ std::vector<Case> dialect_cases() {
     cases.push_back({std::string("dialect ") + word, QLX_VELDRIX, {"AMP", "TA", word}, {}, kTaCreated, "", 0,
                      {{"DATA/AMP.TA", pspice}}});
   }
+  const std::string ngspice = amp_deck("TA", "3", "TA");
+  for (const char* word : {"3", "ngspice", "NGSpice"}) {
+    cases.push_back({std::string("dialect ") + word, QLX_VELDRIX, {"AMP", "TA", word}, {}, kTaCreated, "", 0,
+                     {{"DATA/AMP.TA", ngspice}}});
+  }
   // Any other text is a usage error before anything is read: the circuits RCLOW and
   // DIVIDER need not exist.
-  for (const char* word : {"3", "ngspice", "0", "x", "", "1 2"}) {
+  for (const char* word : {"4", "ng", "0", "x", "", "1 2"}) {
     cases.push_back({std::string("dialect ") + word, QLX_VELDRIX, {"RCLOW", "TA", word}, {}, "",
                      unknown_dialect(word), 2, {}});
   }

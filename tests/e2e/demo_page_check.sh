@@ -26,13 +26,17 @@ for src in $(grep -o '<img[^>]* src="[^"]*"' "$decks/index.html" | sed 's/.* src
 done
 plots=0
 if command -v ngspice >/dev/null 2>&1; then
-  # One plot per simulated check and dialect.
-  checks=$(awk '!/^#/ && NF && $4 != "-"' "$(dirname "$0")/../../examples/examples.txt" | wc -l)
+  # One plot per simulated check and dialect: three dialects, or the ngspice dialect
+  # alone for a circuit only it runs (from "ngs").
+  table="$(dirname "$0")/../../examples/examples.txt"
+  checks=$(awk '!/^#/ && NF && $4 != "-" && $2 != "ngs"' "$table" | wc -l)
+  ngspice_checks=$(awk '!/^#/ && NF && $4 != "-" && $2 == "ngs"' "$table" | wc -l)
   while read -r name folder png what; do
     [ -s "$1/$png" ] || fail "$png is missing or empty"
     plots=$((plots + 1))
   done <"$decks/plots/index.txt"
-  [ "$plots" -eq $((checks * 2)) ] || fail "$plots plots for $checks checks in two dialects"
+  [ "$plots" -eq $((checks * 3 + ngspice_checks)) ] ||
+    fail "$plots plots for $checks checks in three dialects and $ngspice_checks in the ngspice dialect"
 fi
 echo "$drawings drawings, $plots plots"
 exit $failed

@@ -35,6 +35,7 @@ std::string first_screen(const std::string& type = " 7 ") {
          type + "\n"
          "1. Berkeley Spice\n"
          "2. PSpice\n"
+         "3. ngspice\n"
          "   SPICE Format:\n"
          " 1 \n";
 }
@@ -42,7 +43,7 @@ std::string first_screen(const std::string& type = " 7 ") {
 const std::string kQuestion = "Would you like to Edit any of the fields? ( N,Y or Q ): \n";
 const std::string kQuit = "Exiting program VELDRIX .......\n";
 const std::string kTypePrompt = "Select Analysis Type (1 through 7):\n";
-const std::string kDialectPrompt = "Please, select SPICE format to be used (1 or 2):\n";
+const std::string kDialectPrompt = "Please, select SPICE format to be used (1 to 3):\n";
 
 struct Case {
   const char* name;

@@ -190,8 +190,9 @@ TEST_F(PtyDialog, FirstScreenIsPlacedWithPositionsAndColours) {
            at(10, 38, "7. All three Analysis"),
            at(11, 38, "   Analysis Type:"),
            kValue + at(11, 56, " 7 ") + kNormal,
-           at(16, 38, "   SPICE Format:"),
-           kValue + at(16, 55, " 1 ") + kNormal,
+           at(16, 38, "3. ngspice"),
+           at(17, 38, "   SPICE Format:"),
+           kValue + at(17, 55, " 1 ") + kNormal,
            at(21, 3, std::string(61, ' ')) + at(21, 3, kQuestion) + at(21, 61, ""),
        }) {
     EXPECT_NE(out.find(piece), std::string::npos) << piece;
@@ -238,9 +239,9 @@ TEST_F(PtyDialog, YEditPassWithLinesTypedWithEchoAndKeysWithout) {
   ASSERT_TRUE(run_->wait_for(at(21, 3, "Select Analysis Type (1 through 7):"), mark));
   run_->send("3");
   ASSERT_TRUE(run_->wait_for(kValue + at(11, 56, " 3 ") + kNormal, mark));
-  ASSERT_TRUE(run_->wait_for(at(21, 3, "Please, select SPICE format to be used (1 or 2):"), mark));
+  ASSERT_TRUE(run_->wait_for(at(21, 3, "Please, select SPICE format to be used (1 to 3):"), mark));
   run_->send("2");
-  ASSERT_TRUE(run_->wait_for(kValue + at(16, 55, " 2 ") + kNormal, mark));
+  ASSERT_TRUE(run_->wait_for(kValue + at(17, 55, " 2 ") + kNormal, mark));
   ASSERT_TRUE(run_->wait_for(kValue + at(17, 8, " AMP.AC ") + kNormal, mark));
   ASSERT_TRUE(run_->wait_for(at(21, 3, "I/O Error...... SUB/AMP.CIR not found/opened."), mark));
   int status = run_->wait_exit();

@@ -142,7 +142,7 @@ class TmuxRun {
   bool started_ = false;
 };
 
-// The first screen of AMP TDA with type, dialect and the rows 16, 17 and 21 given.
+// The first screen of AMP TDA with type, dialect and the rows 17 and 21 given.
 std::vector<std::string> expected_screen(const std::string& path, const std::string& type,
                                          const std::string& dialect, const std::string& deck,
                                          const std::string& prompt_line) {
@@ -161,8 +161,9 @@ std::vector<std::string> expected_screen(const std::string& path, const std::str
   rows[12] = "        AMP.CIR";
   rows[13] = "                                     1. Berkeley Spice";
   rows[14] = "                                     2. PSpice";
-  rows[15] = "       Creating New Circuit:            SPICE Format:  " + dialect;
-  rows[16] = "        " + deck;
+  rows[15] = "       Creating New Circuit:         3. ngspice";
+  const std::string deck_text = "        " + deck;
+  rows[16] = deck_text + std::string(37 - deck_text.size(), ' ') + "   SPICE Format:  " + dialect;
   rows[20] = "  " + prompt_line;
   return rows;
 }
@@ -202,7 +203,7 @@ TEST_F(TmuxDialog, AnswerYThenEnterAtPathAndNameAndKeysForTypeAndDialect) {
   run_->send_keys("Enter");
   ASSERT_TRUE(run_->wait_for_row(21, "  Select Analysis Type (1 through 7):"));
   run_->send_keys("9 3");  // 9 is not a type: asked again
-  ASSERT_TRUE(run_->wait_for_row(21, "  Please, select SPICE format to be used (1 or 2):"));
+  ASSERT_TRUE(run_->wait_for_row(21, "  Please, select SPICE format to be used (1 to 3):"));
   run_->send_keys("2");
   EXPECT_EQ(run_->exit_status(), 1);
   std::vector<std::string> want = expected_screen(" DATA\\", "3", "2", "AMP.AC",
@@ -217,8 +218,7 @@ TEST_F(TmuxDialog, AnswerQ) {
   run_->send_keys("q");
   EXPECT_EQ(run_->exit_status(), 0);
   std::vector<std::string> want = expected_screen(" DATA\\", "7", "1", "", "Exiting program VELDRIX .......");
-  want[15] = "                                        SPICE Format:  1";
-  want[16] = "";
+  want[15] = "                                     3. ngspice";
   expect_rows(run_->screen(), want);
   EXPECT_TRUE(run_->modes_restored());
 }
@@ -248,7 +248,7 @@ TEST(TmuxPlainForm, SmallWindowAndDumbTerminalGetThePlainFormWithTheReason) {
       " DATA\\", "Analyzing Circuit:", " AMP.CIR", "1. Transient Analysis",
       "2. AC and DC Analysis", "3. AC Analysis", "4. Transient and AC Analysis",
       "5. DC Analysis", "6. Transient and DC Analysis", "7. All three Analysis",
-      "   Analysis Type:", " 7", "1. Berkeley Spice", "2. PSpice", "   SPICE Format:", " 1",
+      "   Analysis Type:", " 7", "1. Berkeley Spice", "2. PSpice", "3. ngspice", "   SPICE Format:", " 1",
       "Would you like to Edit any of the fields? ( N,Y or Q ):"};
   struct Case {
     const char* name;

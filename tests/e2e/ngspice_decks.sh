@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs SPICE decks through ngspice (-b -r, so every analysis runs) and checks that
 # ngspice reports no error and that every analysis card of the deck produced its plot.
-# A deck line listed in ngspice_rejected.txt is left out of a copy of the deck when
+# The ngspice dialect's golden cases (names holding "_ngspice") are run by ngspice_dialect_decks.sh,
+# as written. A deck line listed in ngspice_rejected.txt is left out of a copy of the deck when
 # ngspice rejects it with the listed message; the rest of the deck must then run.
 # Usage: ngspice_decks.sh RAWPROBE WORKDIR DECK_OR_FOLDER...
 # Exit 0 when every deck passes, 1 otherwise, 77 when ngspice is not installed.
@@ -22,7 +23,7 @@ decks=()
 for arg in "$@"; do
   if [ -d "$arg" ]; then
     while IFS= read -r f; do decks+=("$f"); done < <(find "$arg" -type f \( -name 'expected.*' -o -name '*.T*' -o -name '*.A*' -o -name '*.D*' \) \
-      ! -name '*.messages' ! -name '*.txt' ! -name '*.CIR' ! -name '*.NET' ! -path '*/install/*' ! -path '*/nuvotrex/*' ! -path '*/lombarix/*' | sort)
+      ! -name '*.messages' ! -name '*.txt' ! -name '*.CIR' ! -name '*.NET' ! -path '*/install/*' ! -path '*/nuvotrex/*' ! -path '*/lombarix/*' ! -path '*_ngspice*' | sort)
   else
     decks+=("$arg")
   fi

@@ -102,8 +102,9 @@ Layout first_screen(const std::string& path_value = " DATA\\ ", const std::strin
       {11, 56, type_value, true},
       {14, 38, "1. Berkeley Spice"},
       {15, 38, "2. PSpice"},
-      {16, 38, "   SPICE Format:"},
-      {16, 55, dialect_value, true},
+      {16, 38, "3. ngspice"},
+      {17, 38, "   SPICE Format:"},
+      {17, 55, dialect_value, true},
   };
 }
 
@@ -114,18 +115,18 @@ Layout with(Layout layout, const Layout& more) {
 
 const Shown kEditQuestionLine{21, 3, "Would you like to Edit any of the fields? ( N,Y or Q ): "};
 
-// The run state that the command line AMP TDA 3 leaves with data directory DATA\.
-void amp_tda_3(RunContext& ctx) {
+// The run state that the command line AMP TDA 4 leaves with data directory DATA\.
+void amp_tda_4(RunContext& ctx) {
   ctx.circuit_path = "DATA\\";
   ctx.circuit_name = "AMP";
   ctx.analysis_letters = "TDA";
-  ctx.spice_dialect = 3;
+  ctx.spice_dialect = 4;
   ctx.batch_mode = false;
 }
 
 TEST(Dialog, FirstScreenAndAnswerN) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   RecordingScreen s;
   s.type_key('N');
   run_dialog(ctx, s);
@@ -138,7 +139,7 @@ TEST(Dialog, FirstScreenAndAnswerN) {
   EXPECT_EQ(s.key_reads, (std::vector<RecordingScreen::Place>{{21, 61}}));
   EXPECT_TRUE(s.line_reads.empty());
   EXPECT_TRUE(s.script_errors().empty());
-  // The choices of the first screen: type 7 from TDA, dialect 1 for the 3 given.
+  // The choices of the first screen: type 7 from TDA, dialect 1 for the 4 given.
   EXPECT_EQ(ctx.analysis_type, 7);
   EXPECT_EQ(ctx.analysis_letters, "TDA");
   EXPECT_EQ(ctx.deck_title, "TRANSIENT,AC AND DC ANALYSIS");
@@ -185,7 +186,7 @@ TEST(Dialog, EditQuestionKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunContext ctx;
-    amp_tda_3(ctx);
+    amp_tda_4(ctx);
     RecordingScreen s;
     for (const std::string& k : c.keys) k.empty() ? s.type_zero_key() : s.type_key(k[0]);
     run_dialog(ctx, s);
@@ -199,7 +200,7 @@ TEST(Dialog, EditQuestionKeys) {
 
 TEST(Dialog, QuitNeverShowsTheDeckName) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   MemoryScreen s;
   s.type_keys("zQ");
   run_dialog(ctx, s);
@@ -210,7 +211,7 @@ TEST(Dialog, QuitNeverShowsTheDeckName) {
 
 TEST(Dialog, PathPromptLayoutAndEndOfInputThere) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   RecordingScreen s;
   s.type_key('Y');
   run_dialog(ctx, s);
@@ -225,7 +226,7 @@ TEST(Dialog, PathPromptLayoutAndEndOfInputThere) {
 
 TEST(Dialog, NamePromptLayoutWithDefaultAndEndOfInputThere) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   RecordingScreen s;
   s.type_key('Y');
   s.type_line("");
@@ -238,7 +239,7 @@ TEST(Dialog, NamePromptLayoutWithDefaultAndEndOfInputThere) {
 
 TEST(Dialog, EditPassWithEnterKeepsPathAndNameAndAsksTypeAndDialectUntilValid) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   RecordingScreen s;
   s.type_key('Y');
   s.type_line("");  // path kept
@@ -246,7 +247,7 @@ TEST(Dialog, EditPassWithEnterKeepsPathAndNameAndAsksTypeAndDialectUntilValid) {
   s.type_keys("08a");
   s.type_zero_key();
   s.type_key('3');  // type 3
-  s.type_keys("03x");
+  s.type_keys("04x");
   s.type_zero_key();
   s.type_key('2');  // PSpice
   run_dialog(ctx, s);
@@ -257,7 +258,7 @@ TEST(Dialog, EditPassWithEnterKeepsPathAndNameAndAsksTypeAndDialectUntilValid) {
   // The first screen with the typed values in place; the prompt line keeps the last
   // prompt.
   expect_screen(s, with(first_screen(" DATA\\ ", " AMP.CIR ", " 3 ", " 2 "),
-                        {{21, 3, "Please, select SPICE format to be used (1 or 2):"},
+                        {{21, 3, "Please, select SPICE format to be used (1 to 3):"},
                          {16, 8, "Creating New Circuit:"},
                          {17, 8, " AMP.AC ", true}}));
   std::vector<RecordingScreen::Place> keys{{21, 61}};
@@ -279,7 +280,7 @@ TEST(Dialog, EndOfInputAtTheTypeOrDialectPromptQuits) {
   for (int answered : {0, 1}) {
     SCOPED_TRACE(answered);
     RunContext ctx;
-    amp_tda_3(ctx);
+    amp_tda_4(ctx);
     MemoryScreen s;
     s.type_key('Y');
     s.type_line("");
@@ -288,14 +289,14 @@ TEST(Dialog, EndOfInputAtTheTypeOrDialectPromptQuits) {
     run_dialog(ctx, s);
     EXPECT_TRUE(ctx.quit_request);
     EXPECT_EQ(s.text_at(21, 3, answered ? 48 : 35),
-              answered ? "Please, select SPICE format to be used (1 or 2):" : "Select Analysis Type (1 through 7):");
+              answered ? "Please, select SPICE format to be used (1 to 3):" : "Select Analysis Type (1 through 7):");
     EXPECT_EQ(s.text_at(16, 8, 21), std::string(21, ' '));
   }
 }
 
 TEST(Dialog, NewPathAndNameWithExtensionAreRedrawnAndTheTypedTypeGivesTheExtension) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   MemoryScreen s;
   s.type_key('Y');
   s.type_line("  c:\\work\\  ");
@@ -311,14 +312,14 @@ TEST(Dialog, NewPathAndNameWithExtensionAreRedrawnAndTheTypedTypeGivesTheExtensi
   EXPECT_EQ(ctx.analysis_letters, "TD");
   // The new path on 14 inverted blanks, the new name on 12 (" FILT.CIR " is 10 wide).
   expect_screen(s, with(first_screen(" C:\\WORK\\     ", " FILT.CIR   ", " 6 ", " 1 "),
-                        {{21, 3, "Please, select SPICE format to be used (1 or 2):"},
+                        {{21, 3, "Please, select SPICE format to be used (1 to 3):"},
                          {16, 8, "Creating New Circuit:"},
                          {17, 8, " FILT.TD ", true}}));
 }
 
 TEST(Dialog, ALongerOldValueIsCoveredWhenAShorterOneIsTyped) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   ctx.circuit_path = "D:\\PROJECTS\\AUDIO\\";  // shown 20 wide
   ctx.circuit_name = "PREAMPLIFIER";           // shown 18 wide
   MemoryScreen s;
@@ -328,14 +329,14 @@ TEST(Dialog, ALongerOldValueIsCoveredWhenAShorterOneIsTyped) {
   s.type_keys("11");
   run_dialog(ctx, s);
   expect_screen(s, with(first_screen(" X/" + std::string(17, ' '), " AMP.CIR" + std::string(10, ' '), " 1 ", " 1 "),
-                        {{21, 3, "Please, select SPICE format to be used (1 or 2):"},
+                        {{21, 3, "Please, select SPICE format to be used (1 to 3):"},
                          {16, 8, "Creating New Circuit:"},
                          {17, 8, " AMP.TR ", true}}));
 }
 
 TEST(Dialog, TypedInputIsCutToItsField) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   MemoryScreen s;
   std::string long_path = std::string(85, 'p');
   s.type_key('Y');
@@ -433,13 +434,13 @@ std::string prompt_row(int col, const std::string& texts) {
 
 TEST(Dialog, EveryPromptClearsItsLineOver61ColumnsFromColumn3) {
   RunContext ctx;
-  amp_tda_3(ctx);
+  amp_tda_4(ctx);
   DirtyRowScreen s(21);
   s.type_key('Y');
   s.type_line("");
   s.type_line("");
   s.type_keys("95");
-  s.type_keys("32");
+  s.type_keys("42");
   run_dialog(ctx, s);
   ASSERT_FALSE(ctx.quit_request);
   EXPECT_EQ(s.at_reads, (std::vector<std::string>{
@@ -448,8 +449,8 @@ TEST(Dialog, EveryPromptClearsItsLineOver61ColumnsFromColumn3) {
                             prompt_row(3, "Name of circuit:  [Default: AMP ] "),
                             prompt_row(3, "Select Analysis Type (1 through 7):"),
                             prompt_row(3, "Select Analysis Type (1 through 7):"),
-                            prompt_row(3, "Please, select SPICE format to be used (1 or 2):"),
-                            prompt_row(3, "Please, select SPICE format to be used (1 or 2):"),
+                            prompt_row(3, "Please, select SPICE format to be used (1 to 3):"),
+                            prompt_row(3, "Please, select SPICE format to be used (1 to 3):"),
                         }));
 }
 
@@ -482,7 +483,7 @@ TEST(Dialog, NameAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     RunContext ctx;
-    amp_tda_3(ctx);
+    amp_tda_4(ctx);
     MemoryScreen s;
     s.put_value(13, 8, " AMP.CIR ");
     s.type_line(c.typed);
@@ -514,7 +515,7 @@ TEST(Dialog, PathAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     RunContext ctx;
-    amp_tda_3(ctx);
+    amp_tda_4(ctx);
     MemoryScreen s;
     s.type_key('Y');
     s.type_line(c.typed);
@@ -557,14 +558,14 @@ class DialogRun : public ::testing::Test {
 
 TEST_F(DialogRun, QuitShowsTheExitMessageOnThePromptLine) {
   screen_.type_key('Q');
-  EXPECT_EQ(run_veldrix(ctx_, {"AMP", "TDA", "3"}), RunEnd::kQuit);
+  EXPECT_EQ(run_veldrix(ctx_, {"AMP", "TDA", "4"}), RunEnd::kQuit);
   expect_screen(screen_, with(first_screen(), {{21, 3, "Exiting program VELDRIX ......."}}));
   EXPECT_EQ(lines_, "");
 }
 
 TEST_F(DialogRun, IoErrorAfterTheFormIsShownOnThePromptLine) {
   screen_.type_key('N');
-  EXPECT_EQ(run_veldrix(ctx_, {"AMP", "TDA", "3"}), RunEnd::kIoError);
+  EXPECT_EQ(run_veldrix(ctx_, {"AMP", "TDA", "4"}), RunEnd::kIoError);
   expect_screen(screen_, with(first_screen(), {{21, 3, "I/O Error...... DATA\\AMP.CIR not found/opened."},
                                                {16, 8, "Creating New Circuit:"},
                                                {17, 8, " AMP.TDA ", true}}));

@@ -26,7 +26,8 @@ TEST(RunFlow, ArgumentsAndPathSplit) {
       {{"./OUT", "D", "Berkeley"}, "./", "OUT", "D", 1, true},
       {{"/srv/c/Work.Dir/amp.v2.cir", "A", "1"}, "/SRV/C/WORK.DIR/", "AMP", "A", 1, true},
       // The program refuses any other dialect text before the run; here it opens the form.
-      {{"AMP", "TDA", "3"}, "DATA\\", "AMP", "TDA", 0, false},
+      {{"AMP", "TDA", "ngspice"}, "DATA\\", "AMP", "TDA", 3, true},
+      {{"AMP", "TDA", "4"}, "DATA\\", "AMP", "TDA", 0, false},
       {{"AMP", "TDA", "x"}, "DATA\\", "AMP", "TDA", 0, false},
       {{"A_VERY_LONG_CIRCUIT_NAME_OF_30", "T", "1"}, "DATA\\", "A_VERY_LONG_CIRCUIT_NAME_OF_30", "T", 1, true},
   };

@@ -33,7 +33,8 @@ check "AMP.CIR DATA OLD rc.cir"                _qlx_veldrix veldrix ""
 check "AMP.CIR"                                _qlx_veldrix veldrix A
 check "T TA TD TDA"                            _qlx_veldrix veldrix AMP.CIR T
 check "A AD D T TA TD TDA"                     _qlx_veldrix veldrix AMP.CIR ""
-check "1 2 berkeley pspice spice"              _qlx_veldrix veldrix AMP TDA ""
+check "1 2 3 berkeley ngspice pspice spice"    _qlx_veldrix veldrix AMP TDA ""
+check "ngspice"                                _qlx_veldrix veldrix AMP TDA N
 check "pspice"                                 _qlx_veldrix veldrix AMP TDA P
 check ""                                       _qlx_veldrix veldrix AMP TDA 2 ""
 check "-- --help --version -C -V -h -o"         _qlx_veldrix veldrix -

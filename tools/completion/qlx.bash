@@ -59,7 +59,7 @@ _qlx_veldrix() {
   case $_qlx_position in
     1) _qlx_files "$cur" '*.CIR' ;;
     2) COMPREPLY=($(compgen -W "T A D TA AD TD TDA" -- "${cur^^}")) ;;
-    3) COMPREPLY=($(compgen -W "1 spice berkeley 2 pspice" -- "${cur,,}")) ;;
+    3) COMPREPLY=($(compgen -W "1 spice berkeley 2 pspice 3 ngspice" -- "${cur,,}")) ;;
     *) COMPREPLY=() ;;
   esac
 }

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "exporter/deck_line.h"
+#include "exporter/deck.h"
 #include "exporter/model_table.h"
 
 namespace qlx::exporter {

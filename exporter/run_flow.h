@@ -13,8 +13,8 @@ namespace qlx::exporter {
 // with the quit message, but a script that ran out of answers wrote no deck.
 enum class RunEnd { kDeckWritten, kQuit, kInputEnded, kIoError };
 
-// Takes the positional arguments: name, analysis letters, dialect (a word of
-// dialect.h's words; any other text opens the form, the program refuses it before).
+// Takes the positional arguments: name, analysis letters, dialect (one of the words of
+// the dialect table; any other text opens the form, the program refuses it before).
 void take_arguments(RunContext& ctx, const std::vector<std::string>& args);
 
 // Splits the circuit name at its last ':' or separator into path and name; without

@@ -1,5 +1,5 @@
-#include "console/leading_number.h"
 #include "exporter/element_rules.h"
+#include "exporter/spice_number.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +49,13 @@ TEST(ModelNameRule, LeadingDigitFirstDotAndEightCharacters) {
   EXPECT_EQ(model_name_rule(model_name_rule("A.B.C")), "ABC");
 }
 
-TEST(TextNumber, ReadsTheLeadingNumberWithItsScaleFactor) {
+TEST(ValueTextNumber, ReadsTheLeadingNumberWithItsScaleFactor) {
   const std::vector<std::pair<std::string, double>> cases = {
       {"100", 100.0},  {"10K", 1E4},       {" 2.5M", 2.5E-3}, {"5E-10", 5e-10}, {"-3", -3.0},
       {"", 0.0},       {"x", 0.0},         {".5", 0.5},    {"1E", 1.0},      {"2D3", 2000.0},
       {"+7", 7.0},     {"1.5e+2x", 150.0}, {"-", 0.0},
   };
-  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(console::leading_double(text), value) << text;
+  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(spice_number(text), value) << text;
 }
 
 TEST(PulseValues, TimesBecomeDelayRiseFallWidthPeriod) {

@@ -183,7 +183,7 @@ TEST(ElementWalk, RlcSubstitution) {
   // MUTUAL label shows what the list held: it finds LX, so the pass draws a K name.
   ctx.circuit.labels(0).entries = {{-1, "MUTUAL:LX/LX/1"}};
   TempDir dir;
-  ASSERT_TRUE(ctx.deck.open((dir.path / "DECK.TR").string()).is_ok());
+  ASSERT_TRUE(ctx.deck.open((dir.path() / "DECK.TR").string()).is_ok());
   ASSERT_TRUE(walk_elements(ctx, 0, 0).is_ok());
   // A matched text takes the entry's value, blanks included, and a generated name.
   EXPECT_EQ(ctx.circuit.component(1).attribute_text, "4.7K            ");

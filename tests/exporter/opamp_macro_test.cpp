@@ -137,8 +137,8 @@ TEST(OpampMacroLines, ZeroPoleOrSupplyGivesTheComment) {
       record(2E5f, 1E6f, 5.0f, 5E5f, 0.0f),
   };
   for (const Record& p : records) {
-    EXPECT_EQ(opamp_macro_lines("LM741", p, 1), expected);
-    EXPECT_EQ(opamp_macro_lines("LM741", p, 2), expected);
+    EXPECT_EQ(opamp_macro_lines("LM741", p, dialect_for(kBerkeleyDialect)), expected);
+    EXPECT_EQ(opamp_macro_lines("LM741", p, dialect_for(kPSpiceDialect)), expected);
   }
 }
 

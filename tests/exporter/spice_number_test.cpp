@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/leading_number.h"
+#include "console/leading_number.h"
 
 namespace qlx::exporter {
 namespace {
@@ -46,7 +46,7 @@ TEST(SpiceNumber, WithoutAFactorReadsAsTheLeadingNumber) {
   const char* const texts[] = {"10",   "2E-3", "1E6", "1D3", "-0.5", ".25", "1E",  "1E+",
                                "1EK",  "1X",   "1 K", "1/0", "",     "K",   "MEG", ".",
                                "-",    "1.2.3", "1E400", "1E-400", "  7",  "+4"};
-  for (const char* text : texts) EXPECT_EQ(spice_number(text), leading_double(text)) << text;
+  for (const char* text : texts) EXPECT_EQ(spice_number(text), console::leading_double(text)) << text;
   EXPECT_EQ(spice_number("1EK"), 1.0);
   EXPECT_EQ(spice_number("K"), 0.0);
 }

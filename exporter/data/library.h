@@ -1,10 +1,14 @@
-// The library of the circuit read last: its alias index and RLC table, loaded with
-// every circuit file, and the parameter file of one (library, model kind) kept in
-// memory. The model kinds and file layouts are those of formats/library.h
+// The library of the circuit read last: its alias index and RLC table, taken with
+// every circuit file, and the parameter file of the (library, model kind) used last.
+// Every library file is read at most once per run: what a load gave (the table, or the
+// failure) is kept for the whole run, so a file that failed fails again the same way
+// wherever it is named, and one removed after its load is still served. The model kinds and file layouts are those of formats/library.h
 // (formats::kOpa ... formats::kPol). Nothing here writes to the deck: a lookup says
 // what it found, and the caller writes the line.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,19 +20,33 @@ namespace qlx::exporter {
 
 inline constexpr int kNoCachedKind = 999;
 
+// The tables of one file layout that the run has loaded.
+template <class Table>
+struct LoadedTables {
+  // By the path the rules name: the table, or nullptr when that load failed.
+  std::map<std::string, const Table*, std::less<>> by_name;
+  // The tables, by the host path the name resolved to (two spellings of one file share it).
+  std::map<std::string, Table, std::less<>> by_file;
+};
+
 struct LibraryTables {
   std::string data_directory;      // prefix of every library file name
   std::string library_name;        // of the loaded alias index and RLC table
   formats::AliasIndex alias_index;
   formats::RlcTable rlc;
-  // The parameter file of one (library, model kind); kNoCachedKind before the first.
+  // The parameter file of the current (library, model kind); kNoCachedKind before the
+  // first and after a failed load.
   int cached_kind = kNoCachedKind;
   std::string cached_library;
-  formats::ParameterFile parameters;
+  const formats::ParameterFile* parameters = nullptr;
+  // Everything loaded so far in the run.
+  LoadedTables<formats::AliasIndex> alias_files;
+  LoadedTables<formats::RlcTable> rlc_files;
+  LoadedTables<formats::ParameterFile> parameter_files;
 };
 
-// Loads data directory + library name + ".ALS" into the alias index, then ".RLC" into
-// the RLC table; a failure names the file that failed (the RLC table is not loaded
+// Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into
+// the RLC table (each loaded the first time it is named); a failure names the file that failed (the RLC table is not loaded
 // when the alias index failed). A library name that is not a plain file name is a
 // file that cannot be opened.
 Status load_library_tables(LibraryTables& library, std::string_view library_name);
@@ -37,8 +55,8 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 // for a text no entry names (a blank entry names nothing).
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text);
 
-// Makes the model kind's parameter file of the current library the cached one, loading
-// it unless it already is. After a failed load the cache is empty.
+// Makes the model kind's parameter file of the current library the current one, loading
+// it the first time it is named. After a failed load there is none.
 Status cache_parameter_file(LibraryTables& library, int kind);
 
 enum class AliasStatus {
@@ -59,7 +77,7 @@ struct AliasLookup {
 // file of the current library when it is not the cached one.
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
-// Value (plane, parameter, record) of the cached parameter file; 0 outside it.
+// Value (plane, parameter, record) of the current parameter file; 0 outside it.
 float parameter(const LibraryTables& library, int plane, int parameter_number, int record);
 
 }  // namespace qlx::exporter

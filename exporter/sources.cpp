@@ -1,6 +1,7 @@
 #include "exporter/sources.h"
 
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,32 +18,45 @@
 
 namespace qlx::exporter {
 
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
-  int first = 0;
-  int second = 0;
-  bool labelled = false;
-  const std::string trimmed = console::trim_trailing(specification);
-  for (const NodeLabel& label : main_labels.entries) {
-    if (label.text == trimmed) {
-      first = label.node;
-      labelled = true;
-      break;
-    }
-  }
-  if (!labelled) {
-    const SlashParts parts = slash_split(specification);
-    first = console::parse_number(parts.part1);
-    second = console::parse_number(parts.part2);
-  }
+namespace {
+
+bool names_pair(int first, int second, int a, int b) {
   return (a == first && b == second) || (a == second && b == first);
+}
+
+// "n1/n2" read as two numbers where the text stands: the parts before the first and
+// the second '/' (a missing part reads as 0).
+std::pair<int, int> numbered_pair(std::string_view specification) {
+  const std::size_t slash = specification.find('/');
+  if (slash == std::string_view::npos) return {console::parse_number(specification), 0};
+  const std::string_view rest = specification.substr(slash + 1);
+  return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
+}
+
+}  // namespace
+
+bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
+  std::string_view trimmed = specification;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  for (const NodeLabel& label : main_labels.entries) {
+    if (label.text == trimmed) return names_pair(label.node, 0, a, b);
+  }
+  const auto [first, second] = numbered_pair(specification);
+  return names_pair(first, second, a, b);
 }
 
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
   for (const std::string& entry : table.entries) {
     const auto slash = entry.find('/');
     if (slash == std::string::npos) continue;
-    if (node_specification_match(main_labels, std::string_view(entry).substr(slash + 1), a, b))
-      return entry.substr(0, slash);
+    const std::string_view specification = std::string_view(entry).substr(slash + 1);
+    // A label names (node, 0): between two nonzero nodes only the numbers can match,
+    // so the labels need comparing only for an entry whose numbers do.
+    if (a != 0 && b != 0) {
+      const auto [first, second] = numbered_pair(specification);
+      if (!names_pair(first, second, a, b)) continue;
+    }
+    if (node_specification_match(main_labels, specification, a, b)) return entry.substr(0, slash);
   }
   return std::string(kNotFound);
 }

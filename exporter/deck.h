@@ -21,6 +21,8 @@ inline constexpr std::size_t kDeckLineWidth = 80;
 std::string format_g(float value);
 // The same notation for a value computed in double precision.
 std::string format_g(double value);
+// format_g's text of the value appended to `out`.
+void append_g(std::string& out, double value);
 
 // Takes one physical line off the front of the buffer and returns it (without line
 // end). A buffer of at most 80 characters is returned whole and the buffer emptied.

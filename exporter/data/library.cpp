@@ -12,17 +12,17 @@
 namespace qlx::exporter {
 namespace {
 
-// The table of the file the path names, loaded into `fresh` the first time the path
+// The table of the file the path names, loaded into a table made by `make` the first time the path
 // or another spelling of the same file is named; nullptr when the load failed. A failure
 // is kept by the path as named: a later spelling of the same file tries the file itself,
 // so the system's reason is recorded under that name too (platform/file_failure.h).
-template <class Table, class Load>
-const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Table&& fresh, Load load) {
+template <class Table, class Make, class Load>
+const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Make make, Load load) {
   if (auto known = loaded.by_name.find(path); known != loaded.by_name.end()) return known->second;
   const Table* table = nullptr;
   std::int16_t io_error = 0;
   if (std::optional<std::filesystem::path> host = platform::resolve_existing(path)) {
-    auto [entry, added] = loaded.by_file.try_emplace(host->string(), std::move(fresh));
+    auto [entry, added] = loaded.by_file.try_emplace(host->string(), make());
     if (!added) {
       table = &entry->second;
     } else if (load(path, entry->second, io_error)) {
@@ -31,7 +31,8 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Tab
       loaded.by_file.erase(entry);
     }
   } else {
-    (void)load(path, fresh, io_error);  // fails, recording why
+    Table scratch = make();
+    (void)load(path, scratch, io_error);  // fails, recording why
   }
   loaded.by_name.emplace(path, table);
   return table;
@@ -46,11 +47,11 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 
   std::string als_path = library.data_directory + name + ".ALS";
   const formats::AliasIndex* aliases =
-      plain ? load_once(library.alias_files, als_path, formats::AliasIndex{}, formats::load_alias_index) : nullptr;
+      plain ? load_once(library.alias_files, als_path, [] { return formats::AliasIndex{}; }, formats::load_alias_index) : nullptr;
   library.alias_index = aliases != nullptr ? *aliases : formats::AliasIndex{};
   if (aliases == nullptr) return Status::failed(als_path);
   std::string rlc_path = library.data_directory + name + ".RLC";
-  const formats::RlcTable* rlc = load_once(library.rlc_files, rlc_path, formats::RlcTable{}, formats::load_rlc_table);
+  const formats::RlcTable* rlc = load_once(library.rlc_files, rlc_path, [] { return formats::RlcTable{}; }, formats::load_rlc_table);
   library.rlc = rlc != nullptr ? *rlc : formats::RlcTable{};
   if (rlc == nullptr) return Status::failed(rlc_path);
   library.library_name = name;
@@ -73,7 +74,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   library.parameters = nullptr;
   if (!platform::is_plain_name(library.library_name)) return Status::failed(path);
   library.parameters =
-      load_once(library.parameter_files, path, formats::ParameterFile(kind), formats::load_parameter_file);
+      load_once(library.parameter_files, path, [kind] { return formats::ParameterFile(kind); }, formats::load_parameter_file);
   if (library.parameters == nullptr) return Status::failed(path);
   library.cached_kind = kind;
   library.cached_library = library.library_name;

@@ -1,5 +1,7 @@
 #include "exporter/sources.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <utility>
 
@@ -35,28 +37,72 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
 
 }  // namespace
 
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
-  std::string_view trimmed = specification;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  for (const NodeLabel& label : main_labels.entries) {
-    if (label.text == trimmed) return names_pair(label.node, 0, a, b);
+namespace {
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A quick test of whether a text can be the text of one of the labels (its length and
+// first byte are those of some label's), so that a lookup compares a text with the
+// labels one by one only when it may match one.
+class LabelFilter {
+ public:
+  explicit LabelFilter(const NodeLabelList& labels) {
+    for (const NodeLabel& label : labels.entries) {
+      lengths_.set(std::min(label.text.size(), kLongText));
+      if (!label.text.empty()) first_bytes_.set(static_cast<unsigned char>(label.text[0]));
+    }
   }
+  bool may_name(std::string_view text) const {
+    return lengths_.test(std::min(text.size(), kLongText)) &&
+           (text.empty() || first_bytes_.test(static_cast<unsigned char>(text[0])));
+  }
+
+ private:
+  static constexpr std::size_t kLongText = 63;  // and longer
+  std::bitset<kLongText + 1> lengths_;
+  std::bitset<256> first_bytes_;
+};
+
+// The node pair a specification names: (node, 0) of the first label whose text it is.
+bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
+  for (const NodeLabel& label : main_labels.entries) {
+    if (label.text == trimmed) {
+      labelled = true;
+      return names_pair(label.node, 0, a, b);
+    }
+  }
+  labelled = false;
+  return false;
+}
+
+}  // namespace
+
+bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
+  bool labelled = false;
+  const bool matched = label_names_pair(main_labels, without_trailing_blanks(specification), a, b, labelled);
+  if (labelled) return matched;
   const auto [first, second] = numbered_pair(specification);
   return names_pair(first, second, a, b);
 }
 
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
+  const LabelFilter labels(main_labels);
   for (const std::string& entry : table.entries) {
     const auto slash = entry.find('/');
     if (slash == std::string::npos) continue;
     const std::string_view specification = std::string_view(entry).substr(slash + 1);
-    // A label names (node, 0): between two nonzero nodes only the numbers can match,
-    // so the labels need comparing only for an entry whose numbers do.
-    if (a != 0 && b != 0) {
-      const auto [first, second] = numbered_pair(specification);
-      if (!names_pair(first, second, a, b)) continue;
-    }
-    if (node_specification_match(main_labels, specification, a, b)) return entry.substr(0, slash);
+    const auto [first, second] = numbered_pair(specification);
+    const bool by_number = names_pair(first, second, a, b);
+    // A label names (node, 0): between two nonzero nodes only the numbers can match, so
+    // the labels are compared only for an entry whose numbers match or when a node is 0.
+    if (!by_number && a != 0 && b != 0) continue;
+    const std::string_view trimmed = without_trailing_blanks(specification);
+    bool labelled = false;
+    const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+    if (labelled ? by_label : by_number) return entry.substr(0, slash);
   }
   return std::string(kNotFound);
 }

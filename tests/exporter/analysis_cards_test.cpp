@@ -250,6 +250,27 @@ TEST_F(AnalysisDeck, BranchLookupEitherOrderFirstEntry) {
   EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 4, 5), "*NotFound*");
 }
 
+// A label whose text reads as a node pair stands for its own node: the entries it
+// names no longer match by their numbers, and the first such label counts.
+TEST_F(AnalysisDeck, BranchLookupLabelsBeforeNumbers) {
+  label(7, "1/2");
+  label(8, "1/2");
+  label(9, "30/0");
+  branch("R1/1/2");
+  branch("R2/30/0  ");  // trailing blanks of the node part do not count
+  branch("R3/1/3");
+  branch("R4/0/30");
+  branch("R5/1/2");
+  const auto lookup = [&](int a, int b) { return branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, a, b); };
+  EXPECT_EQ(lookup(1, 2), "*NotFound*");
+  EXPECT_EQ(lookup(7, 0), "R1");
+  EXPECT_EQ(lookup(0, 7), "R1");
+  EXPECT_EQ(lookup(8, 0), "*NotFound*");
+  EXPECT_EQ(lookup(9, 0), "R2");
+  EXPECT_EQ(lookup(0, 30), "R4");
+  EXPECT_EQ(lookup(3, 1), "R3");
+}
+
 // ---------------------------------------------------------------- temperature card
 
 TEST_F(AnalysisDeck, TemperatureCards) {

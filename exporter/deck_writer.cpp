@@ -15,7 +15,7 @@ namespace qlx::exporter {
 namespace {
 
 void start_deck(RunContext& ctx) {
-  ctx.walk.main_branches.entries.clear();
+  ctx.walk.main_branches.clear();
   ctx.models.entries.clear();
   ctx.inputs.uic_request = false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include <fmt/format.h>
@@ -88,23 +89,86 @@ bool node_specification_match(const NodeLabelList& main_labels, std::string_view
   return names_pair(first, second, a, b);
 }
 
+namespace {
+
+std::uint64_t pair_key(int a, int b) {
+  const auto low = static_cast<std::uint32_t>(std::min(a, b));
+  const auto high = static_cast<std::uint32_t>(std::max(a, b));
+  return (static_cast<std::uint64_t>(low) << 32) | high;
+}
+
+}  // namespace
+
+BranchTable::BranchTable(std::initializer_list<std::string> entries) {
+  for (const std::string& entry : entries) add(entry);
+}
+
+void BranchTable::add(std::string entry) {
+  const int index = static_cast<int>(entries_.size());
+  entries_.push_back(std::move(entry));
+  const std::string& added = entries_.back();
+  const auto slash = added.find('/');
+  if (slash == std::string::npos) return;  // names no nodes: never found
+  const std::string_view text = std::string_view(added).substr(slash + 1);
+  const auto [first, second] = numbered_pair(text);
+  by_pair_[pair_key(first, second)].push_back(index);
+  const std::string_view trimmed = without_trailing_blanks(text);
+  auto at = by_text_.find(trimmed);
+  if (at == by_text_.end()) at = by_text_.emplace(std::string(trimmed), std::vector<int>()).first;
+  at->second.push_back(index);
+}
+
+void BranchTable::clear() {
+  entries_.clear();
+  by_pair_.clear();
+  by_text_.clear();
+}
+
+std::string_view BranchTable::node_text(int entry) const {
+  const std::string& text = entries_[static_cast<std::size_t>(entry)];
+  return std::string_view(text).substr(text.find('/') + 1);
+}
+
+const std::vector<int>* BranchTable::numbered(int a, int b) const {
+  const auto at = by_pair_.find(pair_key(a, b));
+  return at == by_pair_.end() ? nullptr : &at->second;
+}
+
+const std::vector<int>* BranchTable::with_text(std::string_view text) const {
+  const auto at = by_text_.find(text);
+  return at == by_text_.end() ? nullptr : &at->second;
+}
+
+// The first entry whose node text names (a, b) by node_specification_match: the first
+// of those whose numbers name the pair (unless their text is a label's that does not),
+// or of those whose text is that of the first label of its text, when that label names
+// the pair (a label names (node, 0)), whichever comes first.
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
   const LabelFilter labels(main_labels);
-  for (const std::string& entry : table.entries) {
-    const auto slash = entry.find('/');
-    if (slash == std::string::npos) continue;
-    const std::string_view specification = std::string_view(entry).substr(slash + 1);
-    const auto [first, second] = numbered_pair(specification);
-    const bool by_number = names_pair(first, second, a, b);
-    // A label names (node, 0): between two nonzero nodes only the numbers can match, so
-    // the labels are compared only for an entry whose numbers match or when a node is 0.
-    if (!by_number && a != 0 && b != 0) continue;
-    const std::string_view trimmed = without_trailing_blanks(specification);
-    bool labelled = false;
-    const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
-    if (labelled ? by_label : by_number) return entry.substr(0, slash);
+  int found = static_cast<int>(table.entries().size());
+  if (const std::vector<int>* numbered = table.numbered(a, b)) {
+    for (const int entry : *numbered) {
+      const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
+      bool labelled = false;
+      const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+      if (!labelled || by_label) {
+        found = entry;
+        break;
+      }
+    }
   }
-  return std::string(kNotFound);
+  if (a == 0 || b == 0) {
+    for (const NodeLabel& label : main_labels.entries) {
+      if (!names_pair(label.node, 0, a, b)) continue;
+      const std::vector<int>* named = table.with_text(label.text);
+      if (named == nullptr || named->front() >= found) continue;
+      bool labelled = false;
+      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named->front();
+    }
+  }
+  if (found == static_cast<int>(table.entries().size())) return std::string(kNotFound);
+  const std::string& entry = table.entries()[static_cast<std::size_t>(found)];
+  return entry.substr(0, entry.find('/'));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {

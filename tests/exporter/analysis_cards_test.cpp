@@ -60,7 +60,7 @@ class AnalysisDeck : public ::testing::Test {
   void label(std::int16_t node, std::string text) {
     ctx().circuit.main_labels.entries.push_back({node, std::move(text)});
   }
-  void branch(std::string entry) { ctx().walk.main_branches.entries.push_back(std::move(entry)); }
+  void branch(std::string entry) { ctx().walk.main_branches.add(std::move(entry)); }
   void curve(int j, std::string letter, std::string expression) {
     ctx().circuit.curve_table[0][static_cast<std::size_t>(j)] = std::move(letter);
     ctx().circuit.curve_table[1][static_cast<std::size_t>(j)] = std::move(expression);
@@ -261,6 +261,10 @@ TEST_F(AnalysisDeck, BranchLookupLabelsBeforeNumbers) {
   branch("R3/1/3");
   branch("R4/0/30");
   branch("R5/1/2");
+  label(4, "X");
+  branch("RN/4/0");
+  branch("RX/X");
+  branch("RY/X");
   const auto lookup = [&](int a, int b) { return branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, a, b); };
   EXPECT_EQ(lookup(1, 2), "*NotFound*");
   EXPECT_EQ(lookup(7, 0), "R1");
@@ -269,6 +273,7 @@ TEST_F(AnalysisDeck, BranchLookupLabelsBeforeNumbers) {
   EXPECT_EQ(lookup(9, 0), "R2");
   EXPECT_EQ(lookup(0, 30), "R4");
   EXPECT_EQ(lookup(3, 1), "R3");
+  EXPECT_EQ(lookup(0, 4), "RN");  // by its numbers, before the labelled RX
 }
 
 // ---------------------------------------------------------------- temperature card

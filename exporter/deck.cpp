@@ -1,5 +1,7 @@
 #include "exporter/deck.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -113,7 +115,20 @@ void Deck::write_text_line(std::string_view text) {
 
 void Deck::append_value(std::string_view label, float value) {
   line_buffer += label;
-  append_g(line_buffer, static_cast<double>(value));
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
+  if (slot.size == 0 || slot.bits != bits) {
+    std::string text;
+    append_g(text, static_cast<double>(value));
+    if (text.size() > slot.text.size()) {
+      line_buffer += text;
+      return;
+    }
+    slot.bits = bits;
+    slot.size = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), slot.text.begin());
+  }
+  line_buffer.append(slot.text.data(), slot.size);
 }
 
 void Deck::library_failed(const std::string& file) {

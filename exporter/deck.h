@@ -3,6 +3,8 @@
 // the deck's failure state. Numbers are appended in the deck's "%G" notation.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +74,17 @@ class Deck {
   std::string path_;
   Failure failure_ = Failure::kNone;
   std::string failed_file_;
+
+  // The texts of the values written last, by the bits of the float: a deck repeats the
+  // parameters of its library records in card after card.
+  struct ValueText {
+    std::uint32_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty slot (no value's text is empty)
+    std::array<char, 15> text{};
+  };
+  static constexpr std::size_t kValueSlots = 4096;
+  std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =
+      std::make_unique<std::array<ValueText, kValueSlots>>();
 };
 
 }  // namespace qlx::exporter

@@ -10,36 +10,6 @@
 #include "platform/dos_path.h"
 
 namespace qlx::exporter {
-namespace {
-
-// The table of the file the path names, loaded into a table made by `make` the first time the path
-// or another spelling of the same file is named; nullptr when the load failed. A failure
-// is kept by the path as named: a later spelling of the same file tries the file itself,
-// so the system's reason is recorded under that name too (platform/file_failure.h).
-template <class Table, class Make, class Load>
-const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Make make, Load load) {
-  if (auto known = loaded.by_name.find(path); known != loaded.by_name.end()) return known->second;
-  const Table* table = nullptr;
-  std::int16_t io_error = 0;
-  if (std::optional<std::filesystem::path> host = platform::resolve_existing(path)) {
-    auto [entry, added] = loaded.by_file.try_emplace(host->string(), make());
-    if (!added) {
-      table = &entry->second;
-    } else if (load(path, entry->second, io_error)) {
-      table = &entry->second;
-    } else {
-      loaded.by_file.erase(entry);
-    }
-  } else {
-    Table scratch = make();
-    (void)load(path, scratch, io_error);  // fails, recording why
-  }
-  loaded.by_name.emplace(path, table);
-  return table;
-}
-
-}  // namespace
-
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
   // A library name read out of a circuit file must name a file of the data directory.

@@ -7,6 +7,9 @@
 // what it found, and the caller writes the line.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,7 +17,9 @@
 #include <string_view>
 
 #include "exporter/data/status.h"
+#include "formats/circuit_file.h"
 #include "formats/library.h"
+#include "platform/dos_path.h"
 
 namespace qlx::exporter {
 
@@ -28,6 +33,33 @@ struct LoadedTables {
   // The tables, by the host path the name resolved to (two spellings of one file share it).
   std::map<std::string, Table, std::less<>> by_file;
 };
+
+// The table of the file the path names, loaded into a table made by `make` the first time
+// the path or another spelling of the same file is named; nullptr when the load failed.
+// A failure is kept by the path as named: a later spelling of the same file tries the
+// file itself, so the system's reason is recorded under that name too
+// (platform/file_failure.h).
+template <class Table, class Make, class Load>
+const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Make make, Load load) {
+  if (auto known = loaded.by_name.find(path); known != loaded.by_name.end()) return known->second;
+  const Table* table = nullptr;
+  std::int16_t io_error = 0;
+  if (std::optional<std::filesystem::path> host = platform::resolve_existing(path)) {
+    auto [entry, added] = loaded.by_file.try_emplace(host->string(), make());
+    if (!added) {
+      table = &entry->second;
+    } else if (load(path, entry->second, io_error)) {
+      table = &entry->second;
+    } else {
+      loaded.by_file.erase(entry);
+    }
+  } else {
+    Table scratch = make();
+    (void)load(path, scratch, io_error);  // fails, recording why
+  }
+  loaded.by_name.emplace(path, table);
+  return table;
+}
 
 struct LibraryTables {
   std::string data_directory;      // prefix of every library file name
@@ -43,6 +75,8 @@ struct LibraryTables {
   LoadedTables<formats::AliasIndex> alias_files;
   LoadedTables<formats::RlcTable> rlc_files;
   LoadedTables<formats::ParameterFile> parameter_files;
+  // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
+  std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
 };
 
 // Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into

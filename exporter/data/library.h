@@ -62,6 +62,13 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
 }
 
 struct LibraryTables {
+  // Not copied: the current parameter file points into the tables loaded.
+  LibraryTables() = default;
+  LibraryTables(const LibraryTables&) = delete;
+  LibraryTables& operator=(const LibraryTables&) = delete;
+  LibraryTables(LibraryTables&&) = default;
+  LibraryTables& operator=(LibraryTables&&) = default;
+
   std::string data_directory;      // prefix of every library file name
   std::string library_name;        // of the loaded alias index and RLC table
   formats::AliasIndex alias_index;

@@ -4,38 +4,42 @@
 
 namespace qlx::console {
 
+std::string_view TextReader::next(bool commas_end) {
+  const std::size_t start = pos_;
+  std::size_t end = start;
+  while (end < text_.size() && text_[end] != '\n' && (!commas_end || text_[end] != ',')) ++end;
+  pos_ = end < text_.size() ? end + 1 : end;  // the separator is read too, not kept
+  return std::string_view(text_).substr(start, end - start);
+}
+
 int TextReader::read_field(std::string& destination) {
   destination.clear();
   if (pos_ >= text_.size()) return -1;
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == ',' || c == '\n') break;
-    destination += c;
-  }
+  destination.assign(next(true));
   return 0;
 }
 
 int TextReader::read_number(short& destination) {
-  std::string field;
-  int result = read_field(field);
-  destination = parse_number(field);
-  return result;
+  // The field is converted where it stands.
+  if (pos_ >= text_.size()) {
+    destination = parse_number(std::string_view());
+    return -1;
+  }
+  destination = parse_number(next(true));
+  return 0;
 }
 
 int TextReader::read_line(std::string& destination) {
   destination.clear();
   if (pos_ >= text_.size()) return -1;
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == '\n') break;
-    destination += c;
-  }
+  destination.assign(next(false));
   return 0;
 }
 
 int TextReader::skip_field() {
-  std::string scratch;
-  return read_field(scratch);
+  if (pos_ >= text_.size()) return -1;
+  (void)next(true);
+  return 0;
 }
 
 }  // namespace qlx::console

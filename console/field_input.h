@@ -22,12 +22,16 @@ class TextReader {
   int read_number(short& destination);
   // Characters up to a line end or the end; commas are kept. Same result as read_field.
   int read_line(std::string& destination);
-  // read_field into a scratch text, dropped.
+  // read_field with the field dropped.
   int skip_field();
 
   bool at_end() const { return pos_ >= text_.size(); }
 
  private:
+  // The text up to the next separator (a comma or a line end, or a line end only),
+  // which is passed.
+  std::string_view next(bool commas_end);
+
   std::string text_;
   std::size_t pos_ = 0;
 };

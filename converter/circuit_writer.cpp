@@ -1,5 +1,7 @@
 #include "converter/circuit_writer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "console/leading_number.h"
@@ -135,6 +137,8 @@ std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& 
                               const OutputSettings& s) {
   formats::CircuitFile file;
   file.library_name = circuit.settings.library_name;
+  file.components.reserve(circuit.components.size());
+  file.labels.reserve(circuit.labels.size());
 
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
@@ -146,10 +150,9 @@ std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& 
     const bool no_pins = formats::element_class_row(kinds.element_class(c.kind)).no_pins;
     record.last_pin = no_pins ? formats::kNoPins : kinds.kind_pins(c.kind).count - 1;
     const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
-    for (int k = 0; k <= record.last_pin; ++k) {
-      const auto index = static_cast<std::size_t>(k);
-      record.nodes.push_back(nets && index < nets->size() ? (*nets)[index] : 0);
-    }
+    record.nodes.assign(static_cast<std::size_t>(std::max(record.last_pin + 1, 0)), 0);
+    for (std::size_t k = 0; nets != nullptr && k < record.nodes.size() && k < nets->size(); ++k)
+      record.nodes[k] = (*nets)[k];
     record.text = c.text;
   }
   for (const NodeLabel& label : circuit.labels) file.labels.push_back({label.x, label.y, label.net, label.text});

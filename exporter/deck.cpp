@@ -1,5 +1,10 @@
 #include "exporter/deck.h"
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "console/code_page.h"
@@ -9,14 +14,32 @@ namespace qlx::exporter {
 std::string format_g(float value) { return format_g(static_cast<double>(value)); }
 
 std::string format_g(double value) {
-  std::string text = fmt::format("{:.6G}", value);
-  // The deck's exponent always has three digits: 1E-14 becomes 1E-014.
-  std::size_t e = text.find('E');
-  if (e == std::string::npos || e + 2 > text.size()) return text;
-  std::size_t digits = e + 2;  // after the sign
-  std::size_t count = text.size() - digits;
-  if (count < 3) text.insert(digits, 3 - count, '0');
+  std::string text;
+  append_g(text, value);
   return text;
+}
+
+void append_g(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += fmt::format("{:.6G}", value);
+    return;
+  }
+  // The general form with 6 significant digits (that of printf's %g), written in place.
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  const std::string_view written(text, error == std::errc() ? static_cast<std::size_t>(end - text) : 0);
+  const std::size_t e = written.find('e');
+  if (e == std::string_view::npos) {
+    out += written;
+    return;
+  }
+  // Upper-case E, and the deck's exponent always has three digits: 1E-14 becomes 1E-014.
+  out += written.substr(0, e);
+  out += 'E';
+  out += written[e + 1];  // the sign
+  const std::string_view digits = written.substr(e + 2);
+  if (digits.size() < 3) out.append(3 - digits.size(), '0');
+  out += digits;
 }
 
 std::string fold_line(std::string& buffer) {
@@ -104,7 +127,20 @@ void Deck::write_text_line(std::string_view text) {
 
 void Deck::append_value(std::string_view label, float value) {
   line_buffer += label;
-  line_buffer += format_g(value);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
+  if (slot.size == 0 || slot.bits != bits) {
+    std::string text;
+    append_g(text, static_cast<double>(value));
+    if (text.size() > slot.text.size()) {
+      line_buffer += text;
+      return;
+    }
+    slot.bits = bits;
+    slot.size = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), slot.text.begin());
+  }
+  line_buffer.append(slot.text.data(), slot.size);
 }
 
 void Deck::library_failed(const std::string& file) {

@@ -3,6 +3,8 @@
 // the deck's failure state. Numbers are appended in the deck's "%G" notation.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ inline constexpr std::size_t kDeckLineWidth = 80;
 std::string format_g(float value);
 // The same notation for a value computed in double precision.
 std::string format_g(double value);
+// format_g's text of the value appended to `out`.
+void append_g(std::string& out, double value);
 
 // Takes one physical line off the front of the buffer and returns it (without line
 // end). A buffer of at most 80 characters is returned whole and the buffer emptied.
@@ -83,6 +87,17 @@ class Deck {
   bool title_written_ = false;
   Failure failure_ = Failure::kNone;
   std::string failed_file_;
+
+  // The texts of the values written last, by the bits of the float: a deck repeats the
+  // parameters of its library records in card after card.
+  struct ValueText {
+    std::uint32_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty slot (no value's text is empty)
+    std::array<char, 15> text{};
+  };
+  static constexpr std::size_t kValueSlots = 4096;
+  std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =
+      std::make_unique<std::array<ValueText, kValueSlots>>();
 };
 
 }  // namespace qlx::exporter

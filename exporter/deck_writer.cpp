@@ -15,7 +15,7 @@ namespace qlx::exporter {
 namespace {
 
 void start_deck(RunContext& ctx) {
-  ctx.walk.main_branches.entries.clear();
+  ctx.walk.main_branches.clear();
   ctx.walk.plain_names = NgspiceNames{};
   ctx.models.entries.clear();
   ctx.models.given_names.clear();

@@ -78,7 +78,7 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
     if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
   }
   if (registers_branch(row, ctx.dialect())) {
-    ctx.branch_table().entries.push_back(
+    ctx.branch_table().add(
         fmt::format("{}/{}/{}", c.element_name, c.pin_nodes[0], c.pin_nodes[1]));
   }
 }
@@ -160,7 +160,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   }
   ctx.circuit.left_out.clear();
 
-  ctx.walk.subcircuit_branches.entries.clear();
+  ctx.walk.subcircuit_branches.clear();
   ctx.walk.inductors.clear();
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();

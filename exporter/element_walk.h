@@ -4,8 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exporter/data/circuit_model.h"
@@ -25,9 +30,28 @@ enum LetterIndex : int {
 };
 using NameCounters = std::array<int, 21>;
 
-// "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes.
-struct BranchTable {
-  std::vector<std::string> entries;
+// "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes,
+// indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
+// text name and by that text.
+class BranchTable {
+ public:
+  BranchTable() = default;
+  BranchTable(std::initializer_list<std::string> entries);
+
+  void add(std::string entry);
+  void clear();
+  const std::vector<std::string>& entries() const { return entries_; }
+  // The node text of an entry: what follows its first '/'.
+  std::string_view node_text(int entry) const;
+  // The entries (in table order) whose node text read as "n1/n2" names the pair (a, b)
+  // in either order; those whose node text, trailing blanks removed, is `text`.
+  const std::vector<int>* numbered(int a, int b) const;
+  const std::vector<int>* with_text(std::string_view text) const;
+
+ private:
+  std::vector<std::string> entries_;
+  std::unordered_map<std::uint64_t, std::vector<int>> by_pair_;
+  std::map<std::string, std::vector<int>, std::less<>> by_text_;
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC

@@ -1,6 +1,10 @@
 #include "exporter/sources.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,34 +21,154 @@
 
 namespace qlx::exporter {
 
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
-  int first = 0;
-  int second = 0;
-  bool labelled = false;
-  const std::string trimmed = console::trim_trailing(specification);
-  for (const NodeLabel& label : main_labels.entries) {
-    if (label.text == trimmed) {
-      first = label.node;
-      labelled = true;
-      break;
-    }
-  }
-  if (!labelled) {
-    const SlashParts parts = slash_split(specification);
-    first = console::parse_number(parts.part1);
-    second = console::parse_number(parts.part2);
-  }
+namespace {
+
+bool names_pair(int first, int second, int a, int b) {
   return (a == first && b == second) || (a == second && b == first);
 }
 
-std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
-  for (const std::string& entry : table.entries) {
-    const auto slash = entry.find('/');
-    if (slash == std::string::npos) continue;
-    if (node_specification_match(main_labels, std::string_view(entry).substr(slash + 1), a, b))
-      return entry.substr(0, slash);
+// "n1/n2" read as two numbers where the text stands: the parts before the first and
+// the second '/' (a missing part reads as 0).
+std::pair<int, int> numbered_pair(std::string_view specification) {
+  const std::size_t slash = specification.find('/');
+  if (slash == std::string_view::npos) return {console::parse_number(specification), 0};
+  const std::string_view rest = specification.substr(slash + 1);
+  return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
+}
+
+}  // namespace
+
+namespace {
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A quick test of whether a text can be the text of one of the labels (its length and
+// first byte are those of some label's), so that a lookup compares a text with the
+// labels one by one only when it may match one.
+class LabelFilter {
+ public:
+  explicit LabelFilter(const NodeLabelList& labels) {
+    for (const NodeLabel& label : labels.entries) {
+      lengths_.set(std::min(label.text.size(), kLongText));
+      if (!label.text.empty()) first_bytes_.set(static_cast<unsigned char>(label.text[0]));
+    }
   }
-  return std::string(kNotFound);
+  bool may_name(std::string_view text) const {
+    return lengths_.test(std::min(text.size(), kLongText)) &&
+           (text.empty() || first_bytes_.test(static_cast<unsigned char>(text[0])));
+  }
+
+ private:
+  static constexpr std::size_t kLongText = 63;  // and longer
+  std::bitset<kLongText + 1> lengths_;
+  std::bitset<256> first_bytes_;
+};
+
+// The node pair a specification names: (node, 0) of the first label whose text it is.
+bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
+  for (const NodeLabel& label : main_labels.entries) {
+    if (label.text == trimmed) {
+      labelled = true;
+      return names_pair(label.node, 0, a, b);
+    }
+  }
+  labelled = false;
+  return false;
+}
+
+}  // namespace
+
+bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
+  bool labelled = false;
+  const bool matched = label_names_pair(main_labels, without_trailing_blanks(specification), a, b, labelled);
+  if (labelled) return matched;
+  const auto [first, second] = numbered_pair(specification);
+  return names_pair(first, second, a, b);
+}
+
+namespace {
+
+std::uint64_t pair_key(int a, int b) {
+  const auto low = static_cast<std::uint32_t>(std::min(a, b));
+  const auto high = static_cast<std::uint32_t>(std::max(a, b));
+  return (static_cast<std::uint64_t>(low) << 32) | high;
+}
+
+}  // namespace
+
+BranchTable::BranchTable(std::initializer_list<std::string> entries) {
+  for (const std::string& entry : entries) add(entry);
+}
+
+void BranchTable::add(std::string entry) {
+  const int index = static_cast<int>(entries_.size());
+  entries_.push_back(std::move(entry));
+  const std::string& added = entries_.back();
+  const auto slash = added.find('/');
+  if (slash == std::string::npos) return;  // names no nodes: never found
+  const std::string_view text = std::string_view(added).substr(slash + 1);
+  const auto [first, second] = numbered_pair(text);
+  by_pair_[pair_key(first, second)].push_back(index);
+  const std::string_view trimmed = without_trailing_blanks(text);
+  auto at = by_text_.find(trimmed);
+  if (at == by_text_.end()) at = by_text_.emplace(std::string(trimmed), std::vector<int>()).first;
+  at->second.push_back(index);
+}
+
+void BranchTable::clear() {
+  entries_.clear();
+  by_pair_.clear();
+  by_text_.clear();
+}
+
+std::string_view BranchTable::node_text(int entry) const {
+  const std::string& text = entries_[static_cast<std::size_t>(entry)];
+  return std::string_view(text).substr(text.find('/') + 1);
+}
+
+const std::vector<int>* BranchTable::numbered(int a, int b) const {
+  const auto at = by_pair_.find(pair_key(a, b));
+  return at == by_pair_.end() ? nullptr : &at->second;
+}
+
+const std::vector<int>* BranchTable::with_text(std::string_view text) const {
+  const auto at = by_text_.find(text);
+  return at == by_text_.end() ? nullptr : &at->second;
+}
+
+// The first entry whose node text names (a, b) by node_specification_match: the first
+// of those whose numbers name the pair (unless their text is a label's that does not),
+// or of those whose text is that of the first label of its text, when that label names
+// the pair (a label names (node, 0)), whichever comes first.
+std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
+  const LabelFilter labels(main_labels);
+  int found = static_cast<int>(table.entries().size());
+  if (const std::vector<int>* numbered = table.numbered(a, b)) {
+    for (const int entry : *numbered) {
+      const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
+      bool labelled = false;
+      const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+      if (!labelled || by_label) {
+        found = entry;
+        break;
+      }
+    }
+  }
+  if (a == 0 || b == 0) {
+    for (const NodeLabel& label : main_labels.entries) {
+      if (!names_pair(label.node, 0, a, b)) continue;
+      const std::vector<int>* named = table.with_text(label.text);
+      if (named == nullptr || named->front() >= found) continue;
+      bool labelled = false;
+      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named->front();
+    }
+  }
+  if (found == static_cast<int>(table.entries().size())) return std::string(kNotFound);
+  const std::string& entry = table.entries()[static_cast<std::size_t>(found)];
+  return entry.substr(0, entry.find('/'));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {

@@ -3,6 +3,7 @@
 // outside it are dropped, so a short or garbage file can never be read past its end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -49,6 +50,15 @@ inline std::string get_text(std::span<const std::uint8_t> b, std::size_t off, st
     out += c;
   }
   return out;
+}
+
+// The text of get_text as a view of the bytes themselves (nothing copied).
+inline std::string_view text_view(std::span<const std::uint8_t> b, std::size_t off, std::size_t width) {
+  if (off >= b.size()) return {};
+  const std::size_t n = std::min(width, b.size() - off);
+  const char* p = reinterpret_cast<const char*>(b.data() + off);
+  const void* zero = std::memchr(p, 0, n);
+  return std::string_view(p, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - p) : n);
 }
 
 // The text in a field of width bytes, padded with `pad` (blank or zero) and cut to the

@@ -1,6 +1,6 @@
 #include "formats/circuit_file.h"
 
-#include <fmt/format.h>
+#include <charconv>
 
 #include "console/text.h"
 
@@ -128,13 +128,35 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
+// The decimal digits of n appended to out, written in place.
+void append_int(std::string& out, long n) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, written.ptr);
+}
+
+// circuit_number_form's text appended to out.
+void append_number_form(std::string& out, int n) {
+  if (n >= 0) out += ' ';
+  append_int(out, n);
+  out += ' ';
+}
+
+// The file's text, built in one string: each line and its CR LF appended where the
+// text ends, numbers written in place.
 class Lines {
  public:
   void text(std::string_view t) {
     out_ += t;
-    out_ += "\r\n";
+    end_line();
   }
-  void number(int n) { text(circuit_number_form(n)); }
+  void number(int n) {
+    append_number_form(out_, n);
+    end_line();
+  }
+  // A line built field by field: the fields are appended to line(), then end_line().
+  std::string& line() { return out_; }
+  void end_line() { out_ += "\r\n"; }
   std::string take() { return std::move(out_); }
 
  private:
@@ -162,7 +184,11 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   return read;
 }
 
-std::string circuit_number_form(int n) { return n < 0 ? fmt::format("{} ", n) : fmt::format(" {} ", n); }
+std::string circuit_number_form(int n) {
+  std::string text;
+  append_number_form(text, n);
+  return text;
+}
 
 std::string circuit_file_text(const CircuitFile& file) {
   Lines out;
@@ -172,20 +198,31 @@ std::string circuit_file_text(const CircuitFile& file) {
   out.number(static_cast<int>(file.components.size()));
   for (const CircuitComponentRecord& c : file.components) {
     out.text(c.kind_name);
-    std::string line = fmt::format("{},{},{},{},", c.x, c.y, c.orientation, c.last_pin);
+    std::string& line = out.line();
+    for (const long n : {static_cast<long>(c.x), static_cast<long>(c.y), static_cast<long>(c.orientation),
+                         static_cast<long>(c.last_pin)}) {
+      append_int(line, n);
+      line += ',';
+    }
     for (int k = 0; k <= c.last_pin; ++k) {
       const auto index = static_cast<std::size_t>(k);
-      line += fmt::format("{},", index < c.nodes.size() ? c.nodes[index] : 0);
+      append_int(line, index < c.nodes.size() ? static_cast<long>(c.nodes[index]) : 0L);
+      line += ',';
     }
     line += c.text;
-    out.text(line);
+    out.end_line();
   }
 
   out.number(0);
   out.number(static_cast<int>(file.labels.size()));
   for (const CircuitLabelRecord& label : file.labels) {
-    out.text(fmt::format("{},{},{},{}", circuit_number_form(label.x), circuit_number_form(label.y),
-                         circuit_number_form(label.node), label.text));
+    std::string& line = out.line();
+    for (const int n : {label.x, label.y, label.node}) {
+      append_number_form(line, n);
+      line += ',';
+    }
+    line += label.text;
+    out.end_line();
   }
 
   for (const auto& block : file.blocks) write_list(out, block);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/text.h"
 #include "formats/array_image.h"
 #include "formats/bytes.h"
 #include "platform/files.h"
@@ -11,8 +10,20 @@ namespace qlx::formats {
 namespace {
 
 // Blanks removed at the end, and at the start too when `leading` is set.
-std::string trimmed(std::string_view text, bool leading) {
-  return leading ? console::trim(text) : console::trim_trailing(text);
+std::string_view trimmed(std::string_view text, bool leading) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (leading && !text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+// The name of an alias entry and of an RLC entry as views of the table's bytes: the
+// lookups compare them where they stand.
+std::string_view alias_name_view(const AliasIndex& index, int entry, AliasReading reading) {
+  const std::size_t width = std::min(reading.width, kAliasEntrySize);
+  return trimmed(text_view(index.bytes, alias_entry_offset(entry), width), reading.trim_leading);
+}
+std::string_view rlc_name_view(const RlcTable& table, std::size_t entry) {
+  return trimmed(text_view(table.bytes, rlc_entry_offset(entry) + kRlcNameOffset, kRlcNameWidth + 1), false);
 }
 
 bool valid_rlc_entry(std::size_t entry) { return entry < kRlcEntries; }
@@ -81,15 +92,13 @@ std::string alias_field(const AliasIndex& index, int entry) {
 
 std::string alias_name(const AliasIndex& index, int entry, AliasReading reading) {
   if (!valid_alias_entry(entry)) return {};
-  std::size_t width = std::min(reading.width, kAliasEntrySize);
-  return trimmed(get_text(index.bytes, alias_entry_offset(entry), width), reading.trim_leading);
+  return std::string(alias_name_view(index, entry, reading));
 }
 
 int lookup_alias(const AliasIndex& index, int kind, std::string_view name, AliasReading reading) {
   if (!is_model_kind(kind) || name.empty()) return -1;
   for (int r = 0; r < kRecordsPerKind; ++r) {
-    std::string entry = alias_name(index, alias_entry(kind, r), reading);
-    if (!entry.empty() && entry == name) return r;
+    if (alias_name_view(index, alias_entry(kind, r), reading) == name) return r;
   }
   return -1;
 }
@@ -106,8 +115,7 @@ void set_rlc_entry(RlcTable& table, std::size_t entry, std::string_view name,
 
 std::string rlc_name(const RlcTable& table, std::size_t entry) {
   if (!valid_rlc_entry(entry)) return {};
-  return trimmed(get_text(table.bytes, rlc_entry_offset(entry) + kRlcNameOffset, kRlcNameWidth + 1),
-                 false);
+  return std::string(rlc_name_view(table, entry));
 }
 
 std::string rlc_value(const RlcTable& table, std::size_t entry) {
@@ -118,8 +126,7 @@ std::string rlc_value(const RlcTable& table, std::size_t entry) {
 std::optional<std::string> lookup_rlc(const RlcTable& table, std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (std::size_t h = 0; h < kRlcEntries; ++h) {
-    std::string name = rlc_name(table, h);
-    if (!name.empty() && name == text) return rlc_value(table, h);
+    if (rlc_name_view(table, h) == text) return rlc_value(table, h);
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -51,17 +52,20 @@ bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> 
 }
 
 std::string normalize_text(std::string_view raw) {
+  // A Ctrl-Z byte ends the text; every CR (with the LF after it) becomes one '\n'. The
+  // runs between CRs are copied whole.
+  raw = raw.substr(0, std::min(raw.find('\x1a'), raw.size()));
   std::string out;
   out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == '\x1a') break;
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    } else {
-      out += c;
+  while (!raw.empty()) {
+    const std::size_t cr = raw.find('\r');
+    if (cr == std::string_view::npos) {
+      out += raw;
+      break;
     }
+    out += raw.substr(0, cr);
+    out += '\n';
+    raw.remove_prefix(cr + 1 < raw.size() && raw[cr + 1] == '\n' ? cr + 2 : cr + 1);
   }
   return out;
 }

@@ -111,12 +111,14 @@ bool store_analysis_settings(CircuitModel& model, const formats::CircuitRead& re
   return model.ac_options.find('M') != std::string::npos;
 }
 
-CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model, TextReader& in,
-                         std::string_view name, CircuitPlace place) {
+formats::CircuitPart part_read(CircuitPlace place) {
+  return place.main_circuit ? formats::CircuitPart::kAnalysis : formats::CircuitPart::kComponents;
+}
+
+CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model,
+                         const formats::CircuitRead& read, std::string_view name, CircuitPlace place) {
   CircuitRead result;
   model.left_out.clear();
-  const formats::CircuitRead read = formats::read_circuit_file(
-      in, place.main_circuit ? formats::CircuitPart::kAnalysis : formats::CircuitPart::kComponents, kModelLimits);
   model.library_name = read.file.library_name;
   if (Status loaded = load_library_tables(library, model.library_name); loaded.is_failed()) {
     result.outcome = CircuitRead::Outcome::kLibraryFailed;
@@ -135,22 +137,34 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
                               std::string_view circuit_path, std::string_view name, CircuitPlace place) {
   std::string path = std::string(circuit_path) + std::string(name) + ".CIR";
   // A circuit name read out of a file must not lead out of the circuit's directory.
-  std::optional<std::string> text;
-  if (platform::is_plain_name(name)) text = platform::read_text_file(path);
-  if (!text) {
+  // A circuit placed again (its instance line, then its definition) is parsed once.
+  const formats::CircuitRead* read = nullptr;
+  if (platform::is_plain_name(name)) {
+    const formats::CircuitPart part = part_read(place);
+    read = load_once(
+        library.circuit_files[place.main_circuit ? 1 : 0], path, [] { return formats::CircuitRead{}; },
+        [part](std::string_view file, formats::CircuitRead& parsed, std::int16_t&) {
+          std::optional<std::string> text = platform::read_text_file(file);
+          if (!text) return false;
+          TextReader in(std::move(*text));
+          parsed = formats::read_circuit_file(in, part, kModelLimits);
+          return true;
+        });
+  }
+  if (read == nullptr) {
     CircuitRead failed;
     failed.outcome = CircuitRead::Outcome::kFileFailed;
     failed.failed_file = path;
     return failed;
   }
-  TextReader in(std::move(*text));
-  return read_circuit(kinds, library, circuit, in, name, place);
+  return read_circuit(kinds, library, circuit, *read, name, place);
 }
 
 CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
                               std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
-  return read_circuit(kinds, library, circuit, in, name, place);
+  return read_circuit(kinds, library, circuit, formats::read_circuit_file(in, part_read(place), kModelLimits), name,
+                      place);
 }
 
 }  // namespace qlx::exporter

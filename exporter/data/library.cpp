@@ -1,25 +1,29 @@
 #include "exporter/data/library.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "platform/dos_path.h"
 
 namespace qlx::exporter {
-
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
   // A library name read out of a circuit file must name a file of the data directory.
   const bool plain = platform::is_plain_name(name);
-  std::int16_t io_error = 0;
 
   std::string als_path = library.data_directory + name + ".ALS";
-  library.alias_index = formats::AliasIndex{};
-  if (!plain || !formats::load_alias_index(als_path, library.alias_index, io_error)) return Status::failed(als_path);
+  const formats::AliasIndex* aliases =
+      plain ? load_once(library.alias_files, als_path, [] { return formats::AliasIndex{}; }, formats::load_alias_index) : nullptr;
+  library.alias_index = aliases != nullptr ? *aliases : formats::AliasIndex{};
+  if (aliases == nullptr) return Status::failed(als_path);
   std::string rlc_path = library.data_directory + name + ".RLC";
-  library.rlc = formats::RlcTable{};
-  if (!formats::load_rlc_table(rlc_path, library.rlc, io_error)) return Status::failed(rlc_path);
+  const formats::RlcTable* rlc = load_once(library.rlc_files, rlc_path, [] { return formats::RlcTable{}; }, formats::load_rlc_table);
+  library.rlc = rlc != nullptr ? *rlc : formats::RlcTable{};
+  if (rlc == nullptr) return Status::failed(rlc_path);
   library.library_name = name;
   return Status::ok();
 }
@@ -39,18 +43,17 @@ std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::s
 Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
-  // One parameter file is cached, keyed by library and model kind.
+  // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && library.cached_library == library.library_name) return Status::ok();
   std::string path = fmt::format("{}{}.{}", library.data_directory, library.library_name,
                                  formats::kModelKindExtensions[static_cast<std::size_t>(kind)]);
   library.cached_kind = kNoCachedKind;
   library.cached_library.clear();
-  library.parameters = formats::ParameterFile(kind);
-  std::int16_t io_error = 0;
-  if (!platform::is_plain_name(library.library_name) ||
-      !formats::load_parameter_file(path, library.parameters, io_error)) {
-    return Status::failed(path);
-  }
+  library.parameters = nullptr;
+  if (!platform::is_plain_name(library.library_name)) return Status::failed(path);
+  library.parameters =
+      load_once(library.parameter_files, path, [kind] { return formats::ParameterFile(kind); }, formats::load_parameter_file);
+  if (library.parameters == nullptr) return Status::failed(path);
   library.cached_kind = kind;
   library.cached_library = library.library_name;
   return Status::ok();
@@ -79,8 +82,8 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
 }
 
 float parameter(const LibraryTables& library, int plane, int parameter_number, int record) {
-  if (library.cached_kind == kNoCachedKind) return 0.0f;
-  return library.parameters.get(plane, parameter_number, record);
+  if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
+  return library.parameters->get(plane, parameter_number, record);
 }
 
 }  // namespace qlx::exporter

@@ -1,34 +1,93 @@
-// The library of the circuit read last: its alias index and RLC table, loaded with
-// every circuit file, and the parameter file of one (library, model kind) kept in
-// memory. The model kinds and file layouts are those of formats/library.h
+// The library of the circuit read last: its alias index and RLC table, taken with
+// every circuit file, and the parameter file of the (library, model kind) used last.
+// Every library file is read at most once per run: what a load gave (the table, or the
+// failure) is kept for the whole run, so a file that failed fails again the same way
+// wherever it is named, and one removed after its load is still served. The model kinds and file layouts are those of formats/library.h
 // (formats::kOpa ... formats::kPol). Nothing here writes to the deck: a lookup says
 // what it found, and the caller writes the line.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "exporter/data/status.h"
+#include "formats/circuit_file.h"
 #include "formats/library.h"
+#include "platform/dos_path.h"
 
 namespace qlx::exporter {
 
 inline constexpr int kNoCachedKind = 999;
 
+// The tables of one file layout that the run has loaded.
+template <class Table>
+struct LoadedTables {
+  // By the path the rules name: the table, or nullptr when that load failed.
+  std::map<std::string, const Table*, std::less<>> by_name;
+  // The tables, by the host path the name resolved to (two spellings of one file share it).
+  std::map<std::string, Table, std::less<>> by_file;
+};
+
+// The table of the file the path names, loaded into a table made by `make` the first time
+// the path or another spelling of the same file is named; nullptr when the load failed.
+// A failure is kept by the path as named: a later spelling of the same file tries the
+// file itself, so the system's reason is recorded under that name too
+// (platform/file_failure.h).
+template <class Table, class Make, class Load>
+const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Make make, Load load) {
+  if (auto known = loaded.by_name.find(path); known != loaded.by_name.end()) return known->second;
+  const Table* table = nullptr;
+  std::int16_t io_error = 0;
+  if (std::optional<std::filesystem::path> host = platform::resolve_existing(path)) {
+    auto [entry, added] = loaded.by_file.try_emplace(host->string(), make());
+    if (!added) {
+      table = &entry->second;
+    } else if (load(path, entry->second, io_error)) {
+      table = &entry->second;
+    } else {
+      loaded.by_file.erase(entry);
+    }
+  } else {
+    Table scratch = make();
+    (void)load(path, scratch, io_error);  // fails, recording why
+  }
+  loaded.by_name.emplace(path, table);
+  return table;
+}
+
 struct LibraryTables {
+  // Not copied: the current parameter file points into the tables loaded.
+  LibraryTables() = default;
+  LibraryTables(const LibraryTables&) = delete;
+  LibraryTables& operator=(const LibraryTables&) = delete;
+  LibraryTables(LibraryTables&&) = default;
+  LibraryTables& operator=(LibraryTables&&) = default;
+
   std::string data_directory;      // prefix of every library file name
   std::string library_name;        // of the loaded alias index and RLC table
   formats::AliasIndex alias_index;
   formats::RlcTable rlc;
-  // The parameter file of one (library, model kind); kNoCachedKind before the first.
+  // The parameter file of the current (library, model kind); kNoCachedKind before the
+  // first and after a failed load.
   int cached_kind = kNoCachedKind;
   std::string cached_library;
-  formats::ParameterFile parameters;
+  const formats::ParameterFile* parameters = nullptr;
+  // Everything loaded so far in the run.
+  LoadedTables<formats::AliasIndex> alias_files;
+  LoadedTables<formats::RlcTable> rlc_files;
+  LoadedTables<formats::ParameterFile> parameter_files;
+  // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
+  std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
 };
 
-// Loads data directory + library name + ".ALS" into the alias index, then ".RLC" into
-// the RLC table; a failure names the file that failed (the RLC table is not loaded
+// Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into
+// the RLC table (each loaded the first time it is named); a failure names the file that failed (the RLC table is not loaded
 // when the alias index failed). A library name that is not a plain file name is a
 // file that cannot be opened.
 Status load_library_tables(LibraryTables& library, std::string_view library_name);
@@ -43,8 +102,8 @@ Status select_library(LibraryTables& library, std::string_view library_name);
 // for a text no entry names (a blank entry names nothing).
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text);
 
-// Makes the model kind's parameter file of the current library the cached one, loading
-// it unless it already is. After a failed load the cache is empty.
+// Makes the model kind's parameter file of the current library the current one, loading
+// it the first time it is named. After a failed load there is none.
 Status cache_parameter_file(LibraryTables& library, int kind);
 
 enum class AliasStatus {
@@ -65,7 +124,7 @@ struct AliasLookup {
 // file of the current library when it is not the cached one.
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
-// Value (plane, parameter, record) of the cached parameter file; 0 outside it.
+// Value (plane, parameter, record) of the current parameter file; 0 outside it.
 float parameter(const LibraryTables& library, int plane, int parameter_number, int record);
 
 }  // namespace qlx::exporter

@@ -60,7 +60,7 @@ class AnalysisDeck : public ::testing::Test {
   void label(std::int16_t node, std::string text) {
     ctx().circuit.main_labels.entries.push_back({node, std::move(text)});
   }
-  void branch(std::string entry) { ctx().walk.main_branches.entries.push_back(std::move(entry)); }
+  void branch(std::string entry) { ctx().walk.main_branches.add(std::move(entry)); }
   void curve(int j, std::string letter, std::string expression) {
     ctx().circuit.curve_table[0][static_cast<std::size_t>(j)] = std::move(letter);
     ctx().circuit.curve_table[1][static_cast<std::size_t>(j)] = std::move(expression);
@@ -248,6 +248,32 @@ TEST_F(AnalysisDeck, BranchLookupEitherOrderFirstEntry) {
   EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 0, 3), "V2");
   EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 5, 0), "C1");
   EXPECT_EQ(branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, 4, 5), "*NotFound*");
+}
+
+// A label whose text reads as a node pair stands for its own node: the entries it
+// names no longer match by their numbers, and the first such label counts.
+TEST_F(AnalysisDeck, BranchLookupLabelsBeforeNumbers) {
+  label(7, "1/2");
+  label(8, "1/2");
+  label(9, "30/0");
+  branch("R1/1/2");
+  branch("R2/30/0  ");  // trailing blanks of the node part do not count
+  branch("R3/1/3");
+  branch("R4/0/30");
+  branch("R5/1/2");
+  label(4, "X");
+  branch("RN/4/0");
+  branch("RX/X");
+  branch("RY/X");
+  const auto lookup = [&](int a, int b) { return branch_lookup(ctx().circuit.main_labels, ctx().walk.main_branches, a, b); };
+  EXPECT_EQ(lookup(1, 2), "*NotFound*");
+  EXPECT_EQ(lookup(7, 0), "R1");
+  EXPECT_EQ(lookup(0, 7), "R1");
+  EXPECT_EQ(lookup(8, 0), "*NotFound*");
+  EXPECT_EQ(lookup(9, 0), "R2");
+  EXPECT_EQ(lookup(0, 30), "R4");
+  EXPECT_EQ(lookup(3, 1), "R3");
+  EXPECT_EQ(lookup(0, 4), "RN");  // by its numbers, before the labelled RX
 }
 
 // ---------------------------------------------------------------- temperature card

@@ -420,15 +420,18 @@ TEST_F(ReaderFixture, MissingFiles) {
   // A name that leads out of the circuit's directory is a file that cannot be opened.
   EXPECT_EQ(read_file_of(ctx, "../DATA/NONE", 0, 0).outcome, CircuitRead::Outcome::kFileFailed);
 
-  // Missing alias index, then missing RLC table.
+  // Missing alias index, then missing RLC table (each a run of its own: a library
+  // file that failed fails again for the rest of a run).
   std::vector<std::string> l = {"1", "Q", "V", "OTHER", " 0 "};
   write_file(dir.path() / "DATA" / "LIB.CIR", join(l));
   read = read_file_of(ctx, "LIB", 0, 0);
   EXPECT_EQ(read.outcome, CircuitRead::Outcome::kLibraryFailed);
   EXPECT_EQ(read.failed_file, ctx.settings.data_directory + "OTHER.ALS");
   build("DATA/OTHER.ALS", "qlxtool ALS\n");
+  ctx.library = fresh_library(ctx.library.data_directory);
   EXPECT_EQ(read_file_of(ctx, "LIB", 0, 0).failed_file, ctx.settings.data_directory + "OTHER.RLC");
   build("DATA/OTHER.RLC", "qlxtool RLC\n");
+  ctx.library = fresh_library(ctx.library.data_directory);
   EXPECT_TRUE(read_file_of(ctx, "LIB", 0, 0).ok());
 
   // A library name that leads out of the data directory is a file that cannot be opened.

@@ -61,27 +61,27 @@ TEST(ElementLines, EachClassWritesItsLine) {
        [](auto& f) { f.add(26, "G1", "0.5", {3, 0, 1, 0}); }, "G1  3  0  1  0 0.5\n"},
       {"current-controlled source names the battery between its control nodes", kBerkeley,
        [](auto& f) {
-         f.ctx.walk.main_branches.entries = {"V3/0/1"};
+         f.ctx.walk.main_branches = {"V3/0/1"};
          f.add(27, "F1", "10", {2, 0, 1, 0});
        },
        "F1  2  0 V3 10\n"},
       {"control nodes without a branch", kBerkeley,
        [](auto& f) {
-         f.ctx.walk.main_branches.entries = {"V3/1/2"};
+         f.ctx.walk.main_branches = {"V3/1/2"};
          f.add(27, "F1", "10", {2, 0, 1, 0});
        },
        "* Warning: F1  2  0 *NotFound* 10\n"},
       {"controlling element that is not a voltage source", kPspice,
        [](auto& f) {
-         f.ctx.walk.main_branches.entries = {"R1/1/0", "V2/1/0"};
+         f.ctx.walk.main_branches = {"R1/1/0", "V2/1/0"};
          f.add(29, "H1", "10", {2, 0, 1, 0});
        },
        "* Warning: H1  2  0 R1 10\n"},
       {"subcircuit pass searches the subcircuit branch table", kBerkeley,
        [](auto& f) {
          f.ctx.main_circuit = false;
-         f.ctx.walk.main_branches.entries = {"V1/1/0"};
-         f.ctx.walk.subcircuit_branches.entries = {"V7/1/0"};
+         f.ctx.walk.main_branches = {"V1/1/0"};
+         f.ctx.walk.subcircuit_branches = {"V7/1/0"};
          f.add(29, "H1", "10", {2, 0, 1, 0});
        },
        "H1  2  0 V7 10\n"},
@@ -115,7 +115,7 @@ TEST(ElementLines, EachClassWritesItsLine) {
       {"current-controlled switch", kPspice,
        [](auto& f) {
          f.ctx.walk.name_counters[kLetterW] = 1;
-         f.ctx.walk.main_branches.entries = {"V5/3/0"};
+         f.ctx.walk.main_branches = {"V5/3/0"};
          f.add(12, "W1", "I2/1/-3", {1, 2, 3, 0});
        },
        "W1  1  2 V5  MODW10\n.MODEL  MODW10 ISWITCH(ION= 0.0009 IOFF= 0.001)\n"},

@@ -113,8 +113,8 @@ TEST(ElementWalk, NamesAndNodeOrderOfEveryClass) {
       "SVON/30/40", "WION/30/40", "VIN/10/20",  "VS1/10/20",   "GM/40/30", "FX/40/30",
       "EGAIN/30/40", "HX/30/40",
   };
-  EXPECT_EQ(ctx.walk.main_branches.entries, branches);
-  EXPECT_TRUE(ctx.walk.subcircuit_branches.entries.empty());
+  EXPECT_EQ(ctx.walk.main_branches.entries(), branches);
+  EXPECT_TRUE(ctx.walk.subcircuit_branches.entries().empty());
   ASSERT_EQ(ctx.walk.inductors.size(), 1u);
   EXPECT_EQ(ctx.walk.inductors[0].name, "L1");
   EXPECT_EQ(ctx.walk.inductors[0].component, 10);
@@ -132,7 +132,7 @@ TEST(ElementWalk, BerkeleyBranchTableAndUnnamedSwitch) {
   EXPECT_EQ(ctx.circuit.component(3).element_name, "");
   // The switch is still mapped.
   EXPECT_EQ(ctx.circuit.component(3).pin_nodes[0], 30);
-  EXPECT_EQ(ctx.walk.main_branches.entries, (std::vector<std::string>{"V1/10/20", "VP/10/20", "VS/10/20"}));
+  EXPECT_EQ(ctx.walk.main_branches.entries(), (std::vector<std::string>{"V1/10/20", "VP/10/20", "VS/10/20"}));
 }
 
 TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
@@ -166,18 +166,18 @@ TEST(ElementWalk, CountersRunOnIntoSubcircuits) {
   EXPECT_EQ(ctx.circuit.component(1).element_name, "D1");
   EXPECT_EQ(ctx.circuit.component(2).element_name, "D2");
   EXPECT_EQ(ctx.circuit.component(3).element_name, "R1");
-  std::size_t main_entries = ctx.walk.main_branches.entries.size();
+  std::size_t main_entries = ctx.walk.main_branches.entries().size();
 
   ctx.main_circuit = false;
   load(ctx, 0, {{"DIODE", kNodes, "DX"}});
   (void)walk_elements(ctx, 0, 1);
   EXPECT_EQ(ctx.circuit.component(1).element_name, "D3");
-  EXPECT_EQ(ctx.walk.main_branches.entries.size(), main_entries);
-  EXPECT_EQ(ctx.walk.subcircuit_branches.entries, (std::vector<std::string>{"D3/20/10"}));
+  EXPECT_EQ(ctx.walk.main_branches.entries().size(), main_entries);
+  EXPECT_EQ(ctx.walk.subcircuit_branches.entries(), (std::vector<std::string>{"D3/20/10"}));
   // The next walk starts its own subcircuit branch table.
   load(ctx, 0, {{"RESISTOR", kNodes, "7"}});
   (void)walk_elements(ctx, 0, 2);
-  EXPECT_EQ(ctx.walk.subcircuit_branches.entries, (std::vector<std::string>{"R2/10/20"}));
+  EXPECT_EQ(ctx.walk.subcircuit_branches.entries(), (std::vector<std::string>{"R2/10/20"}));
 }
 
 TEST(ElementWalk, RlcSubstitution) {

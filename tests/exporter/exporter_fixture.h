@@ -14,6 +14,13 @@ using qlx::testing::read_file;
 using qlx::testing::TempDir;
 using qlx::testing::write_file;
 
+// Library tables as a new run starts them: nothing loaded yet.
+inline LibraryTables fresh_library(const std::string& data_directory) {
+  LibraryTables library;
+  library.data_directory = data_directory;
+  return library;
+}
+
 struct KindRow {
   const char* name;
   int element_class;

@@ -98,18 +98,34 @@ TEST_F(LibraryFixture, ParametersOfTheCachedKind) {
   EXPECT_FLOAT_EQ(parameter(lib, 0, 39, 0), 0.0f);
 }
 
-// The cache is seen from outside by removing a file after its first load: a lookup that
-// needs no load still succeeds, one that loads again fails.
-TEST_F(LibraryFixture, OneLoadForTwoBjtsTwoForBjtDiodeBjt) {
+// Each file is read once per run, seen from outside by changing the files after their
+// first load: a file removed since is still served, one that failed fails again the same
+// way after it appears.
+TEST_F(LibraryFixture, EachFileIsReadOncePerRun) {
   ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
   std::filesystem::remove(dir.path() / "STD.BJT");
+  EXPECT_EQ(record_of(formats::kDio, "D1N914"), 0);
   EXPECT_EQ(record_of(formats::kBjt, "q2n2222"), 1);
   EXPECT_NE(last.status, AliasStatus::kFailed);
+  EXPECT_FLOAT_EQ(parameter(lib, 1, 39, 0), 139.0f);
 
-  EXPECT_EQ(record_of(formats::kDio, "D1N914"), 0);
-  EXPECT_EQ(record_of(formats::kBjt, "Q2N2222"), -1);
+  EXPECT_EQ(record_of(formats::kMos, "IRF150"), -1);
   EXPECT_EQ(last.status, AliasStatus::kFailed);
-  EXPECT_EQ(last.failed_file, lib.data_directory + "STD.BJT");
+  EXPECT_EQ(last.failed_file, lib.data_directory + "STD.MOS");
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), 0.0f) << "no current file after a failure";
+  build("STD.MOS", "qlxtool MOS\n");
+  EXPECT_EQ(record_of(formats::kDio, "D1N914"), 0);
+  EXPECT_EQ(record_of(formats::kMos, "IRF150"), -1);
+  EXPECT_EQ(last.failed_file, lib.data_directory + "STD.MOS");
+
+  // The alias index and RLC table too: STD's stay what they were when first loaded.
+  build("STD.RLC", "qlxtool RLC\nentry 0 \"RL\" \"1K\"\n");
+  ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
+  EXPECT_EQ(lookup_rlc_value(lib, "RL").value_or("none"), "4.7K            ");
+  EXPECT_EQ(load_library_tables(lib, "NONE").file(), lib.data_directory + "NONE.ALS");
+  build("NONE.ALS", "qlxtool ALS\n");
+  build("NONE.RLC", "qlxtool RLC\n");
+  EXPECT_EQ(load_library_tables(lib, "NONE").file(), lib.data_directory + "NONE.ALS");
 }
 
 TEST_F(LibraryFixture, CacheIsKeyedByLibraryToo) {
@@ -157,6 +173,7 @@ TEST_F(LibraryFixture, TablesAtAndPastTheirSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    lib = fresh_library(lib.data_directory);  // a run of its own
     build("BIG.ALS", c.als);
     build("BIG.RLC", c.rlc);
     build("BIG.POL", c.pol);
@@ -170,6 +187,8 @@ TEST_F(LibraryFixture, TablesAtAndPastTheirSize) {
     EXPECT_FLOAT_EQ(parameter(lib, 1, 9, 49), 0.0f) << "past the kind's parameters";
     EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 50), 0.0f) << "past the 50 records";
     // The aliases of the earlier library are gone with its table.
+    ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
+    ASSERT_TRUE(load_library_tables(lib, "BIG").is_ok());
     EXPECT_EQ(record_of(formats::kDio, "D1N914"), -1);
   }
 }

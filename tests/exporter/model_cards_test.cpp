@@ -238,7 +238,9 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   f.add(5, "D1", "1N4148", {1, 0});
   f.add(6, "Q1", "2N2222", {1, 2, 0});
   f.run(false);
-  f.remove_file(formats::kDio);  // the BJT file is the cached one now
+  // The diode file fails when the cards are written, as if the run had not read it yet.
+  f.remove_file(formats::kDio);
+  f.ctx.library.parameter_files = {};
   const std::string cards = f.cards_only();
   EXPECT_EQ(cards.substr(0, cards.find('\n') + 1), "* Problems loading libraries!.\n");
   EXPECT_NE(cards.find(".MODEL M2N2222 NPN IS=1E-014"), std::string::npos);
@@ -248,7 +250,7 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   EXPECT_EQ(f.ctx.library.cached_kind, formats::kBjt);
 }
 
-TEST(ModelCards, AlternatingKindsReloadTheirFiles) {
+TEST(ModelCards, AlternatingKindsTakeTheirFiles) {
   ElementFixture f(kBerkeley);
   diode_record(f, 0, "1N4148");
   bipolar_record(f);

@@ -107,7 +107,7 @@ TEST(Sources, LibrarySourceLines) {
        "GAMP  2  0  POLY(1)  1  0  1 2\n"},
       {"current-controlled polynomial never warns about the operator", kBerkeley,
        [](auto& f) {
-         f.ctx.walk.main_branches.entries = {"V1/1/0"};
+         f.ctx.walk.main_branches = {"V1/1/0"};
          poly_record(f, {1, 2, 1, 0, 0, 0, 0, 1, 1});
          f.add(11, "FAMP", "AMP", {2, 0, 1, 0});
        },
@@ -186,8 +186,7 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
   for (const auto& c : cases)
     EXPECT_EQ(node_specification_match(ctx.circuit.main_labels, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
 
-  BranchTable table;
-  table.entries = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
+  const BranchTable table = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 2, 1), "R1");
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 0, 7), "VOUT");
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 3, 0), "*NotFound*");

@@ -106,6 +106,23 @@ TEST_F(TempTree, TextFilesReadEveryLineEndAndStopAtCtrlZ) {
   EXPECT_EQ(std::string(raw->begin(), raw->end()), "one\r\n\r\n");
 }
 
+TEST(NormalizeText, LineEndsAndCtrlZ) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"\r", "\n"},
+      {"a\r\r\nb", "a\n\nb"},
+      {"a\n\rb", "a\n\nb"},
+      {"a\r\n", "a\n"},
+      {"a\r\n\r\n\n", "a\n\n\n"},
+      {std::string("a\0b\r\0", 5), std::string("a\0b\n\0", 5)},
+      {"\x1a\r\nx", ""},
+      {"a\r\x1a\nb", "a\n"},
+      {"a\r", "a\n"},
+  };
+  for (const auto& [raw, text] : cases) EXPECT_EQ(normalize_text(raw), text) << raw;
+}
+
 TEST(DosPath, PureTextRules) {
   unsetenv("QLX_DRIVE_Z");
   EXPECT_EQ(host_path("Z:\\A\\B"), "/A/B");

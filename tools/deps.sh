@@ -5,12 +5,12 @@
 #                             plotting the results (gnuplot) need
 #   bash tools/deps.sh test   that, and what the tests need: GoogleTest, tmux for the
 #                             form's terminal tests, man for checking the manual pages,
-#                             dpkg-dev for the Debian package, clang and its fuzzer
+#                             dpkg-dev and file for the Debian package, clang and its fuzzer
 #                             runtime for the fuzz targets, rsvg-convert and xmllint for
 #                             checking the drawings (the default)
 set -euo pipefail
 build=(g++ cmake ninja-build libfmt-dev libncurses-dev ngspice gnuplot-nox)
-tests=(libgtest-dev tmux man-db dpkg-dev clang libclang-rt-14-dev librsvg2-bin libxml2-utils)
+tests=(libgtest-dev tmux man-db dpkg-dev file clang libclang-rt-14-dev librsvg2-bin libxml2-utils)
 case "${1:-test}" in
   demo) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${tests[@]}") ;;

@@ -13,7 +13,7 @@
 namespace qlx::exporter {
 
 struct RunContext;
-struct BranchTable;
+class BranchTable;
 
 // What the sources of the main circuit record for the analysis cards.
 struct AnalysisInputs {

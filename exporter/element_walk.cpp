@@ -36,7 +36,7 @@ void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRo
   if (entry) {
     c.element_name = generated_name(ctx.walk.name_counters, letter);
   } else {
-    derived_name(ctx.walk.name_counters, ctx.circuit, letter, before, i);
+    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, before, i);
   }
   if (row.number == formats::kClassInductor) ctx.walk.inductors.push_back({before, i});
 }
@@ -55,7 +55,7 @@ Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRo
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
   std::string text = c.attribute_text;
-  derived_name(ctx.walk.name_counters, ctx.circuit, letter, text, i);
+  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, text, i);
   return Status::ok();
 }
 
@@ -94,7 +94,7 @@ Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& ro
       break;
     case NamingRule::kDerived: {
       std::string text = console::trim_trailing(c.attribute_text);
-      derived_name(ctx.walk.name_counters, ctx.circuit, letter_index(row.letter), text, i);
+      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter), text, i);
       break;
     }
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
@@ -130,24 +130,26 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_index, std::string_view text,
-                  int component) {
+void TakenNames::add(std::string_view name) {
+  if (!name.empty()) names_.insert(platform::upper(name));
+}
+
+bool TakenNames::contains(std::string_view name) const {
+  key_.assign(name);
+  for (char& ch : key_) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return names_.count(key_) != 0;
+}
+
+void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
+                  std::string_view text, int component) {
   std::string name = prefix_letter(kLetterTable.at(static_cast<std::size_t>(letter_index)), text);
   if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
     name = generated_name(counters, letter_index);
   } else {
-    // Repeat the scan until no earlier element has the name, so that names stay unique.
-    // SPICE reads names ignoring case, so R10k and R10K would be one element.
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (int k = 1; k < component; ++k) {
-        if (platform::equal_ignoring_case(circuit.component(k).element_name, name)) {
-          name += 'A';
-          changed = true;
-        }
-      }
-    }
+    // The smallest number of "A"s that makes the name one no earlier element has.
+    while (taken.contains(name)) name += 'A';
   }
   circuit.component(component).element_name = std::move(name);
 }
@@ -164,9 +166,11 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.inductors.clear();
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
+  ctx.walk.taken_names.clear();
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;
+    ctx.walk.taken_names.add(ctx.circuit.component(i).element_name);
     if (!ctx.dialect().plain_names) map_pins(ctx, i, row);
   }
   // Plain names are given once every name is unique, so that two names never meet in

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "exporter/data/circuit_model.h"
@@ -61,8 +62,22 @@ struct InductorEntry {
   int component = 0;
 };
 
+// The element names given so far in one walk, kept by their upper-case form: SPICE
+// reads names ignoring case, so R10k and R10K would be one element.
+class TakenNames {
+ public:
+  void clear() { names_.clear(); }
+  void add(std::string_view name);
+  bool contains(std::string_view name) const;
+
+ private:
+  std::unordered_set<std::string> names_;
+  mutable std::string key_;  // the upper-case form of the name looked up
+};
+
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
+  TakenNames taken_names;                // names of the components walked so far
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
@@ -83,9 +98,9 @@ std::string prefix_letter(char letter, std::string_view text);
 
 // The derived name of component i from a text, stored as its element name: the text
 // with the letter in front; a generated name when its second and last characters are
-// digits; else "A" appended until no earlier component 1..i-1 has the name, compared
-// ignoring ASCII case.
-void derived_name(NameCounters& counters, CircuitModel& circuit, int letter_index, std::string_view text,
-                  int component);
+// digits; else "A" appended until none of the taken names (those of the earlier
+// components 1..i-1) is the name, compared ignoring ASCII case.
+void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
+                  std::string_view text, int component);
 
 }  // namespace qlx::exporter

@@ -10,6 +10,41 @@
 #include "platform/dos_path.h"
 
 namespace qlx::exporter {
+
+namespace {
+
+// The tables changed: their indexes and the parameter files by kind belong to the old ones.
+void forget_indexes(LibraryTables& library) {
+  for (auto& names : library.alias_names) names.reset();
+  library.rlc_names.reset();
+  library.kind_files.fill(nullptr);
+}
+
+const NameIndex& alias_names(LibraryTables& library, int kind) {
+  std::optional<NameIndex>& names = library.alias_names[static_cast<std::size_t>(kind)];
+  if (!names) {
+    names.emplace();
+    for (int r = 0; r < formats::kRecordsPerKind; ++r) {
+      std::string name = formats::alias_name(library.alias_index, formats::alias_entry(kind, r));
+      if (!name.empty()) names->try_emplace(std::move(name), r);  // the first entry wins
+    }
+  }
+  return *names;
+}
+
+const NameIndex& rlc_names(const LibraryTables& library) {
+  std::optional<NameIndex>& names = const_cast<LibraryTables&>(library).rlc_names;
+  if (!names) {
+    names.emplace();
+    for (std::size_t h = 0; h < formats::kRlcEntries; ++h) {
+      std::string name = formats::rlc_name(library.rlc, h);
+      if (!name.empty()) names->try_emplace(std::move(name), static_cast<int>(h));
+    }
+  }
+  return *names;
+}
+
+}  // namespace
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
   // A library name read out of a circuit file must name a file of the data directory.
@@ -19,10 +54,12 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
   const formats::AliasIndex* aliases =
       plain ? load_once(library.alias_files, als_path, [] { return formats::AliasIndex{}; }, formats::load_alias_index) : nullptr;
   library.alias_index = aliases != nullptr ? *aliases : formats::AliasIndex{};
+  forget_indexes(library);
   if (aliases == nullptr) return Status::failed(als_path);
   std::string rlc_path = library.data_directory + name + ".RLC";
   const formats::RlcTable* rlc = load_once(library.rlc_files, rlc_path, [] { return formats::RlcTable{}; }, formats::load_rlc_table);
   library.rlc = rlc != nullptr ? *rlc : formats::RlcTable{};
+  forget_indexes(library);
   if (rlc == nullptr) return Status::failed(rlc_path);
   library.library_name = name;
   return Status::ok();
@@ -37,7 +74,11 @@ Status select_library(LibraryTables& library, std::string_view library_name) {
 }
 
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
-  return formats::lookup_rlc(library.rlc, text);
+  if (text.empty()) return std::nullopt;
+  const NameIndex& names = rlc_names(library);
+  const auto found = names.find(text);
+  if (found == names.end()) return std::nullopt;
+  return formats::rlc_value(library.rlc, static_cast<std::size_t>(found->second));
 }
 
 Status cache_parameter_file(LibraryTables& library, int kind) {
@@ -45,6 +86,17 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && library.cached_library == library.library_name) return Status::ok();
+  // A file of this library loaded before is made the current one without a look-up by path.
+  if (library.kind_files_library != library.library_name) {
+    library.kind_files.fill(nullptr);
+    library.kind_files_library = library.library_name;
+  }
+  if (const formats::ParameterFile* known = library.kind_files[static_cast<std::size_t>(kind)]) {
+    library.cached_kind = kind;
+    library.cached_library = library.library_name;
+    library.parameters = known;
+    return Status::ok();
+  }
   std::string path = fmt::format("{}{}.{}", library.data_directory, library.library_name,
                                  formats::kModelKindExtensions[static_cast<std::size_t>(kind)]);
   library.cached_kind = kNoCachedKind;
@@ -54,6 +106,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   library.parameters =
       load_once(library.parameter_files, path, [kind] { return formats::ParameterFile(kind); }, formats::load_parameter_file);
   if (library.parameters == nullptr) return Status::failed(path);
+  library.kind_files[static_cast<std::size_t>(kind)] = library.parameters;
   library.cached_kind = kind;
   library.cached_library = library.library_name;
   return Status::ok();
@@ -72,7 +125,9 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
     lookup.failed_file = loaded.file();
     return lookup;
   }
-  lookup.record = formats::lookup_alias(library.alias_index, kind, name);
+  const NameIndex& names = alias_names(library, kind);
+  const auto found = names.find(name);
+  lookup.record = found != names.end() ? found->second : -1;
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "exporter/data/status.h"
 #include "formats/circuit_file.h"
@@ -61,6 +62,14 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
   return table;
 }
 
+// Names looked up in a table of the current library, kept by their text: the first
+// entry of that name.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using NameIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.
   LibraryTables() = default;
@@ -73,6 +82,13 @@ struct LibraryTables {
   std::string library_name;        // of the loaded alias index and RLC table
   formats::AliasIndex alias_index;
   formats::RlcTable rlc;
+  // Indexes of the names in alias_index (per model kind) and rlc, made at the first
+  // lookup after the tables were loaded.
+  std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;
+  std::optional<NameIndex> rlc_names;
+  // The parameter files of library kind_files_library by model kind, once loaded.
+  std::string kind_files_library;
+  std::array<const formats::ParameterFile*, formats::kModelKinds> kind_files{};
   // The parameter file of the current (library, model kind); kNoCachedKind before the
   // first and after a failed load.
   int cached_kind = kNoCachedKind;

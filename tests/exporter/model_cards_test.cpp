@@ -241,6 +241,7 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   // The diode file fails when the cards are written, as if the run had not read it yet.
   f.remove_file(formats::kDio);
   f.ctx.library.parameter_files = {};
+  f.ctx.library.kind_files.fill(nullptr);
   const std::string cards = f.cards_only();
   EXPECT_EQ(cards.substr(0, cards.find('\n') + 1), "* Problems loading libraries!.\n");
   EXPECT_NE(cards.find(".MODEL M2N2222 NPN IS=1E-014"), std::string::npos);

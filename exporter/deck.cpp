@@ -42,29 +42,31 @@ void append_g(std::string& out, double value) {
   out += digits;
 }
 
+void append_int(std::string& out, long value) {
+  char text[24];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  out.append(text, error == std::errc() ? static_cast<std::size_t>(end - text) : 0);
+}
+
+std::size_t fold_point(std::string_view buffer) {
+  if (buffer.size() <= kDeckLineWidth) return std::string_view::npos;
+  std::size_t cut = buffer.find_last_of(' ', kDeckLineWidth - 1);
+  // No blank to fold at, or a fold that would not shorten the line: written whole.
+  if (cut == std::string_view::npos || cut <= 2) return std::string_view::npos;
+  return cut;
+}
+
 std::string fold_line(std::string& buffer) {
   std::string line;
-  if (buffer.size() <= kDeckLineWidth) {
-    line.swap(buffer);
-    buffer.clear();
-    return line;
-  }
-  std::size_t cut = std::string::npos;
-  for (std::size_t i = kDeckLineWidth - 1; i >= 1; --i) {
-    if (buffer[i] == ' ') {
-      cut = i;
-      break;
-    }
-  }
-  // No blank to fold at, or a fold that would not shorten the line: write it whole.
-  if (cut == std::string::npos || cut <= 2) {
+  const std::size_t cut = fold_point(buffer);
+  if (cut == std::string_view::npos) {
     line.swap(buffer);
     buffer.clear();
     return line;
   }
   line = buffer.substr(0, cut);
   // A continuation line starts with "+ " so SPICE joins it to the card above.
-  buffer = "+ " + buffer.substr(cut);
+  buffer.replace(0, cut, "+ ");
   return line;
 }
 
@@ -98,18 +100,22 @@ void Deck::discard() {
 }
 
 void Deck::write_line() {
-  std::string line;
-  if (!line_form_.fold_comments && (!title_written_ || line_buffer.starts_with('*'))) {
-    line.swap(line_buffer);
-    line_buffer.clear();
-  } else {
-    line = fold_line(line_buffer);
-  }
+  // The line is written from the buffer, which keeps its storage for the next line.
+  const bool folds = line_form_.fold_comments || (title_written_ && !line_buffer.starts_with('*'));
+  const std::size_t cut = folds ? fold_point(line_buffer) : std::string_view::npos;
+  const std::string_view line = std::string_view(line_buffer).substr(0, cut);
   title_written_ = true;
-  if (line_form_.utf8_text) line = console::cp437_to_utf8(line);
-  if (!writer_ || !writer_->write_line(line)) {
+  const bool written = line_form_.utf8_text ? writer_ && writer_->write_line(console::cp437_to_utf8(line))
+                                            : writer_ && writer_->write_line(line);
+  if (!written) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;
+  }
+  // A continuation line starts with "+ " so SPICE joins it to the card above.
+  if (cut == std::string_view::npos) {
+    line_buffer.clear();
+  } else {
+    line_buffer.replace(0, cut, "+ ");
   }
 }
 

@@ -25,6 +25,8 @@ std::string format_g(float value);
 std::string format_g(double value);
 // format_g's text of the value appended to `out`.
 void append_g(std::string& out, double value);
+// The decimal text of the number appended to `out` (what "{}" formats).
+void append_int(std::string& out, long value);
 
 // Takes one physical line off the front of the buffer and returns it (without line
 // end). A buffer of at most 80 characters is returned whole and the buffer emptied.
@@ -33,6 +35,9 @@ void append_g(std::string& out, double value);
 // without such a blank, or whose cut would not shorten it (the blank at index 1 or 2),
 // is returned whole, so repeated calls always end.
 std::string fold_line(std::string& buffer);
+// Where fold_line cuts the buffer: the index of the blank, or npos when it takes the
+// buffer whole.
+std::size_t fold_point(std::string_view buffer);
 
 // How the deck's lines are written: code page 437 bytes as they are or as UTF-8
 // characters, and whether comment lines and the title line are folded like the other

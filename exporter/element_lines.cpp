@@ -88,25 +88,40 @@ void append_temperature_parameter(RunContext& ctx, const SlashParts& parts) {
 }  // namespace
 
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
-  ctx.deck.line_buffer = ctx.circuit.component(component).element_name;
-  auto s = [&](int position) { return spice_node(ctx, component, position); };
+  std::string& line = ctx.deck.line_buffer;
+  line = ctx.circuit.component(component).element_name;
+  // The nodes at positions 0..count-1, each as "  n", then one blank.
+  auto nodes = [&](int count) {
+    for (int position = 0; position < count; ++position) {
+      line += "  ";
+      append_int(line, spice_node(ctx, component, position));
+    }
+    line += ' ';
+  };
   using formats::NodeList;
   switch (node_list) {
-    case NodeList::kTwo: ctx.deck.line_buffer += fmt::format("  {}  {} ", s(0), s(1)); return false;
-    case NodeList::kThree: ctx.deck.line_buffer += fmt::format("  {}  {}  {} ", s(0), s(1), s(2)); return false;
+    case NodeList::kTwo: nodes(2); return false;
+    case NodeList::kThree: nodes(3); return false;
     case NodeList::kFour:
-      if (linear_form)
-        ctx.deck.line_buffer += fmt::format("  {}  {}  {}  {} ", s(0), s(1), s(2), s(3));
-      else
-        ctx.deck.line_buffer += fmt::format("  {}  {}  POLY(1)  {}  {} ", s(0), s(1), s(2), s(3));
+      if (linear_form) {
+        nodes(4);
+      } else {
+        nodes(2);
+        line += " POLY(1)";
+        for (int position = 2; position < 4; ++position) {
+          line += "  ";
+          append_int(line, spice_node(ctx, component, position));
+        }
+        line += ' ';
+      }
       return false;
     case NodeList::kSource:
     case NodeList::kWaveformSource: {
-      ctx.deck.line_buffer += fmt::format("  {}  {} ", s(0), s(1));
+      nodes(2);
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
-      if (ac_input && node_list == NodeList::kWaveformSource) ctx.deck.line_buffer += " AC 1 ";
+      if (ac_input && node_list == NodeList::kWaveformSource) line += " AC 1 ";
       return ac_input;
     }
     case NodeList::kControlled: controlling_source_form(ctx, component, linear_form); return false;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/text.h"
+#include "exporter/deck.h"
 #include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
 #include "exporter/ngspice_names.h"
@@ -78,8 +79,12 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
     if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
   }
   if (registers_branch(row, ctx.dialect())) {
-    ctx.branch_table().add(
-        fmt::format("{}/{}/{}", c.element_name, c.pin_nodes[0], c.pin_nodes[1]));
+    std::string entry = c.element_name;
+    entry += '/';
+    append_int(entry, c.pin_nodes[0]);
+    entry += '/';
+    append_int(entry, c.pin_nodes[1]);
+    ctx.branch_table().add(std::move(entry));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exporter/data/circuit_model.h"
+#include "exporter/data/name_index.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
 
@@ -44,15 +45,22 @@ class BranchTable {
   const std::vector<std::string>& entries() const { return entries_; }
   // The node text of an entry: what follows its first '/'.
   std::string_view node_text(int entry) const;
-  // The entries (in table order) whose node text read as "n1/n2" names the pair (a, b)
-  // in either order; those whose node text, trailing blanks removed, is `text`.
-  const std::vector<int>* numbered(int a, int b) const;
-  const std::vector<int>* with_text(std::string_view text) const;
+  // The first entry (in table order) whose node text read as "n1/n2" names the pair
+  // (a, b) in either order, and the next one after an entry of that pair; -1 for none.
+  int first_numbered(int a, int b) const;
+  int next_numbered(int entry) const { return next_numbered_[static_cast<std::size_t>(entry)]; }
+  // The first entry whose node text, trailing blanks removed, is `text`; -1 for none.
+  int first_with_text(std::string_view text) const;
 
  private:
+  struct Chain {
+    int first = -1;
+    int last = -1;
+  };
   std::vector<std::string> entries_;
-  std::unordered_map<std::uint64_t, std::vector<int>> by_pair_;
-  std::map<std::string, std::vector<int>, std::less<>> by_text_;
+  std::vector<int> next_numbered_;  // per entry
+  std::unordered_map<std::uint64_t, Chain> by_pair_;
+  TextMap<int> first_with_text_;
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC
@@ -71,7 +79,7 @@ class TakenNames {
   bool contains(std::string_view name) const;
 
  private:
-  std::unordered_set<std::string> names_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> names_;
   mutable std::string key_;  // the upper-case form of the name looked up
 };
 

@@ -106,22 +106,28 @@ BranchTable::BranchTable(std::initializer_list<std::string> entries) {
 void BranchTable::add(std::string entry) {
   const int index = static_cast<int>(entries_.size());
   entries_.push_back(std::move(entry));
+  next_numbered_.push_back(-1);
   const std::string& added = entries_.back();
   const auto slash = added.find('/');
   if (slash == std::string::npos) return;  // names no nodes: never found
   const std::string_view text = std::string_view(added).substr(slash + 1);
   const auto [first, second] = numbered_pair(text);
-  by_pair_[pair_key(first, second)].push_back(index);
+  Chain& chain = by_pair_[pair_key(first, second)];
+  if (chain.first < 0) {
+    chain.first = index;
+  } else {
+    next_numbered_[static_cast<std::size_t>(chain.last)] = index;
+  }
+  chain.last = index;
   const std::string_view trimmed = without_trailing_blanks(text);
-  auto at = by_text_.find(trimmed);
-  if (at == by_text_.end()) at = by_text_.emplace(std::string(trimmed), std::vector<int>()).first;
-  at->second.push_back(index);
+  if (first_with_text_.find(trimmed) == first_with_text_.end()) first_with_text_.emplace(std::string(trimmed), index);
 }
 
 void BranchTable::clear() {
   entries_.clear();
+  next_numbered_.clear();
   by_pair_.clear();
-  by_text_.clear();
+  first_with_text_.clear();
 }
 
 std::string_view BranchTable::node_text(int entry) const {
@@ -129,14 +135,14 @@ std::string_view BranchTable::node_text(int entry) const {
   return std::string_view(text).substr(text.find('/') + 1);
 }
 
-const std::vector<int>* BranchTable::numbered(int a, int b) const {
+int BranchTable::first_numbered(int a, int b) const {
   const auto at = by_pair_.find(pair_key(a, b));
-  return at == by_pair_.end() ? nullptr : &at->second;
+  return at == by_pair_.end() ? -1 : at->second.first;
 }
 
-const std::vector<int>* BranchTable::with_text(std::string_view text) const {
-  const auto at = by_text_.find(text);
-  return at == by_text_.end() ? nullptr : &at->second;
+int BranchTable::first_with_text(std::string_view text) const {
+  const auto at = first_with_text_.find(text);
+  return at == first_with_text_.end() ? -1 : at->second;
 }
 
 // The first entry whose node text names (a, b) by node_specification_match: the first
@@ -146,24 +152,22 @@ const std::vector<int>* BranchTable::with_text(std::string_view text) const {
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
   const LabelFilter labels(main_labels);
   int found = static_cast<int>(table.entries().size());
-  if (const std::vector<int>* numbered = table.numbered(a, b)) {
-    for (const int entry : *numbered) {
-      const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
-      bool labelled = false;
-      const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
-      if (!labelled || by_label) {
-        found = entry;
-        break;
-      }
+  for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+    const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
+    bool labelled = false;
+    const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+    if (!labelled || by_label) {
+      found = entry;
+      break;
     }
   }
   if (a == 0 || b == 0) {
     for (const NodeLabel& label : main_labels.entries) {
       if (!names_pair(label.node, 0, a, b)) continue;
-      const std::vector<int>* named = table.with_text(label.text);
-      if (named == nullptr || named->front() >= found) continue;
+      const int named = table.first_with_text(label.text);
+      if (named < 0 || named >= found) continue;
       bool labelled = false;
-      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named->front();
+      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named;
     }
   }
   if (found == static_cast<int>(table.entries().size())) return std::string(kNotFound);

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "exporter/data/name_index.h"
 #include "exporter/data/status.h"
 #include "formats/circuit_file.h"
 #include "formats/library.h"
@@ -61,14 +61,6 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
   loaded.by_name.emplace(path, table);
   return table;
 }
-
-// Names looked up in a table of the current library, kept by their text: the first
-// entry of that name.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using NameIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
 
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.

@@ -53,13 +53,21 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
   std::string als_path = library.data_directory + name + ".ALS";
   const formats::AliasIndex* aliases =
       plain ? load_once(library.alias_files, als_path, [] { return formats::AliasIndex{}; }, formats::load_alias_index) : nullptr;
-  library.alias_index = aliases != nullptr ? *aliases : formats::AliasIndex{};
-  forget_indexes(library);
+  // The same file loaded again keeps its tables and their indexes.
+  const bool same_tables = aliases != nullptr && aliases == library.alias_source;
+  if (!same_tables) {
+    library.alias_index = aliases != nullptr ? *aliases : formats::AliasIndex{};
+    library.alias_source = aliases;
+    forget_indexes(library);
+  }
   if (aliases == nullptr) return Status::failed(als_path);
   std::string rlc_path = library.data_directory + name + ".RLC";
   const formats::RlcTable* rlc = load_once(library.rlc_files, rlc_path, [] { return formats::RlcTable{}; }, formats::load_rlc_table);
-  library.rlc = rlc != nullptr ? *rlc : formats::RlcTable{};
-  forget_indexes(library);
+  if (!same_tables || rlc != library.rlc_source) {
+    library.rlc = rlc != nullptr ? *rlc : formats::RlcTable{};
+    library.rlc_source = rlc;
+    forget_indexes(library);
+  }
   if (rlc == nullptr) return Status::failed(rlc_path);
   library.library_name = name;
   return Status::ok();

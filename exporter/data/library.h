@@ -74,6 +74,9 @@ struct LibraryTables {
   std::string library_name;        // of the loaded alias index and RLC table
   formats::AliasIndex alias_index;
   formats::RlcTable rlc;
+  // The loaded tables alias_index and rlc were copied from (nullptr after a failure).
+  const formats::AliasIndex* alias_source = nullptr;
+  const formats::RlcTable* rlc_source = nullptr;
   // Indexes of the names in alias_index (per model kind) and rlc, made at the first
   // lookup after the tables were loaded.
   std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;

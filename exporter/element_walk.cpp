@@ -127,7 +127,9 @@ void plain_name(RunContext& ctx, int i) {
 std::string generated_name(NameCounters& counters, int letter_index) {
   auto index = static_cast<std::size_t>(letter_index);
   ++counters.at(index);
-  return fmt::format("{}{}", kLetterTable.at(index), counters[index]);
+  std::string name(1, kLetterTable.at(index));
+  append_int(name, counters[index]);
+  return name;
 }
 
 std::string prefix_letter(char letter, std::string_view text) {

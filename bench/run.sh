@@ -11,7 +11,8 @@
 # the programs of another build; default BUILD_DIR/bin), RUNS_LOMBARIX,
 # RUNS_NUVOTREX, RUNS_VELDRIX (repetitions, defaults 51, 11, 21; the scaling table uses
 # the same), NO_HYPERFINE=1 times with the loop even when hyperfine is there,
-# NO_SCALING=1 leaves out the scaling table, KEEP=1 keeps the generated inputs (their
+# NO_SCALING=1 leaves out the scaling table, NO_INSTRUCTIONS=1 leaves out the instruction
+# counts (valgrind), KEEP=1 keeps the generated inputs (their
 # directory is printed). Uses hyperfine when it is installed (and installs the Debian
 # package when it is missing and we are root); otherwise a loop timed with
 # `date +%s%N`. Peak memory comes from GNU time (`/usr/bin/time -v`, the Debian package
@@ -134,9 +135,24 @@ peak_kb() {
 
 ms() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e6 }'; }
 
+# instructions COMMAND: the instructions one run of COMMAND executes in the current
+# directory (valgrind's callgrind, the whole process), "-" without valgrind or with
+# NO_INSTRUCTIONS=1. Unlike wall time they do not depend on what else the machine does.
+have_valgrind() { [ "${NO_INSTRUCTIONS:-0}" != 1 ] && command -v valgrind >/dev/null 2>&1; }
+instructions() {
+  if have_valgrind; then
+    eval "valgrind --tool=callgrind --callgrind-out-file=/dev/null $1" 2>&1 >/dev/null |
+      sed -n 's/^==[0-9]*== Collected : //p'
+  else
+    echo -
+  fi
+}
+mega() { case $1 in -) echo - ;; *) awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }' ;; esac; }
+
 FAILED=0
 RESULTS=""
 MEMORY=""
+COUNTS=""
 # floor_command INPUTS OUTPUTS: the io_floor command line that reads the input files
 # and writes, under floor/, one file of the same size for each output file.
 floor_command() {
@@ -187,6 +203,8 @@ bench() {
 "
   MEMORY="$MEMORY$(printf '%-9s %12s %12s %12s' "$name" "$(peak_kb "$cmd")" "$(peak_kb "$floor_cmd")" "$(peak_kb "cat $files")")
 "
+  COUNTS="$COUNTS$(printf '%-9s %14s %14s' "$name" "$(mega "$(instructions "$cmd")")" "$(mega "$(instructions "$floor_cmd")")")
+"
   cd "$ROOT"
 }
 
@@ -212,6 +230,10 @@ say "== Peak memory (maximum resident set size, KiB, GNU time)"
 printf '%-9s %12s %12s %12s\n' program program floor cat
 printf '%s' "$MEMORY"
 say ""
+say "== Instructions (millions, one run, callgrind)"
+printf '%-9s %14s %14s\n' program program floor
+printf '%s' "$COUNTS"
+say ""
 W=$WORK/full
 say "outputs: lombarix $(ls "$W/lombarix/OUT" | wc -l) files," \
   "nuvotrex $(ls "$W/nuvotrex/NEW" | grep -c '\.CIR$') circuit files," \
@@ -223,13 +245,15 @@ say "outputs: lombarix $(ls "$W/lombarix/OUT" | wc -l) files," \
 # the main circuit's 500). lombarix reads one buffer of fixed size and has no such
 # input. The last column compares the time per unit with that of the whole input.
 scale_row() {
-  # scale_row NAME UNITS NS FULL-NS-PER-UNIT
-  awk -v n="$1" -v u="$2" -v t="$3" -v f="$4" 'BEGIN {
-    per = t / u; printf "%-9s %8d %12.2f %14.2f %+9.1f%%\n", n, u, t / 1e6, per / 1e3, (per / f - 1) * 100 }'
+  # scale_row NAME UNITS NS FULL-NS-PER-UNIT INSTRUCTIONS FULL-INSTRUCTIONS-PER-UNIT
+  awk -v n="$1" -v u="$2" -v t="$3" -v f="$4" -v i="$5" -v g="$6" 'BEGIN {
+    per = t / u; printf "%-9s %8d %12.2f %14.2f %+9.1f%%", n, u, t / 1e6, per / 1e3, (per / f - 1) * 100
+    if (i == "-") printf " %14s %10s\n", "-", "-"
+    else printf " %14.0f %+9.1f%%\n", i / u, (i / u / g - 1) * 100 }'
 }
 if [ "${NO_SCALING:-0}" != 1 ]; then
   say ""
-  say "== Scaling (median wall time; us per circuit or component; change per unit against the whole input)"
+  say "== Scaling (median wall time and instructions, per circuit or component; change per unit against the whole input)"
   for q in 1 2 4; do
     generate "$WORK/scale$q" --circuits $((175 * q)) --sub-components $((125 * q)) >/dev/null
   done
@@ -238,6 +262,7 @@ if [ "${NO_SCALING:-0}" != 1 ]; then
     # The whole input first: it is what the other rows are compared with.
     rows=""
     full=""
+    full_n=""
     for q in 4 1 2; do
       cd "$WORK/scale$q/$prog"
       if [ "$prog" = nuvotrex ]; then
@@ -247,8 +272,10 @@ if [ "${NO_SCALING:-0}" != 1 ]; then
       fi
       if check "$prog-scale$q" "$cmd"; then
         t=$(median_ns "$runs" "$cmd")
+        n=$(instructions "$cmd")
         [ -n "$full" ] || full=$(awk -v t="$t" -v u="$units" 'BEGIN { print t / u }')
-        rows="$rows$q $(scale_row "$prog" "$units" "$t" "$full")
+        [ -n "$full_n" ] || full_n=$(awk -v n="$n" -v u="$units" 'BEGIN { if (n == "-") print 1; else print n / u }')
+        rows="$rows$q $(scale_row "$prog" "$units" "$t" "$full" "$n" "$full_n")
 "
       fi
       cd "$ROOT"
@@ -256,7 +283,7 @@ if [ "${NO_SCALING:-0}" != 1 ]; then
     SCALE="$SCALE$(printf '%s' "$rows" | sort -n | cut -d' ' -f2-)
 "
   done
-  printf '%-9s %8s %12s %14s %10s\n' program units "median ms" "us per unit" change
+  printf '%-9s %8s %12s %14s %10s %14s %10s\n' program units "median ms" "us per unit" change "instr per unit" change
   printf '%s' "$SCALE"
 fi
 exit "$FAILED"

@@ -65,6 +65,21 @@ struct ModelTableIndex {
   std::unordered_map<std::string, std::size_t> given_names;    // by upper-case name
 };
 
+// A library model's card as the card writer makes it: the comment lines before it,
+// then the pieces of the line buffer in order, each followed by what the writer does
+// next. Every definition that uses the model writes the same card again.
+struct ModelCardStep {
+  enum class Then { kNothing, kEndGroup, kEndGroupUnlessBare, kWriteWhole };
+  std::string text;
+  Then then = Then::kNothing;
+};
+
+struct ModelCardText {
+  const void* parameters = nullptr;  // the parameter file it was made from
+  std::vector<std::string> comments;
+  std::vector<ModelCardStep> steps;
+};
+
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
@@ -72,6 +87,9 @@ struct ModelTable {
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
   ModelTableIndex index;
+  // The cards of the library models written so far in the run, by the entry and the
+  // dialect's and options' choices that shape a card.
+  std::unordered_map<std::string, ModelCardText> card_texts;
 };
 
 // What registering a library model gives the element line: the model's name and, when

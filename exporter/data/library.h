@@ -78,6 +78,15 @@ struct LibraryTables {
   int cached_kind = kNoCachedKind;
   std::string cached_library;
   const formats::ParameterFile* parameters = nullptr;
+  // What cache_parameter_file found for each model kind of one library (the one asked
+  // about last, in the data directory of then), so that going from kind to kind of a
+  // library costs no path and no look-up by name: the file, or nullptr after a failed
+  // load; unset for a kind not asked about yet.
+  struct ParameterSlots {
+    std::string library;
+    std::string data_directory;
+    std::array<std::optional<const formats::ParameterFile*>, formats::kModelKinds> files;
+  } parameter_slots;
   // Everything loaded so far in the run.
   LoadedTables<formats::AliasIndex> alias_files;
   LoadedTables<formats::RlcTable> rlc_files;

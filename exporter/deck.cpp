@@ -132,21 +132,28 @@ void Deck::write_text_line(std::string_view text) {
 }
 
 void Deck::append_value(std::string_view label, float value) {
-  line_buffer += label;
+  // Values make the long lines (a card's parameters): room for a folded line and
+  // its rest at once, where the buffer would otherwise grow step by step.
+  if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
+  append_value(line_buffer, label, value);
+}
+
+void Deck::append_value(std::string& out, std::string_view label, float value) {
+  out += label;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
   if (slot.size == 0 || slot.bits != bits) {
     std::string text;
     append_g(text, static_cast<double>(value));
     if (text.size() > slot.text.size()) {
-      line_buffer += text;
+      out += text;
       return;
     }
     slot.bits = bits;
     slot.size = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), slot.text.begin());
   }
-  line_buffer.append(slot.text.data(), slot.size);
+  out.append(slot.text.data(), slot.size);
 }
 
 void Deck::library_failed(const std::string& file) {

@@ -73,6 +73,8 @@ class Deck {
   void write_text_line(std::string_view text);
   // Appends "%s%G" of the label and the value to the line buffer.
   void append_value(std::string_view label, float value);
+  // The same text appended to `out`, a text that goes into the line buffer later.
+  void append_value(std::string& out, std::string_view label, float value);
 
   // The failure state. A failed write makes the deck a failed one, whatever else
   // happened; a library file that fails to load while the deck is written leaves a

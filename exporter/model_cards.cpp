@@ -1,5 +1,6 @@
 #include "exporter/model_cards.h"
 
+#include <array>
 #include <span>
 #include <optional>
 #include <string_view>
@@ -104,35 +105,55 @@ bool writes_parameter(std::optional<NgspiceModel> model, std::string_view label,
   return !model || ngspice_parameter_use(*model, parameter_name(label), value) == NgspiceParameterUse::kWrite;
 }
 
+using Then = ModelCardStep::Then;
+
+// The pieces of a card's line buffer: text is appended to the piece being made, and
+// a piece ends where the writer ends a group or writes the card.
+class CardPieces {
+ public:
+  explicit CardPieces(ModelCardText& card) : card_(card) {}
+  std::string& text() { return piece_; }
+  void then(Then next) {
+    card_.steps.push_back({std::move(piece_), next});
+    piece_.clear();
+  }
+
+ private:
+  ModelCardText& card_;
+  std::string piece_;
+};
+
 void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
-                       std::optional<NgspiceModel> model) {
+                       std::optional<NgspiceModel> model, CardPieces& out) {
   for (const CardParameter& item : card) {
     const float value = parameter(library, 0, item.parameter, record);
-    if (writes_parameter(model, item.label, value)) deck.append_value(item.label, value);
+    if (writes_parameter(model, item.label, value)) deck.append_value(out.text(), item.label, value);
     // A group whose every parameter was left out leaves no empty continuation line.
-    if (item.end_of_group && !(model && deck.line_buffer == "+ ")) end_group(deck);
+    if (item.end_of_group) out.then(model ? Then::kEndGroupUnlessBare : Then::kEndGroup);
   }
 }
 
 void append_library_parameters(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
-                               const formats::OptionSwitches& options, std::optional<NgspiceModel> model) {
+                               const formats::OptionSwitches& options, std::optional<NgspiceModel> model,
+                               CardPieces& out) {
   if (entry.kind_code == kModelCodeMos) {
     if (options.mos_model_level == 0) {
       // Level 0 writes the gate overlap capacitances as separate capacitors instead.
-      deck.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
-      end_group(deck);
+      out.text() += " CGSO= 0  CGBO= 0 CGDO = 0 ";
+      out.then(Then::kEndGroup);
     } else {
-      deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
+      out.text() += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
     }
   }
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options))
-    append_parameters(deck, library, list, entry.record, model);
+    append_parameters(deck, library, list, entry.record, model, out);
 }
 
 // Before a card limited to the simulator model's parameters: a comment for each library
 // parameter the model does not know, then one naming the zeros left out.
-void write_left_out_comments(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
-                             const formats::OptionSwitches& options, NgspiceModel model) {
+void left_out_comments(const LibraryTables& library, const ModelTableEntry& entry,
+                       const formats::OptionSwitches& options, NgspiceModel model,
+                       std::vector<std::string>& comments) {
   std::vector<std::string> zeros;
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options)) {
     for (const CardParameter& item : list) {
@@ -140,14 +161,64 @@ void write_left_out_comments(Deck& deck, const LibraryTables& library, const Mod
       const std::string_view name = parameter_name(item.label);
       switch (ngspice_parameter_use(model, name, value)) {
         case NgspiceParameterUse::kComment:
-          deck.write_text_line(unknown_parameter_comment(entry.model_name, model, name, value));
+          comments.push_back(unknown_parameter_comment(entry.model_name, model, name, value));
           break;
         case NgspiceParameterUse::kLeaveOutZero: zeros.emplace_back(name); break;
         case NgspiceParameterUse::kWrite: break;
       }
     }
   }
-  if (!zeros.empty()) deck.write_text_line(zeros_left_out_comment(entry.model_name, zeros));
+  if (!zeros.empty()) comments.push_back(zeros_left_out_comment(entry.model_name, zeros));
+}
+
+// The card of a library model from the current parameter file.
+ModelCardText library_card(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
+                           const formats::OptionSwitches& options, const Dialect& dialect) {
+  ModelCardText card;
+  card.parameters = library.parameters;
+  const std::optional<NgspiceModel> model = limited_model(entry, options, dialect);
+  if (model) left_out_comments(library, entry, options, *model, card.comments);
+  CardPieces out(card);
+  out.text() = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
+  out.text() += dialect.model_card.open;
+  append_library_parameters(deck, library, entry, options, model, out);
+  out.text() += dialect.model_card.close;
+  out.then(Then::kWriteWhole);
+  return card;
+}
+
+// What a library model's card depends on besides its parameter file: the entry, and
+// the choices of the options and the dialect that shape a card.
+std::string card_key(const ModelTableEntry& entry, const formats::OptionSwitches& options, const Dialect& dialect) {
+  const std::array<int, 5> numbers = {entry.kind_code, entry.record, options.extended_bjt_parameters,
+                                      options.mos_model_level, dialect.known_model_parameters_only ? 1 : 0};
+  std::string key;
+  for (std::string_view text : {std::string_view(entry.library), std::string_view(entry.model_name),
+                                std::string_view(entry.type_text), dialect.model_card.open, dialect.model_card.close}) {
+    key += text;
+    key += '\n';
+  }
+  key.append(reinterpret_cast<const char*>(numbers.data()), sizeof numbers);
+  return key;
+}
+
+// Writes the card: its comments, then each piece into the line buffer and what
+// follows it. Whether a group ends is decided on the buffer as the folding left it.
+void write_card(Deck& deck, const ModelCardText& card) {
+  for (const std::string& comment : card.comments) deck.write_text_line(comment);
+  deck.line_buffer.clear();
+  for (const ModelCardStep& step : card.steps) {
+    if (deck.line_buffer.capacity() < 2 * kDeckLineWidth) deck.line_buffer.reserve(2 * kDeckLineWidth);
+    deck.line_buffer += step.text;
+    switch (step.then) {
+      case Then::kNothing: break;
+      case Then::kEndGroup: end_group(deck); break;
+      case Then::kEndGroupUnlessBare:
+        if (deck.line_buffer != "+ ") end_group(deck);
+        break;
+      case Then::kWriteWhole: deck.write_whole_line(); break;
+    }
+  }
 }
 
 void append_generated_parameters(Deck& deck, const ModelTable& models, const ModelTableEntry& entry,
@@ -179,7 +250,7 @@ std::string_view type_text(const ModelTableEntry& entry, const Dialect& dialect)
 
 }  // namespace
 
-void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& models,
+void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                        const formats::OptionSwitches& options, const Dialect& dialect) {
   const Brackets& brackets = dialect.model_card;
   for (const ModelTableEntry& entry : models.entries) {
@@ -191,15 +262,15 @@ void write_model_cards(Deck& deck, LibraryTables& library, const ModelTable& mod
         deck.write_text_line("* Problems loading libraries!.");
         continue;
       }
+      ModelCardText& card = models.card_texts[card_key(entry, options, dialect)];
+      if (card.steps.empty() || card.parameters != library.parameters)
+        card = library_card(deck, library, entry, options, dialect);
+      write_card(deck, card);
+      continue;
     }
-    const std::optional<NgspiceModel> model = limited_model(entry, options, dialect);
-    if (model) write_left_out_comments(deck, library, entry, options, *model);
     deck.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, type_text(entry, dialect));
     deck.line_buffer += brackets.open;
-    if (entry.kind_code > 0)
-      append_library_parameters(deck, library, entry, options, model);
-    else
-      append_generated_parameters(deck, models, entry, dialect);
+    append_generated_parameters(deck, models, entry, dialect);
     deck.line_buffer += brackets.close;
     deck.write_whole_line();
   }

@@ -33,9 +33,29 @@ struct ModelKey {
   }
 };
 
+// One number per library name, by its upper-case form.
+std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
+  const auto next = static_cast<std::uint32_t>(index.libraries.size());
+  return index.libraries.try_emplace(platform::upper(library), next).first->second;
+}
+
+std::uint64_t model_key(std::uint32_t library, const ModelKey& key) {
+  return std::uint64_t{library} << 40 | std::uint64_t{static_cast<std::uint16_t>(key.code)} << 24 |
+         std::uint64_t{static_cast<std::uint16_t>(key.record)} << 8 | static_cast<unsigned char>(key.letter);
+}
+
+// The element of the list at the position the index holds, when it is still there.
+template <class Item, class Holds>
+const Item* indexed(const std::vector<Item>& list, const auto& positions, const auto& key, Holds holds) {
+  const auto found = positions.find(key);
+  if (found == positions.end() || found->second >= list.size()) return nullptr;
+  const Item& item = list[found->second];
+  return holds(item) ? &item : nullptr;
+}
+
 bool name_taken(const ModelTable& models, std::string_view name) {
-  return std::any_of(models.given_names.begin(), models.given_names.end(),
-                     [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); });
+  return indexed(models.given_names, models.index.given_names, platform::upper(name),
+                 [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
 
 // The name with a letter after its end (in place of its last character at 8), or, once
@@ -54,23 +74,28 @@ std::string own_name(const ModelTable& models, std::string_view name) {
 LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
                                         std::int16_t record, std::string_view type_text, std::string_view name) {
   const ModelKey key{library, code, record, type_letter(type_text)};
-  for (const ModelTableEntry& entry : models.entries) {
-    if (entry.kind_code > 0 && key.denotes(entry.library, entry.kind_code, entry.record, type_letter(entry.type_text)))
-      return {entry.model_name, {}};
-  }
-  LibraryModelName result{std::string(name), {}};
-  auto given = std::find_if(models.given_names.begin(), models.given_names.end(), [&](const GivenModelName& g) {
-    return key.denotes(g.library, g.kind_code, g.record, g.type_letter);
+  const std::uint64_t model = model_key(library_number(models.index, library), key);
+  const ModelTableEntry* entry = indexed(models.entries, models.index.entries, model, [&](const ModelTableEntry& e) {
+    return e.kind_code > 0 && key.denotes(e.library, e.kind_code, e.record, type_letter(e.type_text));
   });
-  if (given != models.given_names.end()) {
+  if (entry != nullptr) return {entry->model_name, {}};
+  LibraryModelName result{std::string(name), {}};
+  const GivenModelName* given =
+      indexed(models.given_names, models.index.given_models, model, [&](const GivenModelName& g) {
+        return key.denotes(g.library, g.kind_code, g.record, g.type_letter);
+      });
+  if (given != nullptr) {
     result.name = given->name;
   } else {
     if (name_taken(models, name)) {
       result.name = own_name(models, name);
       result.comment = fmt::format(kOwnNameComment, name, library, result.name, name);
     }
+    models.index.given_models.insert_or_assign(model, models.given_names.size());
+    models.index.given_names.insert_or_assign(platform::upper(result.name), models.given_names.size());
     models.given_names.push_back({result.name, std::string(library), code, record, key.letter});
   }
+  models.index.entries.insert_or_assign(model, models.entries.size());
   models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library)});
   return result;
 }

@@ -3,9 +3,11 @@
 // coefficients and switch thresholds) with their generated names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exporter/element_walk.h"
@@ -50,12 +52,44 @@ struct GeneratedModel {
   int model_table_entry = 0;
 };
 
+// Where register_library_model finds a library model and a given name without a scan:
+// the library names by upper-case form, and the position of the entry and the given
+// name last registered for each model and for each upper-case name. The lists may be
+// emptied by their owners at any time, so a position counts only while the list still
+// holds that model or name there; a model is registered once per emptying, so its last
+// position is the only one it can have.
+struct ModelTableIndex {
+  std::unordered_map<std::string, std::uint32_t> libraries;
+  std::unordered_map<std::uint64_t, std::size_t> entries;      // by model key
+  std::unordered_map<std::uint64_t, std::size_t> given_models;  // by model key
+  std::unordered_map<std::string, std::size_t> given_names;    // by upper-case name
+};
+
+// A library model's card as the card writer makes it: the comment lines before it,
+// then the pieces of the line buffer in order, each followed by what the writer does
+// next. Every definition that uses the model writes the same card again.
+struct ModelCardStep {
+  enum class Then { kNothing, kEndGroup, kEndGroupUnlessBare, kWriteWhole };
+  std::string text;
+  Then then = Then::kNothing;
+};
+
+struct ModelCardText {
+  const void* parameters = nullptr;  // the parameter file it was made from
+  std::vector<std::string> comments;
+  std::vector<ModelCardStep> steps;
+};
+
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
+  ModelTableIndex index;
+  // The cards of the library models written so far in the run, by the entry and the
+  // dialect's and options' choices that shape a card.
+  std::unordered_map<std::string, ModelCardText> card_texts;
 };
 
 // What registering a library model gives the element line: the model's name and, when

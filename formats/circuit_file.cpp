@@ -1,5 +1,6 @@
 #include "formats/circuit_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/text.h"
@@ -17,10 +18,11 @@ short read_number(TextReader& in) {
   return n;
 }
 
-// A position field: its number, the field's text in `text`.
-short read_position(TextReader& in, std::string& text) {
-  in.read_field(text);
-  return console::parse_number(text);
+// A position field: its number, and the field's text in `text` when one is given.
+short read_position(TextReader& in, std::string* text) {
+  if (text == nullptr) return read_number(in);
+  in.read_field(*text);
+  return console::parse_number(*text);
 }
 
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
@@ -28,20 +30,20 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const short n = read_number(in);
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
-    CircuitComponentRecord c;
+    CircuitComponentRecord& c = file.components.emplace_back();
     in.read_field(c.kind_name);
-    std::array<std::string, 3> fields;
-    c.x = read_position(in, fields[0]);
-    c.y = read_position(in, fields[1]);
-    c.orientation = read_position(in, fields[2]);
-    if (placement_text != nullptr) placement_text->components.push_back(std::move(fields));
+    std::array<std::string, 3>* fields =
+        placement_text != nullptr ? &placement_text->components.emplace_back() : nullptr;
+    c.x = read_position(in, fields != nullptr ? &(*fields)[0] : nullptr);
+    c.y = read_position(in, fields != nullptr ? &(*fields)[1] : nullptr);
+    c.orientation = read_position(in, fields != nullptr ? &(*fields)[2] : nullptr);
     c.last_pin = read_number(in);
+    if (c.last_pin >= 0) c.nodes.reserve(static_cast<std::size_t>(std::min(c.last_pin + 1, limits.pins)));
     for (int k = 0; k <= c.last_pin; ++k) {
       const short node = read_number(in);
       if (k < limits.pins) c.nodes.push_back(node);
     }
     in.read_line(c.text);
-    file.components.push_back(std::move(c));
   }
 }
 
@@ -54,8 +56,8 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
     if (!kept && in.at_end()) break;
     CircuitLabelRecord label;
     std::array<std::string, 2> fields;
-    label.x = read_position(in, fields[0]);
-    label.y = read_position(in, fields[1]);
+    label.x = read_position(in, &fields[0]);
+    label.y = read_position(in, &fields[1]);
     label.node = read_number(in);
     in.read_line(label.text);
     if (kept) {

@@ -18,15 +18,6 @@ namespace {
 
 using console::TextReader;
 
-// Finds the kind whose name equals the text (exact, case-sensitive); 0 when none.
-int find_kind(const KindTable& kinds, const std::string& name) {
-  const auto& defs = kinds.definitions;
-  for (int k = 1; k <= defs.kind_count() && k <= formats::kMaxKinds; ++k) {
-    if (defs.kind_name(k) == name) return k;
-  }
-  return 0;
-}
-
 // The message ends in a carriage return on the screen; as a plain line it is one line.
 std::string undefined_component(const std::string& kind_name, std::string_view circuit) {
   return fmt::format("* Component {} undefined in {}.CIR [Enter] to continue.", kind_name, circuit);
@@ -45,7 +36,7 @@ void store_components(const KindTable& kinds, CircuitModel& model,
   for (const formats::CircuitComponentRecord& record : records) {
     int kind = 0;
     if (!record.kind_name.empty()) {
-      kind = find_kind(kinds, record.kind_name);
+      kind = kinds.find_kind(record.kind_name);
       if (kind == 0) read.undefined_components.push_back(undefined_component(record.kind_name, name));
     }
     if (kind == 0 || !kinds.is_exported(kind)) continue;
@@ -53,13 +44,16 @@ void store_components(const KindTable& kinds, CircuitModel& model,
       ++left_out;
       continue;
     }
+    // The component's fields are set one by one, so its strings keep their storage
+    // from circuit to circuit.
     Component& component = model.component(++stored);
-    component = Component{};
     component.kind = static_cast<std::int16_t>(kind);
+    component.pin_nodes.fill(0);
     for (std::size_t k = 0; k < record.nodes.size(); ++k)
       component.pin_nodes[k] = static_cast<std::int16_t>(record.nodes[k]);
     if (record.last_pin >= kPinRows) ++pins_left_out;
-    component.attribute_text = record.text;
+    component.attribute_text.assign(record.text);
+    component.element_name.clear();
   }
   model.count(cell) = static_cast<std::int16_t>(stored);
   if (left_out > 0) {

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/definitions.h"
@@ -14,6 +18,18 @@ struct KindTable {
   formats::ComponentDefinitions definitions;
   std::vector<bool> exported = std::vector<bool>(formats::kMaxKinds + 1, false);
 
+  // The kind whose name equals the text (exact, case-sensitive), the first of kinds
+  // 1..75 when several share it; 0 when none.
+  int find_kind(std::string_view name) const {
+    if (!by_name_.empty()) {
+      const auto found = by_name_.find(name);
+      return found != by_name_.end() ? found->second : 0;
+    }
+    for (int k = 1; k <= definitions.kind_count() && k <= formats::kMaxKinds; ++k)
+      if (definitions.kind_name(k) == name) return k;
+    return 0;
+  }
+
   // Element class of a kind; 0 for a kind the definitions do not hold.
   int element_class(int kind) const { return definitions.element_class(kind); }
   const formats::ElementClassRow& class_row(int kind) const {
@@ -23,12 +39,25 @@ struct KindTable {
     return kind >= 1 && kind < static_cast<int>(exported.size()) && exported[static_cast<std::size_t>(kind)];
   }
   // Marks kinds 1..75 as exported unless their class has no pins (wire pieces,
-  // grounds, tie pairs and ties, which the circuit reader drops).
+  // grounds, tie pairs and ties, which the circuit reader drops), and indexes the
+  // kind names of the definitions as they are now.
   void mark_exported() {
     exported.assign(formats::kMaxKinds + 1, false);
     for (int k = 1; k <= formats::kMaxKinds; ++k)
       exported[static_cast<std::size_t>(k)] = !class_row(k).no_pins;
+    by_name_.clear();
+    for (int k = 1; k <= definitions.kind_count() && k <= formats::kMaxKinds; ++k)
+      by_name_.try_emplace(std::string(definitions.kind_name(k)), k);
   }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  // Kind numbers by name, once mark_exported has run; a table filled in by hand
+  // without it is searched kind by kind.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> by_name_;
 };
 
 }  // namespace qlx::exporter

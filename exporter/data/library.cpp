@@ -13,11 +13,10 @@ namespace qlx::exporter {
 
 namespace {
 
-// The tables changed: their indexes and the parameter files by kind belong to the old ones.
+// The tables changed: their indexes belong to the old ones.
 void forget_indexes(LibraryTables& library) {
   for (auto& names : library.alias_names) names.reset();
   library.rlc_names.reset();
-  library.kind_files.fill(nullptr);
 }
 
 const NameIndex& alias_names(LibraryTables& library, int kind) {
@@ -94,27 +93,28 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && library.cached_library == library.library_name) return Status::ok();
-  // A file of this library loaded before is made the current one without a look-up by path.
-  if (library.kind_files_library != library.library_name) {
-    library.kind_files.fill(nullptr);
-    library.kind_files_library = library.library_name;
-  }
-  if (const formats::ParameterFile* known = library.kind_files[static_cast<std::size_t>(kind)]) {
-    library.cached_kind = kind;
-    library.cached_library = library.library_name;
-    library.parameters = known;
-    return Status::ok();
-  }
-  std::string path = fmt::format("{}{}.{}", library.data_directory, library.library_name,
-                                 formats::kModelKindExtensions[static_cast<std::size_t>(kind)]);
   library.cached_kind = kNoCachedKind;
   library.cached_library.clear();
   library.parameters = nullptr;
-  if (!platform::is_plain_name(library.library_name)) return Status::failed(path);
-  library.parameters =
-      load_once(library.parameter_files, path, [kind] { return formats::ParameterFile(kind); }, formats::load_parameter_file);
-  if (library.parameters == nullptr) return Status::failed(path);
-  library.kind_files[static_cast<std::size_t>(kind)] = library.parameters;
+  auto& slots = library.parameter_slots;
+  if (slots.library != library.library_name || slots.data_directory != library.data_directory) {
+    slots.library = library.library_name;
+    slots.data_directory = library.data_directory;
+    slots.files.fill(std::nullopt);
+  }
+  auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  auto path = [&] {
+    return fmt::format("{}{}.{}", library.data_directory, library.library_name,
+                       formats::kModelKindExtensions[static_cast<std::size_t>(kind)]);
+  };
+  if (!slot) {
+    if (!platform::is_plain_name(library.library_name)) return Status::failed(path());
+    slot = load_once(library.parameter_files, path(), [kind] { return formats::ParameterFile(kind); },
+                     formats::load_parameter_file);
+  }
+  // A file that failed once fails again by the same name, without another attempt.
+  if (*slot == nullptr) return Status::failed(path());
+  library.parameters = *slot;
   library.cached_kind = kind;
   library.cached_library = library.library_name;
   return Status::ok();

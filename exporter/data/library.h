@@ -81,14 +81,20 @@ struct LibraryTables {
   // lookup after the tables were loaded.
   std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;
   std::optional<NameIndex> rlc_names;
-  // The parameter files of library kind_files_library by model kind, once loaded.
-  std::string kind_files_library;
-  std::array<const formats::ParameterFile*, formats::kModelKinds> kind_files{};
   // The parameter file of the current (library, model kind); kNoCachedKind before the
   // first and after a failed load.
   int cached_kind = kNoCachedKind;
   std::string cached_library;
   const formats::ParameterFile* parameters = nullptr;
+  // What cache_parameter_file found for each model kind of one library (the one asked
+  // about last, in the data directory of then), so that going from kind to kind of a
+  // library costs no path and no look-up by name: the file, or nullptr after a failed
+  // load; unset for a kind not asked about yet.
+  struct ParameterSlots {
+    std::string library;
+    std::string data_directory;
+    std::array<std::optional<const formats::ParameterFile*>, formats::kModelKinds> files;
+  } parameter_slots;
   // Everything loaded so far in the run.
   LoadedTables<formats::AliasIndex> alias_files;
   LoadedTables<formats::RlcTable> rlc_files;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/leading_number.h"
+
 namespace qlx::console {
 namespace {
 
@@ -44,6 +50,30 @@ TEST(TextHelpers, PositionCutRoundAndNumbers) {
   const Row rows[] = {{"  12", 12}, {"-7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0},
                       {"32767", 32767}, {"-32768", -32768}, {"65537", 1}, {" 4 5", 4}};
   for (const auto& r : rows) EXPECT_EQ(parse_number(r.text), r.want) << r.text;
+}
+
+// parse_number reads what leading_integer_text finds, wrapped to 16 bits: checked on
+// every text of up to five characters of blanks, signs, digits and others, and on long
+// digit runs that wrap.
+TEST(TextHelpers, ParseNumberIsTheLeadingIntegerWrapped) {
+  auto expected = [](std::string_view text) {
+    const IntegerText parts = leading_integer_text(text);
+    long value = 0;
+    for (char c : parts.digits) value = (value * 10 + (c - '0')) % 65536;
+    if (parts.negative) value = (65536 - value) % 65536;
+    return static_cast<short>(static_cast<unsigned short>(value));
+  };
+  constexpr std::string_view kAlphabet = " +-0379x.";
+  std::vector<std::string> texts = {"", "1234567890123", "-99999999", "  +65536,", "007 8"};
+  std::vector<std::string> shorter = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& t : shorter)
+      for (char c : kAlphabet) longer.push_back(t + c);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+    shorter = std::move(longer);
+  }
+  for (const std::string& t : texts) ASSERT_EQ(parse_number(t), expected(t)) << '"' << t << '"';
 }
 
 }  // namespace

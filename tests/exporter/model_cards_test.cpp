@@ -241,7 +241,7 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   // The diode file fails when the cards are written, as if the run had not read it yet.
   f.remove_file(formats::kDio);
   f.ctx.library.parameter_files = {};
-  f.ctx.library.kind_files.fill(nullptr);
+  f.ctx.library.parameter_slots = {};
   const std::string cards = f.cards_only();
   EXPECT_EQ(cards.substr(0, cards.find('\n') + 1), "* Problems loading libraries!.\n");
   EXPECT_NE(cards.find(".MODEL M2N2222 NPN IS=1E-014"), std::string::npos);
@@ -249,6 +249,24 @@ TEST(ModelCards, AMissingParameterFileIsACommentAndTheWriterGoesOn) {
   ASSERT_TRUE(f.ctx.deck.failed_file());
   EXPECT_NE(f.ctx.deck.failed_file()->find("TLIB.DIO"), std::string::npos);
   EXPECT_EQ(f.ctx.library.cached_kind, formats::kBjt);
+}
+
+// A card is made once and written again from its text: in every dialect, with the
+// comments of a limited card, the second deck holds the same cards as the first.
+TEST(ModelCards, ACardWrittenAgainIsTheSameCard) {
+  for (int dialect : {kBerkeley, kPspice, kNgspiceDialect}) {
+    ElementFixture f(dialect);
+    diode_record(f, 0, "1N4148");
+    bipolar_record(f);
+    mos_record(f);
+    f.add(5, "D1", "1N4148", {1, 0});
+    f.add(6, "Q1", "2N2222", {1, 2, 0});
+    f.add(9, "M1", "IRF150", {3, 2, 0, 0});
+    f.run(false);
+    const std::string first = f.cards_only();
+    EXPECT_NE(first.find(".MODEL"), std::string::npos) << dialect;
+    EXPECT_EQ(f.cards_only(), first) << dialect;
+  }
 }
 
 TEST(ModelCards, AlternatingKindsTakeTheirFiles) {

@@ -147,5 +147,19 @@ TEST(DosPath, PureTextRules) {
   EXPECT_FALSE(wildcard_match("A*B?", "axxb"));
 }
 
+// Names are equal ignoring case exactly when their upper() forms are equal: only a..z
+// fold, every other byte (code page 437 letters included) stands for itself.
+TEST(DosPath, EqualIgnoringCaseIsEqualUpperForms) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string x{'N', static_cast<char>(a)};
+      const std::string y{'n', static_cast<char>(b)};
+      ASSERT_EQ(equal_ignoring_case(x, y), upper(x) == upper(y)) << a << " " << b;
+    }
+  }
+  EXPECT_FALSE(equal_ignoring_case("ab", "abc"));
+  EXPECT_TRUE(equal_ignoring_case("", ""));
+}
+
 }  // namespace
 }  // namespace qlx::platform

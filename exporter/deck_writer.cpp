@@ -35,7 +35,7 @@ Status write_phases(RunContext& ctx) {
   write_model_cards(deck, ctx.library, ctx.models, ctx.settings.options, ctx.dialect());
   if (deck.write_failed()) return Status::failed(deck.path());
 
-  Status opamps = flush_opamp_models(deck, ctx.library, ctx.opamp_models, ctx.dialect(), true);
+  Status opamps = flush_opamp_models(deck, ctx.library, ctx.opamp_macros, ctx.opamp_models, ctx.dialect(), true);
   if (stopped(opamps)) return opamps;
 
   // A subcircuit that cannot be read is a comment in the deck, not an end.

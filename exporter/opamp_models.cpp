@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
@@ -14,16 +15,28 @@ namespace qlx::exporter {
 namespace {
 
 // True when the deck gets a macro model subcircuit for the op-amp model name.
-bool opamp_defined(LibraryTables& library, const std::string& name, const Dialect& dialect) {
+bool opamp_defined(LibraryTables& library, OpampMacros& macros, const std::string& name, const Dialect& dialect) {
   const AliasLookup lookup = lookup_alias(library, formats::kOpa, name);
   if (lookup.status != AliasStatus::kFound) return false;
   std::array<float, kOpaParameters> p{};
   for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  const std::vector<std::string> lines = opamp_macro_lines(name, p, dialect);
+  const std::vector<std::string>& lines = macros.lines(name, p, dialect);
   return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(".SUBCKT"); });
 }
 
 }  // namespace
+
+const std::vector<std::string>& OpampMacros::lines(std::string_view name, const std::array<float, kOpaParameters>& p,
+                                                   const Dialect& dialect) {
+  key_.assign(reinterpret_cast<const char*>(&dialect.number), sizeof dialect.number);
+  char values[sizeof p];
+  std::memcpy(values, p.data(), sizeof p);
+  key_.append(values, sizeof values);
+  key_.append(name);
+  auto found = made_.find(key_);
+  if (found == made_.end()) found = made_.emplace(key_, opamp_macro_lines(name, p, dialect)).first;
+  return found->second;
+}
 
 void opamp_element(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
@@ -32,14 +45,15 @@ void opamp_element(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassOpAmp).node_list);
   ctx.deck.line_buffer += " OP";
   ctx.deck.line_buffer += c.attribute_text;
-  if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, c.attribute_text, ctx.dialect()))
+  if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, ctx.opamp_macros, c.attribute_text, ctx.dialect()))
     ctx.deck.line_buffer = "* " + ctx.deck.line_buffer + " (no model for this op-amp: left out)";
   OpampModel model{ctx.library.library_name, c.attribute_text};
   auto& list = ctx.opamp_models;
   if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(std::move(model));
 }
 
-Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const OpampModel& model, const Dialect& dialect) {
+Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& macros, const OpampModel& model,
+                              const Dialect& dialect) {
   const std::string& name = model.name;
   if (Status selected = select_library(library, model.library); selected.is_failed()) {
     deck.library_failed(selected.file());
@@ -55,15 +69,15 @@ Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, const OpampMod
   }
   std::array<float, kOpaParameters> p{};
   for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  for (const std::string& line : opamp_macro_lines(name, p, dialect)) deck.write_text_line(line);
+  for (const std::string& line : macros.lines(name, p, dialect)) deck.write_text_line(line);
   return Status::ok();
 }
 
-Status flush_opamp_models(Deck& deck, LibraryTables& library, std::vector<OpampModel>& models,
+Status flush_opamp_models(Deck& deck, LibraryTables& library, OpampMacros& macros, std::vector<OpampModel>& models,
                           const Dialect& dialect, bool stop_at_failure) {
   Status result = Status::ok();
   for (const OpampModel& model : models) {
-    result = write_opamp_subcircuit(deck, library, model, dialect);
+    result = write_opamp_subcircuit(deck, library, macros, model, dialect);
     if (stop_at_failure && result.is_failed()) break;
   }
   models.clear();

@@ -82,6 +82,7 @@ struct RunContext {
   WalkTables walk;
   ModelTable models;
   std::vector<OpampModel> opamp_models;  // op-amp models awaiting their macro model
+  OpampMacros opamp_macros;              // the macro models made so far in the run
   SubcircuitTables subcircuits;
   AnalysisInputs inputs;
 

@@ -136,7 +136,7 @@ void write_instance_line(RunContext& ctx, int row, int column) {
   }
   // Op-amps of the circuit just finished get their macro models before this line; one
   // that fails is a comment, noted in the deck's failure state.
-  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_models, ctx.dialect(), false);
+  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_macros, ctx.opamp_models, ctx.dialect(), false);
   const NodeLabelList& labels = ctx.circuit.labels(column);
   if (labels.empty()) {
     ctx.deck.line_buffer =
@@ -186,7 +186,7 @@ void write_definition(RunContext& ctx, int row, int column) {
   const int placed = ctx.subcircuits.count_at(row, own_row);
   for (int k = 1; k <= placed; ++k) write_instance_line(ctx, own_row, k);
   // Also a circuit that places nothing defines its op-amp models inside itself.
-  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_models, ctx.dialect(), false);
+  (void)flush_opamp_models(ctx.deck, ctx.library, ctx.opamp_macros, ctx.opamp_models, ctx.dialect(), false);
   if (!ctx.models.entries.empty()) {
     write_model_cards(ctx.deck, ctx.library, ctx.models, ctx.settings.options, ctx.dialect());
     if (ctx.deck.write_failed()) return;

@@ -41,5 +41,22 @@ TEST(OpampElement, LineAndModelListInOrderOfFirstUse) {
   EXPECT_EQ(ctx.opamp_models, models);
 }
 
+// The macro lines kept for the run are those of the name, values and dialect asked for:
+// another dialect or other values make their own.
+TEST(OpampMacros, KeptLinesAreThoseOfTheNameValuesAndDialect) {
+  std::array<float, kOpaParameters> p{};
+  p = {200000, 1e6, 75, 0.5e6, 5, 1e6, 0.5e6, 15, 1e-12, 80e-9, 20e-9, 1};
+  std::array<float, kOpaParameters> q = p;
+  q[7] = 12;
+  OpampMacros macros;
+  for (int dialect : {kBerkeleyDialect, kNgspiceDialect, kBerkeleyDialect}) {
+    const Dialect& d = dialect_for(dialect);
+    EXPECT_EQ(macros.lines("LM741", p, d), opamp_macro_lines("LM741", p, d)) << dialect;
+    EXPECT_EQ(macros.lines("LM741", q, d), opamp_macro_lines("LM741", q, d)) << dialect;
+    EXPECT_EQ(macros.lines("TL081", p, d), opamp_macro_lines("TL081", p, d)) << dialect;
+  }
+  EXPECT_NE(macros.lines("LM741", p, dialect_for(kBerkeleyDialect)), macros.lines("LM741", q, dialect_for(kBerkeleyDialect)));
+}
+
 }  // namespace
 }  // namespace qlx::exporter

@@ -1,0 +1,59 @@
+// What the conversion asks of each component kind, read out of the definitions once
+// per run: the definitions decode a kind's pin order and shape on every question, and
+// the conversion asks for every record, pin and wire step.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "formats/definitions.h"
+#include "formats/element_classes.h"
+
+namespace qlx::converter {
+
+struct KindFacts {
+  std::string name;
+  int element_class = 0;
+  formats::PinRange pins;  // of the kind's shape
+  // The class's pins get no nets and the circuit file lists no nodes for them (wire
+  // pieces, grounds, tie pairs, ties); no class (0) has no pin nets either.
+  bool no_pins = false;
+  bool pin_nets = false;
+  std::array<formats::PinOffset, formats::kMaxShapePins> offsets{};  // of pins 0..count-1
+  // Pin slot k to the pin its pin order character names (0-based), -1 for none: only
+  // the slots of the shape carry a pin.
+  std::array<int, formats::kPinOrderChars> pin_map{};
+};
+
+class KindTable {
+ public:
+  KindTable() = default;
+  explicit KindTable(const formats::ComponentDefinitions& kinds) {
+    facts_.resize(static_cast<std::size_t>(std::max(kinds.kind_count(), 0)) + 1);
+    for (int k = 0; k < static_cast<int>(facts_.size()); ++k) {
+      KindFacts& f = facts_[static_cast<std::size_t>(k)];
+      f.name = kinds.kind_name(k);
+      f.element_class = kinds.element_class(k);
+      f.pins = kinds.kind_pins(k);
+      f.no_pins = formats::element_class_row(f.element_class).no_pins;
+      f.pin_nets = f.element_class != 0 && !f.no_pins;
+      for (int p = 0; p < f.pins.count; ++p)
+        f.offsets[static_cast<std::size_t>(p)] = kinds.pin_offset(f.pins.first + p);
+      f.pin_map = kinds.spice_pins(k);
+      for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
+        f.pin_map[static_cast<std::size_t>(s)] = -1;
+    }
+  }
+  bool built() const { return !facts_.empty(); }
+  // A kind outside 0..NT reads as kind 0, as in the definitions.
+  const KindFacts& operator[](int k) const {
+    return facts_[k >= 0 && static_cast<std::size_t>(k) < facts_.size() ? static_cast<std::size_t>(k) : 0];
+  }
+
+ private:
+  std::vector<KindFacts> facts_;
+};
+
+}  // namespace qlx::converter

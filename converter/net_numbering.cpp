@@ -14,7 +14,7 @@
 namespace qlx::converter {
 
 int PointTable::root(int node) const {
-  while (parent_[static_cast<std::size_t>(node)] != node) node = parent_[static_cast<std::size_t>(node)];
+  while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
   return node;
 }
 
@@ -28,12 +28,19 @@ std::size_t PointTable::slot_of(Point p) const {
   return i;
 }
 
-void PointTable::grow() {
+void PointTable::grow(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  slots_.assign(slots, Slot{});
   for (const Slot& s : old) {
     if (s.node != -1) slots_[slot_of(s.point)] = s;
   }
+}
+
+void PointTable::reserve(std::size_t points) {
+  std::size_t slots = slots_.empty() ? 1024 : slots_.size();
+  while (slots < 2 * points) slots *= 2;
+  if (slots != slots_.size()) grow(slots);
+  nodes_.reserve(points);
 }
 
 std::size_t PointTable::label_index(int label) {
@@ -55,26 +62,24 @@ int PointTable::lookup(Point p) const {
   if (slots_.empty()) return kNotInTable;
   const Slot& s = slots_[slot_of(p)];
   if (s.node == -1) return kNotInTable;
-  return label_[static_cast<std::size_t>(root(s.node))];
+  return nodes_[static_cast<std::size_t>(root(s.node))].label;
 }
 
 void PointTable::add(Point p, int label) {
   // At most half the slots are used, so a probe ends soon.
-  if (2 * (parent_.size() + 1) > slots_.size()) grow();
+  if (2 * (nodes_.size() + 1) > slots_.size()) grow(slots_.empty() ? 1024 : 2 * slots_.size());
   Slot& slot = slots_[slot_of(p)];
   if (slot.node != -1) return;
-  const int node = static_cast<int>(parent_.size());
+  const int node = static_cast<int>(nodes_.size());
   slot = Slot{p, node};
   int& group = root_of_label(label);
   if (group == -1) {
-    parent_.push_back(node);
+    nodes_.push_back({node, label, 1});
     group = node;
   } else {
-    parent_.push_back(group);
-    ++tree_size_[static_cast<std::size_t>(group)];
+    nodes_.push_back({group, label, 1});
+    ++nodes_[static_cast<std::size_t>(group)].tree_size;
   }
-  label_.push_back(label);
-  tree_size_.push_back(1);
 }
 
 void PointTable::relabel(int old_label, int new_label) {
@@ -85,19 +90,22 @@ void PointTable::relabel(int old_label, int new_label) {
   from = -1;
   int& to = root_of_label(new_label);
   if (to == -1) {
-    label_[static_cast<std::size_t>(moved)] = new_label;
+    nodes_[static_cast<std::size_t>(moved)].label = new_label;
     to = moved;
     return;
   }
   // The smaller tree goes under the larger, which then carries the new label.
-  int keep = to, under = moved;
-  if (tree_size_[static_cast<std::size_t>(under)] > tree_size_[static_cast<std::size_t>(keep)]) {
+  Node* keep = &nodes_[static_cast<std::size_t>(to)];
+  Node* under = &nodes_[static_cast<std::size_t>(moved)];
+  int keep_node = to, under_node = moved;
+  if (under->tree_size > keep->tree_size) {
     std::swap(keep, under);
+    std::swap(keep_node, under_node);
   }
-  parent_[static_cast<std::size_t>(under)] = keep;
-  tree_size_[static_cast<std::size_t>(keep)] += tree_size_[static_cast<std::size_t>(under)];
-  label_[static_cast<std::size_t>(keep)] = new_label;
-  to = keep;
+  under->parent = keep_node;
+  keep->tree_size += under->tree_size;
+  keep->label = new_label;
+  to = keep_node;
 }
 
 void PointTable::join(Point a, Point b) {
@@ -114,6 +122,54 @@ void PointTable::join(Point a, Point b) {
     add(a, lb);
   } else {
     add(b, la);
+  }
+}
+
+void PointTable::join_run(Point start, Point step, int steps) {
+  if (steps <= 0) return;
+  if (slots_.empty()) grow(1024);
+  // p's node and root, carried from one join to the next: after each join p's net is
+  // the next point's. Each point is sought once; a point that is new joins the tree
+  // of p's root directly.
+  Point p = start;
+  int p_node = slots_[slot_of(p)].node;
+  int p_root = p_node == -1 ? -1 : root(p_node);
+  for (int i = 0; i < steps; ++i) {
+    const Point next{p.x + step.x, p.y + step.y};
+    // Room for the two points this join may add, so that the slot found stays valid.
+    if (2 * (nodes_.size() + 2) > slots_.size()) grow(2 * slots_.size());
+    const std::size_t next_slot = slot_of(next);
+    const int next_node = slots_[next_slot].node;
+    if (next_node == -1 && p_root == -1) {
+      add(p, next_provisional());
+      p_root = root(slots_[slot_of(p)].node);
+      p_node = p_root;
+      const int node = static_cast<int>(nodes_.size());
+      slots_[slot_of(next)] = Slot{next, node};
+      nodes_.push_back({p_root, 0, 1});
+      ++nodes_[static_cast<std::size_t>(p_root)].tree_size;
+    } else if (next_node == -1) {
+      const int node = static_cast<int>(nodes_.size());
+      slots_[next_slot] = Slot{next, node};
+      nodes_.push_back({p_root, 0, 1});
+      ++nodes_[static_cast<std::size_t>(p_root)].tree_size;
+    } else {
+      const int next_root = root(next_node);
+      const int ln = nodes_[static_cast<std::size_t>(next_root)].label;
+      if (p_root == -1) {
+        add(p, ln);
+      } else if (next_root != p_root) {
+        // As join: a ground label survives, otherwise p's net takes next's label.
+        const int lp = nodes_[static_cast<std::size_t>(p_root)].label;
+        if (lp == 0) {
+          relabel(ln, 0);
+        } else {
+          relabel(lp, ln);
+        }
+      }
+      p_root = root(next_node);
+    }
+    p = next;
   }
 }
 
@@ -134,24 +190,18 @@ namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-Point pin_point(const ComponentDefinitions& kinds, const Component& c, int pin) {
-  formats::PinRange pins = kinds.kind_pins(c.kind);
-  formats::PinOffset off = kinds.pin_offset(pins.first + pin);
+Point pin_point(const KindFacts& kind, const Component& c, int pin) {
+  const formats::PinOffset off = kind.offsets[static_cast<std::size_t>(pin)];
   Point d = placed_offset(off.dx, off.dy, c.orientation);
   return {c.x + d.x, c.y + d.y};
 }
 
 // The vector from a wire's first pin to its second, placed.
-Point wire_vector(const ComponentDefinitions& kinds, const Component& c) {
-  formats::PinRange pins = kinds.kind_pins(c.kind);
-  if (pins.count < 2) return {0, 0};
-  formats::PinOffset a = kinds.pin_offset(pins.first);
-  formats::PinOffset b = kinds.pin_offset(pins.first + 1);
+Point wire_vector(const KindFacts& kind, const Component& c) {
+  if (kind.pins.count < 2) return {0, 0};
+  const formats::PinOffset a = kind.offsets[0];
+  const formats::PinOffset b = kind.offsets[1];
   return placed_offset(b.dx - a.dx, b.dy - a.dy, c.orientation);
-}
-
-bool has_pin_nets(int cls) {
-  return cls != 0 && !formats::element_class_row(cls).no_pins;
 }
 
 // The classes whose pins carry old node numbers into the renumbering map. Transformers
@@ -168,16 +218,34 @@ bool carries_old_nodes(int cls) {
   }
 }
 
+// How many points the drawing can put into the point table: every point of each wire
+// piece, the ends of tie pairs, grounds and ties, and every pin.
+std::size_t point_bound(const KindTable& kinds, const std::vector<Component>& list) {
+  std::size_t points = 0;
+  for (const Component& c : list) {
+    const KindFacts& kind = kinds[c.kind];
+    if (kind.element_class == formats::kClassWirePiece) {
+      const Point v = wire_vector(kind, c);
+      points += static_cast<std::size_t>(std::max(std::abs(v.x), std::abs(v.y))) + 1;
+    } else {
+      points += 2 + static_cast<std::size_t>(std::max(kind.pins.count, 0));
+    }
+  }
+  return points;
+}
+
 }  // namespace
 
-void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
+void number_nets(const KindTable& kinds, Circuit& circuit) {
   PointTable table;
   const auto& list = circuit.components;
+  table.reserve(point_bound(kinds, list));
   circuit.pin_nets.assign(list.size(), {});
 
   // Wires and grounds.
   for (const Component& c : list) {
-    int cls = kinds.element_class(c.kind);
+    const KindFacts& kind = kinds[c.kind];
+    const int cls = kind.element_class;
     Point at{c.x, c.y};
     if (cls == formats::kClassGround) {
       int l = table.lookup(at);
@@ -187,42 +255,41 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
         table.relabel(l, 0);
       }
     } else if (cls == formats::kClassTiePair) {
-      Point v = wire_vector(kinds, c);
+      Point v = wire_vector(kind, c);
       table.join(at, {at.x + v.x, at.y + v.y});
     } else if (cls == formats::kClassWirePiece) {
-      Point v = wire_vector(kinds, c);
-      int steps = std::max(std::abs(v.x), std::abs(v.y));
-      Point step{sign(v.x), sign(v.y)};
-      Point p = at;
-      for (int i = 0; i < steps; ++i) {
-        Point next{p.x + step.x, p.y + step.y};
-        table.join(p, next);
-        p = next;
-      }
+      Point v = wire_vector(kind, c);
+      table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
     }
   }
 
-  // Ties of equal text, each pair in component order: the ties are picked out once,
-  // so the pairs are sought among them only.
+  // Ties of equal text make one net. Which pairs are joined in which order does not
+  // change the nets, so each tie is joined to the first tie of its text: the ties are
+  // sorted by text once in place of comparing every pair.
   std::vector<const Component*> ties;
   for (const Component& c : list) {
-    if (kinds.element_class(c.kind) == formats::kClassTie) ties.push_back(&c);
+    if (kinds[c.kind].element_class == formats::kClassTie) ties.push_back(&c);
   }
-  for (const Component* a : ties) {
-    for (const Component* b : ties) {
-      if (b != a && b->text == a->text) table.join({a->x, a->y}, {b->x, b->y});
+  std::stable_sort(ties.begin(), ties.end(),
+                   [](const Component* a, const Component* b) { return a->text < b->text; });
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < ties.size(); ++i) {
+    if (ties[i]->text != ties[first]->text) {
+      first = i;
+      continue;
     }
+    table.join({ties[first]->x, ties[first]->y}, {ties[i]->x, ties[i]->y});
   }
 
   // Pins, in component and pin order.
   int net_counter = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Component& c = list[i];
-    if (!has_pin_nets(kinds.element_class(c.kind))) continue;
-    int pins = kinds.kind_pins(c.kind).count;
-    circuit.pin_nets[i].reserve(static_cast<std::size_t>(std::max(pins, 0)));
-    for (int k = 0; k < pins; ++k) {
-      Point p = pin_point(kinds, c, k);
+    const KindFacts& kind = kinds[c.kind];
+    if (!kind.pin_nets) continue;
+    PinNets& nets = circuit.pin_nets[i];
+    for (int k = 0; k < kind.pins.count; ++k) {
+      Point p = pin_point(kind, c, k);
       int l = table.lookup(p);
       if (l == kNotInTable) {
         l = ++net_counter;
@@ -232,7 +299,7 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
         table.relabel(l, net_counter);
         l = net_counter;
       }
-      circuit.pin_nets[i].push_back(l);
+      nets.push_back(l);
     }
   }
 
@@ -243,12 +310,12 @@ void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
   }
 }
 
-void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit) {
+void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   circuit.renumber_map.fill(-1);
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    if (!carries_old_nodes(kinds.element_class(c.kind))) continue;
-    const std::vector<int>& nets = circuit.pin_nets[i];
+    if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
+    const PinNets& nets = circuit.pin_nets[i];
     for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
       int o = c.old_nodes[k];
       if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/kind_table.h"
 
 namespace qlx::converter {
 
@@ -27,9 +28,14 @@ class PointTable {
   // Puts both points into one net; a ground label always survives, otherwise the first
   // point's net takes the second point's label.
   void join(Point a, Point b);
+  // Joins each point of the straight run start, start + step, ..., start + steps * step
+  // to the next, as that many join calls in turn would; each point is sought once.
+  void join_run(Point start, Point step, int steps);
+  // Room for this many points, so that the index does not grow while it fills.
+  void reserve(std::size_t points);
   // A fresh provisional label (-2, -3, ...).
   int next_provisional() { return --provisional_; }
-  std::size_t size() const { return parent_.size(); }
+  std::size_t size() const { return nodes_.size(); }
 
  private:
   // One slot of the open-addressed point index; node -1 marks a free slot.
@@ -37,20 +43,24 @@ class PointTable {
     Point point;
     int node = -1;
   };
+  // One point of the table; label and size count at a root only.
+  struct Node {
+    int parent = 0;  // a root is its own parent
+    int label = 0;
+    int tree_size = 1;
+  };
   int root(int node) const;
   // The slot that holds p, or the free slot where p would go.
   std::size_t slot_of(Point p) const;
-  void grow();
+  void grow(std::size_t slots);
   // Index of a label in root_of_label_: labels 0, 1, ... at even places, provisional
   // labels -2, -3, ... at odd ones.
   static std::size_t label_index(int label);
   int& root_of_label(int label);
   int root_of_label(int label) const;
 
-  std::vector<Slot> slots_;       // point -> its node; the size is a power of two
-  std::vector<int> parent_;       // per node; a root is its own parent
-  std::vector<int> label_;        // per root
-  std::vector<int> tree_size_;    // per root
+  std::vector<Slot> slots_;  // point -> its node; the size is a power of two
+  std::vector<Node> nodes_;
   std::vector<int> root_of_label_;  // per label index: its root, or -1
   int provisional_ = -1;
 };
@@ -60,10 +70,10 @@ class PointTable {
 Point placed_offset(int dx, int dy, int orientation);
 
 // Fills the circuit's pin net table and the nets of its node labels.
-void number_nets(const ComponentDefinitions& kinds, Circuit& circuit);
+void number_nets(const KindTable& kinds, Circuit& circuit);
 
 // Old node number -> new net, from the old node table and the pin net table.
-void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit);
+void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.

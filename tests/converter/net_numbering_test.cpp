@@ -54,8 +54,8 @@ struct Drawing {
     circuit.components.push_back(c);
     return circuit.components.size() - 1;
   }
-  std::vector<int> nets(std::size_t i) const { return circuit.pin_nets[i]; }
-  void number() { number_nets(kinds, circuit); }
+  std::vector<int> nets(std::size_t i) const { return {circuit.pin_nets[i].begin(), circuit.pin_nets[i].end()}; }
+  void number() { number_nets(KindTable(kinds), circuit); }
 };
 
 TEST(NetNumbering, TouchingResistorsShareANet) {
@@ -107,7 +107,7 @@ TEST(NetNumbering, GroundTurnsAWireIntoNetZero) {
   d.add(kRes, 12, 6);         // pin 0 on the end of the last wire
   d.number();
   EXPECT_EQ(d.nets(4), (std::vector<int>{0, 1}));
-  EXPECT_EQ(d.circuit.pin_nets[2], std::vector<int>{});  // ground has no pin nets
+  EXPECT_TRUE(d.circuit.pin_nets[2].empty());  // ground has no pin nets
 }
 
 TEST(NetNumbering, TiesOfEqualTextJoinCaseDifferentStayApart) {
@@ -192,7 +192,7 @@ TEST(Renumbering, MapAndNodeTexts) {
   d.circuit.components[big].old_nodes = {151, 0, 0, 0, 0, 0, 0, 0};
   d.add(kGnd, 12, 0);
   d.number();
-  build_renumber_map(d.kinds, d.circuit);
+  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(d.circuit.renumber_map[4], 1);
   // The transformer's pins feed the map like any other part's.
   const std::string xfmr_net = std::to_string(d.nets(x)[0]);
@@ -222,7 +222,7 @@ TEST(Renumbering, ExpressionOnNetTwo) {
   d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};  // pin 0 on net 2
   d.add(kGnd, 24, 0);
   d.number();
-  build_renumber_map(d.kinds, d.circuit);
+  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(renumber_expression(d.circuit, "4/0"), "2/0");
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,37 @@ class KindTable {
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
         f.pin_map[static_cast<std::size_t>(s)] = -1;
     }
+    // The first kind 1..NT of each element class the kinds use.
+    int lowest = 0, highest = -1;
+    for (int k = 1; k <= kinds.kind_count(); ++k) {
+      const int cls = facts_[static_cast<std::size_t>(k)].element_class;
+      lowest = k == 1 ? cls : std::min(lowest, cls);
+      highest = k == 1 ? cls : std::max(highest, cls);
+    }
+    lowest_class_ = lowest;
+    first_of_class_.assign(static_cast<std::size_t>(highest - lowest + 1), -1);
+    for (int k = kinds.kind_count(); k >= 1; --k)
+      first_of_class_[static_cast<std::size_t>(facts_[static_cast<std::size_t>(k)].element_class - lowest)] = k;
   }
   bool built() const { return !facts_.empty(); }
   // A kind outside 0..NT reads as kind 0, as in the definitions.
   const KindFacts& operator[](int k) const {
     return facts_[k >= 0 && static_cast<std::size_t>(k) < facts_.size() ? static_cast<std::size_t>(k) : 0];
   }
+  // The first kind 1..NT of that element class, as ComponentDefinitions::find_kind_by_class.
+  std::optional<int> find_kind_by_class(int element_class) const {
+    const long index = static_cast<long>(element_class) - lowest_class_;
+    if (index < 0 || static_cast<std::size_t>(index) >= first_of_class_.size()) return std::nullopt;
+    const int k = first_of_class_[static_cast<std::size_t>(index)];
+    if (k < 0) return std::nullopt;
+    return k;
+  }
 
  private:
   std::vector<KindFacts> facts_;
+  // By element class from the lowest class of a kind on: the first kind, -1 for none.
+  std::vector<int> first_of_class_;
+  int lowest_class_ = 0;
 };
 
 }  // namespace qlx::converter

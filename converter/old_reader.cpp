@@ -1,5 +1,7 @@
 #include "converter/old_reader.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "converter/conversion.h"
@@ -32,6 +34,7 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
     return {ReadOutcome::kMalformed, fmt::format("negative component count {} at line 1", count)};
   }
 
+  circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
     Component entry;

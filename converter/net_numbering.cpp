@@ -21,9 +21,10 @@ int PointTable::root(int node) const {
 std::size_t PointTable::slot_of(Point p) const {
   const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
                             static_cast<std::uint32_t>(p.y);
-  // A multiplicative hash spreads neighbouring points over the table.
+  // A multiplicative hash spreads neighbouring points over the table; its top bits
+  // mix both coordinates.
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   while (slots_[i].node != -1 && !(slots_[i].point == p)) i = (i + 1) & mask;
   return i;
 }
@@ -31,15 +32,15 @@ std::size_t PointTable::slot_of(Point p) const {
 void PointTable::grow(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(slots, Slot{});
+  shift_ = 64;
+  for (std::size_t n = slots; n > 1; n /= 2) --shift_;
   for (const Slot& s : old) {
     if (s.node != -1) slots_[slot_of(s.point)] = s;
   }
 }
 
 void PointTable::reserve(std::size_t points) {
-  std::size_t slots = slots_.empty() ? 1024 : slots_.size();
-  while (slots < 2 * points) slots *= 2;
-  if (slots != slots_.size()) grow(slots);
+  make_room(points > nodes_.size() ? points - nodes_.size() : 0);
   nodes_.reserve(points);
 }
 
@@ -65,22 +66,7 @@ int PointTable::lookup(Point p) const {
   return nodes_[static_cast<std::size_t>(root(s.node))].label;
 }
 
-void PointTable::add(Point p, int label) {
-  // At most half the slots are used, so a probe ends soon.
-  if (2 * (nodes_.size() + 1) > slots_.size()) grow(slots_.empty() ? 1024 : 2 * slots_.size());
-  Slot& slot = slots_[slot_of(p)];
-  if (slot.node != -1) return;
-  const int node = static_cast<int>(nodes_.size());
-  slot = Slot{p, node};
-  int& group = root_of_label(label);
-  if (group == -1) {
-    nodes_.push_back({node, label, 1});
-    group = node;
-  } else {
-    nodes_.push_back({group, label, 1});
-    ++nodes_[static_cast<std::size_t>(group)].tree_size;
-  }
-}
+void PointTable::add(Point p, int label) { lookup_or_add(p, label); }
 
 void PointTable::relabel(int old_label, int new_label) {
   if (old_label == new_label) return;
@@ -125,39 +111,67 @@ void PointTable::join(Point a, Point b) {
   }
 }
 
+int PointTable::lookup_or_add(Point p, int label) {
+  make_room(1);
+  const std::size_t i = slot_of(p);
+  const int node = slots_[i].node;
+  if (node != -1) return nodes_[static_cast<std::size_t>(root(node))].label;
+  insert(i, p, label);
+  return kNotInTable;
+}
+
+void PointTable::make_room(std::size_t points) {
+  // At most half the slots are used, so a probe ends soon.
+  if (slots_.empty() || 2 * (nodes_.size() + points) > slots_.size()) {
+    std::size_t slots = slots_.empty() ? 1024 : 2 * slots_.size();
+    while (slots < 2 * (nodes_.size() + points)) slots *= 2;
+    grow(slots);
+  }
+}
+
+void PointTable::insert(std::size_t slot, Point p, int label) {
+  const int node = static_cast<int>(nodes_.size());
+  slots_[slot] = Slot{p, node};
+  int& group = root_of_label(label);
+  if (group == -1) {
+    nodes_.push_back({node, label, 1});
+    group = node;
+  } else {
+    nodes_.push_back({group, label, 1});
+    ++nodes_[static_cast<std::size_t>(group)].tree_size;
+  }
+}
+
 void PointTable::join_run(Point start, Point step, int steps) {
   if (steps <= 0) return;
-  if (slots_.empty()) grow(1024);
-  // p's node and root, carried from one join to the next: after each join p's net is
-  // the next point's. Each point is sought once; a point that is new joins the tree
-  // of p's root directly.
+  make_room(static_cast<std::size_t>(steps) + 1);
+  // p's root, carried from one join to the next: after each join p's net is the next
+  // point's. Each point is sought once; a point that is new joins the tree of p's
+  // root directly.
   Point p = start;
-  int p_node = slots_[slot_of(p)].node;
-  int p_root = p_node == -1 ? -1 : root(p_node);
+  const int start_node = slots_[slot_of(p)].node;
+  int p_root = start_node == -1 ? -1 : root(start_node);
   for (int i = 0; i < steps; ++i) {
     const Point next{p.x + step.x, p.y + step.y};
-    // Room for the two points this join may add, so that the slot found stays valid.
-    if (2 * (nodes_.size() + 2) > slots_.size()) grow(2 * slots_.size());
-    const std::size_t next_slot = slot_of(next);
+    std::size_t next_slot = slot_of(next);
     const int next_node = slots_[next_slot].node;
-    if (next_node == -1 && p_root == -1) {
-      add(p, next_provisional());
-      p_root = root(slots_[slot_of(p)].node);
-      p_node = p_root;
-      const int node = static_cast<int>(nodes_.size());
-      slots_[slot_of(next)] = Slot{next, node};
-      nodes_.push_back({p_root, 0, 1});
-      ++nodes_[static_cast<std::size_t>(p_root)].tree_size;
-    } else if (next_node == -1) {
-      const int node = static_cast<int>(nodes_.size());
-      slots_[next_slot] = Slot{next, node};
+    if (next_node == -1) {
+      if (p_root == -1) {
+        // Both new: p starts a net of a fresh provisional label, which may take the
+        // slot where next was to go.
+        const std::size_t p_slot = slot_of(p);
+        insert(p_slot, p, next_provisional());
+        p_root = slots_[p_slot].node;
+        next_slot = slot_of(next);
+      }
+      slots_[next_slot] = Slot{next, static_cast<int>(nodes_.size())};
       nodes_.push_back({p_root, 0, 1});
       ++nodes_[static_cast<std::size_t>(p_root)].tree_size;
     } else {
       const int next_root = root(next_node);
       const int ln = nodes_[static_cast<std::size_t>(next_root)].label;
       if (p_root == -1) {
-        add(p, ln);
+        insert(slot_of(p), p, ln);
       } else if (next_root != p_root) {
         // As join: a ground label survives, otherwise p's net takes next's label.
         const int lp = nodes_[static_cast<std::size_t>(p_root)].label;
@@ -290,10 +304,9 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
     PinNets& nets = circuit.pin_nets[i];
     for (int k = 0; k < kind.pins.count; ++k) {
       Point p = pin_point(kind, c, k);
-      int l = table.lookup(p);
+      int l = table.lookup_or_add(p, net_counter + 1);
       if (l == kNotInTable) {
         l = ++net_counter;
-        table.add(p, l);
       } else if (l <= -2) {
         ++net_counter;
         table.relabel(l, net_counter);

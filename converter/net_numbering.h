@@ -24,6 +24,8 @@ class PointTable {
   int lookup(Point p) const;
   // A point already in the table keeps its label (a second entry would never be found).
   void add(Point p, int label);
+  // The label of p, or kNotInTable after adding p with `label`.
+  int lookup_or_add(Point p, int label);
   void relabel(int old_label, int new_label);
   // Puts both points into one net; a ground label always survives, otherwise the first
   // point's net takes the second point's label.
@@ -53,6 +55,10 @@ class PointTable {
   // The slot that holds p, or the free slot where p would go.
   std::size_t slot_of(Point p) const;
   void grow(std::size_t slots);
+  // Room for this many more points.
+  void make_room(std::size_t points);
+  // Puts p into the free slot found for it, in the net of `label`.
+  void insert(std::size_t slot, Point p, int label);
   // Index of a label in root_of_label_: labels 0, 1, ... at even places, provisional
   // labels -2, -3, ... at odd ones.
   static std::size_t label_index(int label);
@@ -60,6 +66,7 @@ class PointTable {
   int root_of_label(int label) const;
 
   std::vector<Slot> slots_;  // point -> its node; the size is a power of two
+  int shift_ = 64;           // 64 less the bits of a slot index
   std::vector<Node> nodes_;
   std::vector<int> root_of_label_;  // per label index: its root, or -1
   int provisional_ = -1;

@@ -57,7 +57,7 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
   return FieldStatus::kOk;
 }
 
-FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
+FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   destination = 0;
   skip_blanks();
   if (pos_ >= text_.size()) {

@@ -25,12 +25,30 @@ class OldFieldReader {
 
   // A number field: optional sign and decimal digits in -32768..32767, ending at a
   // comma, a blank or a line end. Empty or anything else is kMalformed.
-  FieldStatus read_number(std::int16_t& destination);
+  FieldStatus read_number(std::int16_t& destination) {
+    // Most fields are plain: an optional minus, up to five digits and a comma or line
+    // end. Those are read here; anything else (blanks, a plus, more digits, a value out
+    // of range, the end of the text) is read again by the full rule.
+    const char* const begin = text_.data();
+    const char* p = begin + pos_;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* const digits = p;
+    int value = 0;
+    while (static_cast<unsigned char>(*p - '0') < 10 && p - digits < 5) value = value * 10 + (*p++ - '0');
+    if (p != digits && (*p == ',' || *p == '\n') && value <= 32767 + static_cast<int>(negative)) {
+      destination = static_cast<std::int16_t>(negative ? -value : value);
+      pos_ = static_cast<std::size_t>(p + 1 - begin);
+      return FieldStatus::kOk;
+    }
+    return read_number_by_rule(destination);
+  }
 
   // What the last failure was, with the line it happened on, for the console.
   const std::string& error() const { return error_; }
 
  private:
+  FieldStatus read_number_by_rule(std::int16_t& destination);
   void skip_blanks();
   void skip_to_separator();
   std::size_t line() const;

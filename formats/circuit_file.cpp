@@ -129,13 +129,37 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
+// "00" .. "99": two digits written at once.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // The decimal digits of n (a minus sign first when negative) written at p; returns
-// the end. An int has at most 11 characters.
+// the end. An int has at most 11 characters. The short numbers that make up most of a
+// circuit file are written without a loop.
 char* put_int(char* p, int n) {
   unsigned magnitude = static_cast<unsigned>(n);
   if (n < 0) {
     *p++ = '-';
     magnitude = 0u - magnitude;
+  }
+  if (magnitude < 10) {
+    *p = static_cast<char>('0' + magnitude);
+    return p + 1;
+  }
+  if (magnitude < 100) {
+    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
+    return p + 2;
+  }
+  if (magnitude < 1000) {
+    *p = static_cast<char>('0' + magnitude / 100);
+    std::memcpy(p + 1, &kDigitPairs[2 * (magnitude % 100)], 2);
+    return p + 3;
   }
   char digits[10];
   int count = 0;

@@ -39,87 +39,6 @@ void PointTable::grow(std::size_t slots) {
   }
 }
 
-void PointTable::reserve(std::size_t points) {
-  make_room(points > nodes_.size() ? points - nodes_.size() : 0);
-  nodes_.reserve(points);
-}
-
-std::size_t PointTable::label_index(int label) {
-  return label >= 0 ? 2 * static_cast<std::size_t>(label) : 2 * static_cast<std::size_t>(-label - 2) + 1;
-}
-
-int& PointTable::root_of_label(int label) {
-  std::size_t i = label_index(label);
-  if (i >= root_of_label_.size()) root_of_label_.resize(std::max(2 * i + 2, std::size_t{64}), -1);
-  return root_of_label_[i];
-}
-
-int PointTable::root_of_label(int label) const {
-  std::size_t i = label_index(label);
-  return i < root_of_label_.size() ? root_of_label_[i] : -1;
-}
-
-int PointTable::lookup(Point p) const {
-  if (slots_.empty()) return kNotInTable;
-  const Slot& s = slots_[slot_of(p)];
-  if (s.node == -1) return kNotInTable;
-  return nodes_[static_cast<std::size_t>(root(s.node))].label;
-}
-
-void PointTable::add(Point p, int label) { lookup_or_add(p, label); }
-
-void PointTable::relabel(int old_label, int new_label) {
-  if (old_label == new_label) return;
-  if (root_of_label(old_label) == -1) return;
-  int& from = root_of_label(old_label);
-  const int moved = from;
-  from = -1;
-  int& to = root_of_label(new_label);
-  if (to == -1) {
-    nodes_[static_cast<std::size_t>(moved)].label = new_label;
-    to = moved;
-    return;
-  }
-  // The smaller tree goes under the larger, which then carries the new label.
-  Node* keep = &nodes_[static_cast<std::size_t>(to)];
-  Node* under = &nodes_[static_cast<std::size_t>(moved)];
-  int keep_node = to, under_node = moved;
-  if (under->tree_size > keep->tree_size) {
-    std::swap(keep, under);
-    std::swap(keep_node, under_node);
-  }
-  under->parent = keep_node;
-  keep->tree_size += under->tree_size;
-  keep->label = new_label;
-  to = keep_node;
-}
-
-void PointTable::join(Point a, Point b) {
-  int la = lookup(a);
-  int lb = lookup(b);
-  if (la == kNotInTable && lb == kNotInTable) {
-    int l = next_provisional();
-    add(a, l);
-    add(b, l);
-  } else if (la != kNotInTable && lb != kNotInTable) {
-    if (la == 0) std::swap(la, lb);
-    relabel(la, lb);
-  } else if (la == kNotInTable) {
-    add(a, lb);
-  } else {
-    add(b, la);
-  }
-}
-
-int PointTable::lookup_or_add(Point p, int label) {
-  make_room(1);
-  const std::size_t i = slot_of(p);
-  const int node = slots_[i].node;
-  if (node != -1) return nodes_[static_cast<std::size_t>(root(node))].label;
-  insert(i, p, label);
-  return kNotInTable;
-}
-
 void PointTable::make_room(std::size_t points) {
   // At most half the slots are used, so a probe ends soon.
   if (slots_.empty() || 2 * (nodes_.size() + points) > slots_.size()) {
@@ -129,62 +48,100 @@ void PointTable::make_room(std::size_t points) {
   }
 }
 
-void PointTable::insert(std::size_t slot, Point p, int label) {
+void PointTable::reserve(std::size_t points) {
+  make_room(points > nodes_.size() ? points - nodes_.size() : 0);
+  nodes_.reserve(points);
+}
+
+int PointTable::insert(std::size_t slot, Point p, int net) {
   const int node = static_cast<int>(nodes_.size());
   slots_[slot] = Slot{p, node};
-  int& group = root_of_label(label);
-  if (group == -1) {
-    nodes_.push_back({node, label, 1});
-    group = node;
-  } else {
-    nodes_.push_back({group, label, 1});
-    ++nodes_[static_cast<std::size_t>(group)].tree_size;
+  nodes_.push_back({node, net, 1});
+  return node;
+}
+
+inline void PointTable::insert_under(std::size_t slot, Point p, int root) {
+  slots_[slot] = Slot{p, static_cast<int>(nodes_.size())};
+  nodes_.push_back({root, kUnnumbered, 1});
+  ++nodes_[static_cast<std::size_t>(root)].tree_size;
+}
+
+int PointTable::unite(int a, int b) {
+  if (a == b) return a;
+  // The smaller tree goes under the larger; ground survives.
+  Node* keep = &nodes_[static_cast<std::size_t>(a)];
+  Node* under = &nodes_[static_cast<std::size_t>(b)];
+  if (keep->tree_size < under->tree_size) {
+    std::swap(keep, under);
+    std::swap(a, b);
   }
+  under->parent = a;
+  keep->tree_size += under->tree_size;
+  if (under->net == kGround) keep->net = kGround;
+  return a;
+}
+
+void PointTable::join(Point a, Point b) {
+  if (!(a == b)) {
+    join_run(a, {b.x - a.x, b.y - a.y}, 1);
+    return;
+  }
+  // A point joined to itself is only put into the table.
+  make_room(1);
+  const std::size_t slot = slot_of(a);
+  if (slots_[slot].node == -1) insert(slot, a, kUnnumbered);
 }
 
 void PointTable::join_run(Point start, Point step, int steps) {
   if (steps <= 0) return;
   make_room(static_cast<std::size_t>(steps) + 1);
-  // p's root, carried from one join to the next: after each join p's net is the next
-  // point's. Each point is sought once; a point that is new joins the tree of p's
-  // root directly.
+  // p's root is carried from one step to the next, and a point that is new joins its
+  // tree directly: each point is sought once.
   Point p = start;
-  const int start_node = slots_[slot_of(p)].node;
-  int p_root = start_node == -1 ? -1 : root(start_node);
+  const std::size_t start_slot = slot_of(p);
+  int p_root = slots_[start_slot].node == -1 ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
   for (int i = 0; i < steps; ++i) {
     const Point next{p.x + step.x, p.y + step.y};
-    std::size_t next_slot = slot_of(next);
+    const std::size_t next_slot = slot_of(next);
     const int next_node = slots_[next_slot].node;
     if (next_node == -1) {
-      if (p_root == -1) {
-        // Both new: p starts a net of a fresh provisional label, which may take the
-        // slot where next was to go.
-        const std::size_t p_slot = slot_of(p);
-        insert(p_slot, p, next_provisional());
-        p_root = slots_[p_slot].node;
-        next_slot = slot_of(next);
-      }
-      slots_[next_slot] = Slot{next, static_cast<int>(nodes_.size())};
-      nodes_.push_back({p_root, 0, 1});
-      ++nodes_[static_cast<std::size_t>(p_root)].tree_size;
+      insert_under(next_slot, next, p_root);
     } else {
-      const int next_root = root(next_node);
-      const int ln = nodes_[static_cast<std::size_t>(next_root)].label;
-      if (p_root == -1) {
-        insert(slot_of(p), p, ln);
-      } else if (next_root != p_root) {
-        // As join: a ground label survives, otherwise p's net takes next's label.
-        const int lp = nodes_[static_cast<std::size_t>(p_root)].label;
-        if (lp == 0) {
-          relabel(ln, 0);
-        } else {
-          relabel(lp, ln);
-        }
-      }
-      p_root = root(next_node);
+      p_root = unite(p_root, root(next_node));
     }
     p = next;
   }
+}
+
+void PointTable::ground(Point p) {
+  make_room(1);
+  const std::size_t slot = slot_of(p);
+  const int node = slots_[slot].node;
+  if (node == -1) {
+    insert(slot, p, kGround);
+  } else {
+    nodes_[static_cast<std::size_t>(root(node))].net = kGround;
+  }
+}
+
+int PointTable::pin_net(Point p, int& net_counter) {
+  make_room(1);
+  const std::size_t slot = slot_of(p);
+  const int node = slots_[slot].node;
+  if (node == -1) {
+    insert(slot, p, ++net_counter);
+    return net_counter;
+  }
+  int& net = nodes_[static_cast<std::size_t>(root(node))].net;
+  if (net == kUnnumbered) net = ++net_counter;
+  return net;
+}
+
+int PointTable::net_of(Point p) const {
+  if (slots_.empty()) return kUnnumbered;
+  const Slot& s = slots_[slot_of(p)];
+  if (s.node == -1) return kUnnumbered;
+  return nodes_[static_cast<std::size_t>(root(s.node))].net;
 }
 
 Point placed_offset(int dx, int dy, int orientation) {
@@ -262,12 +219,7 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
     const int cls = kind.element_class;
     Point at{c.x, c.y};
     if (cls == formats::kClassGround) {
-      int l = table.lookup(at);
-      if (l == kNotInTable) {
-        table.add(at, 0);
-      } else {
-        table.relabel(l, 0);
-      }
+      table.ground(at);
     } else if (cls == formats::kClassTiePair) {
       Point v = wire_vector(kind, c);
       table.join(at, {at.x + v.x, at.y + v.y});
@@ -302,24 +254,13 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
     const KindFacts& kind = kinds[c.kind];
     if (!kind.pin_nets) continue;
     PinNets& nets = circuit.pin_nets[i];
-    for (int k = 0; k < kind.pins.count; ++k) {
-      Point p = pin_point(kind, c, k);
-      int l = table.lookup_or_add(p, net_counter + 1);
-      if (l == kNotInTable) {
-        l = ++net_counter;
-      } else if (l <= -2) {
-        ++net_counter;
-        table.relabel(l, net_counter);
-        l = net_counter;
-      }
-      nets.push_back(l);
-    }
+    for (int k = 0; k < kind.pins.count; ++k) nets.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
   }
 
   // Labels.
   for (NodeLabel& label : circuit.labels) {
-    int l = table.lookup({label.x, label.y});
-    label.net = l >= 0 ? l : -1;
+    const int net = table.net_of({label.x, label.y});
+    label.net = net >= 0 ? net : -1;
   }
 }
 

@@ -17,6 +17,7 @@ namespace qlx::converter {
 struct KindFacts {
   std::string name;
   int element_class = 0;
+  int model_kind = -1;  // the library model kind of the class, -1 for none
   formats::PinRange pins;  // of the kind's shape
   // The class's pins get no nets and the circuit file lists no nodes for them (wire
   // pieces, grounds, tie pairs, ties); no class (0) has no pin nets either.
@@ -39,6 +40,7 @@ class KindTable {
       f.element_class = kinds.element_class(k);
       f.pins = kinds.kind_pins(k);
       f.no_pins = formats::element_class_row(f.element_class).no_pins;
+      f.model_kind = formats::element_class_row(f.element_class).model_kind;
       f.pin_nets = f.element_class != 0 && !f.no_pins;
       for (int p = 0; p < f.pins.count; ++p)
         f.offsets[static_cast<std::size_t>(p)] = kinds.pin_offset(f.pins.first + p);

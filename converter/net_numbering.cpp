@@ -25,17 +25,17 @@ std::size_t PointTable::slot_of(Point p) const {
   // mix both coordinates.
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-  while (slots_[i].node != -1 && !(slots_[i].point == p)) i = (i + 1) & mask;
+  while (slots_[i].node != kFree && !(slots_[i].point == p)) i = (i + 1) & mask;
   return i;
 }
 
 void PointTable::grow(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(slots, Slot{});
+  slots_ = std::vector<Slot>(slots);
   shift_ = 64;
   for (std::size_t n = slots; n > 1; n /= 2) --shift_;
   for (const Slot& s : old) {
-    if (s.node != -1) slots_[slot_of(s.point)] = s;
+    if (s.node != kFree) slots_[slot_of(s.point)] = s;
   }
 }
 
@@ -49,8 +49,8 @@ void PointTable::make_room(std::size_t points) {
 }
 
 void PointTable::reserve(std::size_t points) {
-  make_room(points > nodes_.size() ? points - nodes_.size() : 0);
-  nodes_.reserve(points);
+  make_room(points > size() ? points - size() : 0);
+  nodes_.reserve(points + 1);
 }
 
 int PointTable::insert(std::size_t slot, Point p, int net) {
@@ -89,7 +89,7 @@ void PointTable::join(Point a, Point b) {
   // A point joined to itself is only put into the table.
   make_room(1);
   const std::size_t slot = slot_of(a);
-  if (slots_[slot].node == -1) insert(slot, a, kUnnumbered);
+  if (slots_[slot].node == kFree) insert(slot, a, kUnnumbered);
 }
 
 void PointTable::join_run(Point start, Point step, int steps) {
@@ -99,12 +99,12 @@ void PointTable::join_run(Point start, Point step, int steps) {
   // tree directly: each point is sought once.
   Point p = start;
   const std::size_t start_slot = slot_of(p);
-  int p_root = slots_[start_slot].node == -1 ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
+  int p_root = slots_[start_slot].node == kFree ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
   for (int i = 0; i < steps; ++i) {
     const Point next{p.x + step.x, p.y + step.y};
     const std::size_t next_slot = slot_of(next);
     const int next_node = slots_[next_slot].node;
-    if (next_node == -1) {
+    if (next_node == kFree) {
       insert_under(next_slot, next, p_root);
     } else {
       p_root = unite(p_root, root(next_node));
@@ -117,7 +117,7 @@ void PointTable::ground(Point p) {
   make_room(1);
   const std::size_t slot = slot_of(p);
   const int node = slots_[slot].node;
-  if (node == -1) {
+  if (node == kFree) {
     insert(slot, p, kGround);
   } else {
     nodes_[static_cast<std::size_t>(root(node))].net = kGround;
@@ -128,7 +128,7 @@ int PointTable::pin_net(Point p, int& net_counter) {
   make_room(1);
   const std::size_t slot = slot_of(p);
   const int node = slots_[slot].node;
-  if (node == -1) {
+  if (node == kFree) {
     insert(slot, p, ++net_counter);
     return net_counter;
   }
@@ -140,7 +140,7 @@ int PointTable::pin_net(Point p, int& net_counter) {
 int PointTable::net_of(Point p) const {
   if (slots_.empty()) return kUnnumbered;
   const Slot& s = slots_[slot_of(p)];
-  if (s.node == -1) return kUnnumbered;
+  if (s.node == kFree) return kUnnumbered;
   return nodes_[static_cast<std::size_t>(root(s.node))].net;
 }
 

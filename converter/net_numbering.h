@@ -42,13 +42,15 @@ class PointTable {
 
   // Room for this many points, so that the index does not grow while it fills.
   void reserve(std::size_t points);
-  std::size_t size() const { return nodes_.size(); }
+  std::size_t size() const { return nodes_.size() - 1; }
 
  private:
-  // One slot of the open-addressed point index; node -1 marks a free slot.
+  // One slot of the open-addressed point index; node 0 (no point's) marks a free slot,
+  // so a fresh index is all zero bytes.
+  static constexpr int kFree = 0;
   struct Slot {
     Point point;
-    int node = -1;
+    int node = kFree;
   };
   int root(int node) const;
   // The slot that holds p, or the free slot where p would go.
@@ -71,7 +73,7 @@ class PointTable {
     int net;     // kGround, a number or kUnnumbered
     int tree_size;
   };
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_ = std::vector<Node>(1);  // the points from node 1 on
 };
 
 // A pin offset placed by an orientation code: quarter turns, then the y part negated

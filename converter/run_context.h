@@ -68,6 +68,9 @@ struct LibraryState {
   // value text) and the first record of each transformer name.
   NameTable<std::string> old_rlc_values;
   NameTable<int> transformer_records;
+  // The value text of each transformer record of old_library ("L1/L2/K"), made when
+  // first asked for; empty for one not made yet.
+  std::array<std::string, 50> transformer_texts;
 };
 
 struct RunContext {

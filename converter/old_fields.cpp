@@ -10,14 +10,6 @@ void OldFieldReader::skip_blanks() {
   while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
 }
 
-// Drops characters up to the next comma or line end and the separator itself.
-void OldFieldReader::skip_to_separator() {
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == ',' || c == '\n') return;
-  }
-}
-
 std::size_t OldFieldReader::line() const { return line_at(pos_); }
 
 std::size_t OldFieldReader::line_at(std::size_t position) const {
@@ -28,26 +20,27 @@ std::size_t OldFieldReader::line_at(std::size_t position) const {
 // The fields are scanned over the text's characters through pointers: a record's five
 // fields are read for each of the many records of a circuit.
 FieldStatus OldFieldReader::read_text(std::string& destination) {
-  destination.clear();
-  skip_blanks();
-  if (pos_ >= text_.size()) {
-    error_ = fmt::format("premature end of file at line {}", line());
-    return FieldStatus::kEnd;
-  }
   const char* const begin = text_.data();
   const char* const end = begin + text_.size();
   const char* p = begin + pos_;
+  while (p < end && *p == ' ') ++p;
+  if (p == end) {
+    destination.clear();
+    pos_ = static_cast<std::size_t>(p - begin);
+    error_ = fmt::format("premature end of file at line {}", line());
+    return FieldStatus::kEnd;
+  }
   if (*p == '"') {
     const char* const start = ++p;
     while (p < end && *p != '"' && *p != '\n') ++p;
     destination.assign(start, p);
     if (p < end && *p == '"') {
-      pos_ = static_cast<std::size_t>(p + 1 - begin);
-      skip_to_separator();
-    } else {
-      // The line end that closed an unclosed quote goes with the field.
-      pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
+      // Anything from the closing quote to the next separator is dropped.
+      ++p;
+      while (p < end && *p != ',' && *p != '\n') ++p;
     }
+    // The separator (or the line end that closed an unclosed quote) goes with the field.
+    pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
     return FieldStatus::kOk;
   }
   const char* const start = p;

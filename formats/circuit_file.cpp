@@ -142,7 +142,8 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 // The decimal digits of n (a minus sign first when negative) written at p; returns
 // the end. An int has at most 11 characters. The short numbers that make up most of a
 // circuit file are written without a loop.
-char* put_int(char* p, int n) {
+// Inlined: it writes most of the bytes of a circuit file.
+[[gnu::always_inline]] inline char* put_int(char* p, int n) {
   unsigned magnitude = static_cast<unsigned>(n);
   if (n < 0) {
     *p++ = '-';

@@ -9,10 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "converter/circuit.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
 
 namespace qlx::converter {
+
+// A pin offset placed by an orientation code: quarter turns, then the y part negated
+// when mirrored (code above 3).
+inline Point placed_offset(int dx, int dy, int orientation) {
+  int q = orientation > 3 ? orientation - 4 : orientation;
+  Point p;
+  switch (q) {
+    case 0: p = {dx, dy}; break;
+    case 1: p = {-dy, dx}; break;
+    case 2: p = {-dx, -dy}; break;
+    default: p = {dy, -dx}; break;
+  }
+  if (orientation > 3) p.y = -p.y;
+  return p;
+}
+
+// The orientation codes a component has: quarter turns 0..3, plus 4 when mirrored.
+inline constexpr int kOrientationCodes = 8;
 
 struct KindFacts {
   std::string name;
@@ -24,6 +43,10 @@ struct KindFacts {
   bool no_pins = false;
   bool pin_nets = false;
   std::array<formats::PinOffset, formats::kMaxShapePins> offsets{};  // of pins 0..count-1
+  // By orientation code: the offsets placed, and the vector from pin 0 to pin 1 placed
+  // (that of a wire piece).
+  std::array<std::array<Point, formats::kMaxShapePins>, kOrientationCodes> placed_pins{};
+  std::array<Point, kOrientationCodes> placed_wire{};
   // Pin slot k to the pin its pin order character names (0-based), -1 for none: only
   // the slots of the shape carry a pin.
   std::array<int, formats::kPinOrderChars> pin_map{};
@@ -44,6 +67,15 @@ class KindTable {
       f.pin_nets = f.element_class != 0 && !f.no_pins;
       for (int p = 0; p < f.pins.count; ++p)
         f.offsets[static_cast<std::size_t>(p)] = kinds.pin_offset(f.pins.first + p);
+      for (int o = 0; o < kOrientationCodes; ++o) {
+        const auto code = static_cast<std::size_t>(o);
+        for (int p = 0; p < f.pins.count; ++p) {
+          const formats::PinOffset off = f.offsets[static_cast<std::size_t>(p)];
+          f.placed_pins[code][static_cast<std::size_t>(p)] = placed_offset(off.dx, off.dy, o);
+        }
+        const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
+        f.placed_wire[code] = placed_offset(b.dx - a.dx, b.dy - a.dy, o);
+      }
       f.pin_map = kinds.spice_pins(k);
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
         f.pin_map[static_cast<std::size_t>(s)] = -1;

@@ -144,32 +144,27 @@ int PointTable::net_of(Point p) const {
   return nodes_[static_cast<std::size_t>(root(s.node))].net;
 }
 
-Point placed_offset(int dx, int dy, int orientation) {
-  int q = orientation > 3 ? orientation - 4 : orientation;
-  Point p;
-  switch (q) {
-    case 0: p = {dx, dy}; break;
-    case 1: p = {-dy, dx}; break;
-    case 2: p = {-dx, -dy}; break;
-    default: p = {dy, -dx}; break;
-  }
-  if (orientation > 3) p.y = -p.y;
-  return p;
-}
-
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+bool is_orientation_code(int orientation) { return orientation >= 0 && orientation < kOrientationCodes; }
+
 Point pin_point(const KindFacts& kind, const Component& c, int pin) {
-  const formats::PinOffset off = kind.offsets[static_cast<std::size_t>(pin)];
-  Point d = placed_offset(off.dx, off.dy, c.orientation);
+  const auto k = static_cast<std::size_t>(pin);
+  Point d;
+  if (is_orientation_code(c.orientation)) {
+    d = kind.placed_pins[static_cast<std::size_t>(c.orientation)][k];
+  } else {
+    d = placed_offset(kind.offsets[k].dx, kind.offsets[k].dy, c.orientation);
+  }
   return {c.x + d.x, c.y + d.y};
 }
 
 // The vector from a wire's first pin to its second, placed.
 Point wire_vector(const KindFacts& kind, const Component& c) {
   if (kind.pins.count < 2) return {0, 0};
+  if (is_orientation_code(c.orientation)) return kind.placed_wire[static_cast<std::size_t>(c.orientation)];
   const formats::PinOffset a = kind.offsets[0];
   const formats::PinOffset b = kind.offsets[1];
   return placed_offset(b.dx - a.dx, b.dy - a.dy, c.orientation);

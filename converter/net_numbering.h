@@ -76,10 +76,6 @@ class PointTable {
   std::vector<Node> nodes_ = std::vector<Node>(1);  // the points from node 1 on
 };
 
-// A pin offset placed by an orientation code: quarter turns, then the y part negated
-// when mirrored (code above 3).
-Point placed_offset(int dx, int dy, int orientation);
-
 // Fills the circuit's pin net table and the nets of its node labels.
 void number_nets(const KindTable& kinds, Circuit& circuit);
 

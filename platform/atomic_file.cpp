@@ -135,8 +135,8 @@ bool AtomicFile::open(std::string_view dos_path) {
     mode_ = Mode::kStandardOutput;
     return true;
   }
-  bool absent = false;
-  auto resolved = resolve_for_create(dos_path, &absent);
+  fs::file_status seen;
+  auto resolved = resolve_for_create(dos_path, &seen);
   if (!resolved) {
     target_ = nearest_host_path(dos_path);
     fs::path dir = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
@@ -154,11 +154,15 @@ bool AtomicFile::open(std::string_view dos_path) {
     return false;
   }
   target_ = *resolved;
-  // A name the disk did not hold a moment ago needs no second look: it is no link, no
-  // device and no file whose permissions would be kept.
+  // What the name's lookup saw a moment ago needs no second look: a name the disk did
+  // not hold is no link, device or file whose permissions are kept, and a regular file
+  // (no link) gives its permissions. A link, or anything else, is looked at again.
   struct stat st {};
   bool exists = false;
-  if (!absent) {
+  if (seen.type() == fs::file_type::regular) {
+    exists = true;
+    st.st_mode = S_IFREG | static_cast<mode_t>(seen.permissions());
+  } else if (seen.type() != fs::file_type::not_found) {
     std::error_code ec;
     if (fs::is_symlink(target_, ec)) {
       fs::path followed = fs::weakly_canonical(target_, ec);

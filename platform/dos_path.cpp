@@ -122,24 +122,24 @@ bool changed_since_listed(const fs::path& dir, const DirectoryListing& listing) 
   return !mtime || mtime->tv_sec != listing.mtime.tv_sec || mtime->tv_nsec != listing.mtime.tv_nsec;
 }
 
-// The entry's type without following a link (one lstat); not_found when it is missing
-// or cannot be looked at.
-fs::file_type type_on_disk(const fs::path& path) {
+// The entry's type and permissions without following a link (one lstat); not_found
+// when it is missing or cannot be looked at.
+fs::file_status status_on_disk(const fs::path& path) {
   std::error_code ec;
-  const fs::file_type type = fs::symlink_status(path, ec).type();
-  return ec ? fs::file_type::not_found : type;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return ec ? fs::file_status(fs::file_type::not_found) : status;
 }
 
 // The first name of the listing equal to `name` ignoring case, in byte order, that is
 // still on the disk (the exact name has been looked for already).
 std::optional<fs::path> case_variant(const fs::path& dir, const DirectoryListing& listing,
-                                     const std::string& name, fs::file_type& type) {
+                                     const std::string& name, fs::file_status& status) {
   auto it = listing.by_upper.find(upper(name));
   if (it == listing.by_upper.end()) return std::nullopt;
   for (const std::string& candidate : it->second) {
     if (candidate == name) continue;
-    type = type_on_disk(dir / candidate);
-    if (type != fs::file_type::not_found) return dir / candidate;
+    status = status_on_disk(dir / candidate);
+    if (status.type() != fs::file_type::not_found) return dir / candidate;
   }
   return std::nullopt;
 }
@@ -149,28 +149,28 @@ std::optional<fs::path> case_variant(const fs::path& dir, const DirectoryListing
 // are checked on the disk, so a file removed since the listing was read is not found.
 // When nothing matches and the directory changed since it was listed, it is listed
 // again (`relist`): a directory or file created meanwhile by another process is found.
-// `type` is the entry's type as the disk check saw it (without following a link), or
-// unknown when it was not looked at.
+// `status` is the entry's as the disk check saw it (without following a link): type
+// not_found when nothing was found, unknown when it was not looked at.
 std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist,
-                                   fs::file_type& type) {
+                                   fs::file_status& status) {
   fs::path direct = dir / name;
-  type = fs::file_type::unknown;
+  status = fs::file_status(fs::file_type::unknown);
   if (name == "." || name == "..") return direct;
-  type = type_on_disk(direct);
-  if (type != fs::file_type::not_found) return direct;
+  status = status_on_disk(direct);
+  if (status.type() != fs::file_type::not_found) return direct;
   DirectoryListing& listing = listing_of(dir);
-  if (auto found = case_variant(dir, listing, name, type)) return found;
-  type = fs::file_type::not_found;
+  if (auto found = case_variant(dir, listing, name, status)) return found;
+  status = fs::file_status(fs::file_type::not_found);
   if (!relist || !changed_since_listed(dir, listing)) return std::nullopt;
   read_listing(dir, listing);
-  auto found = case_variant(dir, listing, name, type);
-  if (!found) type = fs::file_type::not_found;
+  auto found = case_variant(dir, listing, name, status);
+  if (!found) status = fs::file_status(fs::file_type::not_found);
   return found;
 }
 
 std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist) {
-  fs::file_type type{};
-  return find_entry(dir, name, relist, type);
+  fs::file_status status;
+  return find_entry(dir, name, relist, status);
 }
 
 // A file about to be created under a name its directory did not hold: the listing
@@ -183,15 +183,15 @@ void note_new_entry(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
-// `type` is that of the last component resolved as its disk check saw it; unknown for
-// none or an unchecked one.
+// `status` is that of the last component resolved as its disk check saw it; type
+// unknown for none or an unchecked one.
 static std::optional<fs::path> resolve_parts(const std::string& root,
                                              const std::vector<std::string>& parts,
-                                             std::size_t count, fs::file_type& type) {
+                                             std::size_t count, fs::file_status& status) {
   fs::path cur = root;
-  type = fs::file_type::unknown;
+  status = fs::file_status(fs::file_type::unknown);
   for (std::size_t i = 0; i < count; ++i) {
-    auto next = find_entry(cur, parts[i], true, type);
+    auto next = find_entry(cur, parts[i], true, status);
     if (!next) return std::nullopt;
     cur = *next;
   }
@@ -201,8 +201,8 @@ static std::optional<fs::path> resolve_parts(const std::string& root,
 static std::optional<fs::path> resolve_parts(const std::string& root,
                                              const std::vector<std::string>& parts,
                                              std::size_t count) {
-  fs::file_type type{};
-  return resolve_parts(root, parts, count, type);
+  fs::file_status status;
+  return resolve_parts(root, parts, count, status);
 }
 
 std::optional<fs::path> resolve_existing(std::string_view dos_path) {
@@ -214,27 +214,29 @@ std::optional<fs::path> resolve_existing(std::string_view dos_path) {
   return resolve_parts(root, parts, parts.size());
 }
 
-std::optional<fs::path> resolve_for_create(std::string_view dos_path, bool* absent) {
-  if (absent != nullptr) *absent = false;
+std::optional<fs::path> resolve_for_create(std::string_view dos_path, fs::file_status* status) {
+  if (status != nullptr) *status = fs::file_status(fs::file_type::unknown);
   if (dos_path.empty() || is_separator(dos_path.back())) return std::nullopt;
   std::string root;
   std::vector<std::string> parts;
   split_components(host_path(dos_path), root, parts);
   if (parts.empty()) return std::nullopt;
-  fs::file_type dir_type{};
-  auto dir = resolve_parts(root, parts, parts.size() - 1, dir_type);
+  fs::file_status dir_status;
+  auto dir = resolve_parts(root, parts, parts.size() - 1, dir_status);
   if (!dir) return std::nullopt;
   std::error_code ec;
   // A directory its own check saw needs no second look; a link is followed.
-  if (!dir->empty() && dir_type != fs::file_type::directory && !fs::is_directory(*dir, ec)) return std::nullopt;
+  if (!dir->empty() && dir_status.type() != fs::file_type::directory && !fs::is_directory(*dir, ec)) {
+    return std::nullopt;
+  }
   // The file to be created is not sought again in a changed directory: the run's own
   // files change it with every file written, and a listing per file would cost what
   // the listing once per run saves.
-  fs::file_type type{};
-  auto existing = find_entry(*dir, parts.back(), false, type);
+  fs::file_status found_status;
+  auto existing = find_entry(*dir, parts.back(), false, found_status);
+  if (status != nullptr) *status = found_status;
   if (existing) return existing;
   note_new_entry(*dir, parts.back());
-  if (absent != nullptr) *absent = true;
   return *dir / parts.back();
 }
 

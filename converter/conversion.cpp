@@ -299,18 +299,19 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
   const KindTable& kinds = run.kind_table();
   const std::size_t n = circuit.components.size();
   for (std::size_t i = 0; i < n; ++i) {
-    // The entry's fields are taken by value: the bulk ties added below may move the list.
     const Component& entry = circuit.components[i];
     const int kind = entry.kind;
+    int cls = kinds[kind].element_class;
+    if (cls != formats::kClassBattery && cls != formats::kClassPmos && cls != formats::kClassNmos) continue;
+    // The entry's place is taken by value: the bulk tie added below may move the list,
+    // and `entry` is not used after that.
     const Point at{entry.x, entry.y};
     const int orientation = entry.orientation;
-    const std::array<int, 8> old_nodes = entry.old_nodes;
     const std::array<int, 8>& map = kinds[kind].pin_map;
-    int cls = kinds[kind].element_class;
     auto old_node = [&](int k) -> std::optional<int> {
       int slot = map[static_cast<std::size_t>(k)];
       if (slot < 0) return std::nullopt;
-      return old_nodes[static_cast<std::size_t>(slot)];
+      return entry.old_nodes[static_cast<std::size_t>(slot)];
     };
     if (cls == formats::kClassBattery && (old_node(0) == 0 || old_node(1) == 0)) {
       std::optional<std::string> value_text = value_alias(run, circuit, entry.text);

@@ -29,6 +29,19 @@ struct Component {
   std::array<int, 8> old_nodes{};  // old node of each pin slot of the new kind, 0 = none
 };
 
+// The nets of one component's pins, in pin order: one per pin of its shape (at most 8),
+// none for a class without pin nets.
+struct PinNets {
+  std::array<int, 8> nets{};
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  int operator[](std::size_t k) const { return nets[k]; }
+  const int* begin() const { return nets.data(); }
+  const int* end() const { return nets.data() + count; }
+  void push_back(int net) { nets[count++] = net; }
+};
+
 struct NodeLabel {
   int x = 0;
   int y = 0;
@@ -67,7 +80,7 @@ struct Circuit {
   std::optional<Point> negative_tie;
   bool mos_present = false;
   // Filled by the net numbering.
-  std::vector<std::vector<int>> pin_nets;
+  std::vector<PinNets> pin_nets;
   std::array<int, kMaxOldNode + 1> renumber_map{};
 };
 

@@ -133,42 +133,45 @@ void renumber_settings(const Circuit& circuit, OutputSettings& settings) {
   settings.dc[7] = renumber_node_text(circuit, settings.dc[7]);
 }
 
-std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
-                              const OutputSettings& s) {
-  formats::CircuitFile file;
-  file.library_name = circuit.settings.library_name;
-  file.components.reserve(circuit.components.size());
-  file.labels.reserve(circuit.labels.size());
-
+void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const OutputSettings& s,
+                        formats::CircuitFileWriter& out, formats::CircuitFile& analysis) {
+  out.start(circuit.settings.library_name);
+  out.component_count(static_cast<int>(circuit.components.size()));
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    formats::CircuitComponentRecord& record = file.components.emplace_back();
-    record.kind_name = std::string(kinds.kind_name(c.kind));
-    record.x = c.x;
-    record.y = c.y;
-    record.orientation = c.orientation;
-    const bool no_pins = formats::element_class_row(kinds.element_class(c.kind)).no_pins;
-    record.last_pin = no_pins ? formats::kNoPins : kinds.kind_pins(c.kind).count - 1;
-    const std::vector<int>* nets = i < circuit.pin_nets.size() ? &circuit.pin_nets[i] : nullptr;
-    record.nodes.assign(static_cast<std::size_t>(std::max(record.last_pin + 1, 0)), 0);
-    for (std::size_t k = 0; nets != nullptr && k < record.nodes.size() && k < nets->size(); ++k)
-      record.nodes[k] = (*nets)[k];
-    record.text = c.text;
+    const KindFacts& kind = kinds[c.kind];
+    const int last_pin = kind.no_pins ? formats::kNoPins : kind.pins.count - 1;
+    std::span<const int> nets;
+    if (i < circuit.pin_nets.size()) nets = circuit.pin_nets[i];
+    out.component(kind.name, c.x, c.y, c.orientation, last_pin, nets, c.text);
   }
-  for (const NodeLabel& label : circuit.labels) file.labels.push_back({label.x, label.y, label.net, label.text});
+  out.label_count(static_cast<int>(circuit.labels.size()));
+  for (const NodeLabel& label : circuit.labels) out.label(label.x, label.y, label.net, label.text);
 
-  file.blocks[formats::kTransientBlock].assign(s.transient.begin(), s.transient.end());
-  file.blocks[formats::kAcBlock].assign(s.ac.begin(), s.ac.end());
-  file.blocks[formats::kDcBlock].assign(s.dc.begin(), s.dc.end());
-  file.option_letters = {s.transient_letters, s.ac_letters, s.dc_letters};
+  // The analysis part is filled in place: its lists keep their entries' buffers.
+  analysis.blocks[formats::kTransientBlock].assign(s.transient.begin(), s.transient.end());
+  analysis.blocks[formats::kAcBlock].assign(s.ac.begin(), s.ac.end());
+  analysis.blocks[formats::kDcBlock].assign(s.dc.begin(), s.dc.end());
+  analysis.option_letters = {s.transient_letters, s.ac_letters, s.dc_letters};
   // Row f of the file's curve table holds field f of every curve.
-  file.curve_table.assign(formats::kCurveFields, {});
-  for (std::size_t f = 0; f < file.curve_table.size(); ++f)
-    for (const auto& curve : s.curves) file.curve_table[f].push_back(curve[f]);
-  file.curve_masks.assign(s.curve_masks.begin(), s.curve_masks.end());
-  for (const auto& row : s.analysis_rows) file.analysis_rows.emplace_back(row.begin(), row.end());
-  file.spare.assign(formats::kSpareEntries, "");
-  return formats::circuit_file_text(file);
+  analysis.curve_table.resize(formats::kCurveFields);
+  for (std::size_t f = 0; f < analysis.curve_table.size(); ++f) {
+    analysis.curve_table[f].resize(s.curves.size());
+    for (std::size_t c = 0; c < s.curves.size(); ++c) analysis.curve_table[f][c] = s.curves[c][f];
+  }
+  analysis.curve_masks.assign(s.curve_masks.begin(), s.curve_masks.end());
+  analysis.analysis_rows.resize(s.analysis_rows.size());
+  for (std::size_t r = 0; r < s.analysis_rows.size(); ++r)
+    analysis.analysis_rows[r].assign(s.analysis_rows[r].begin(), s.analysis_rows[r].end());
+  analysis.spare.assign(formats::kSpareEntries, "");
+  out.analysis(analysis);
+}
+
+std::string circuit_file_text(const KindTable& kinds, const Circuit& circuit, const OutputSettings& settings) {
+  formats::CircuitFileWriter out;
+  formats::CircuitFile analysis;
+  write_circuit_file(kinds, circuit, settings, out, analysis);
+  return std::string(out.text());
 }
 
 }  // namespace qlx::converter

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/kind_table.h"
 #include "formats/circuit_file.h"
 
 namespace qlx::converter {
@@ -40,8 +41,11 @@ OutputSettings fill_settings(const OldSettings& old);
 // Old node numbers in the curve expressions and the AC and DC node entries to nets.
 void renumber_settings(const Circuit& circuit, OutputSettings& settings);
 
-// The whole file, every line ended by CR LF.
-std::string circuit_file_text(const ComponentDefinitions& kinds, const Circuit& circuit,
-                              const OutputSettings& settings);
+// The whole file, every line ended by CR LF, written by `out`; `analysis` holds the
+// file's analysis part (both keep their buffers from file to file).
+void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const OutputSettings& settings,
+                        formats::CircuitFileWriter& out, formats::CircuitFile& analysis);
+// The same as one string.
+std::string circuit_file_text(const KindTable& kinds, const Circuit& circuit, const OutputSettings& settings);
 
 }  // namespace qlx::converter

@@ -63,9 +63,36 @@ constexpr std::array<OpAmpWires, 8> kOpAmpWires = {{
     {{3, 9, 2}, {0, 9, 3}},
 }};
 
+// The record's old node numbers in pin map order; returns how many there are.
+std::size_t old_nodes_of(const DecodedRecord& d, std::array<int, 4>& nodes) {
+  switch (d.element_class) {
+    case 1: case 2: case 3: case 4: case 5: case 13: case 16: case 17:
+      nodes = {d.b2, d.a2};
+      return 2;
+    case 6: case 8:
+      nodes = {d.a2, d.b1, d.b2};
+      return 3;
+    case 7: case 9:
+      nodes = {d.a2, d.b2, d.b1};
+      return 3;
+    case 10: case 11: case 12: case 15:
+      nodes = {d.a2, d.a1, d.b2, d.b1};
+      return 4;
+    case 19:
+      nodes = {d.a2, d.a1, d.b2};
+      return 3;
+    case 22:
+      nodes = {d.a1, d.a2, d.b1, d.b2};
+      return 4;
+    default:
+      return 0;
+  }
+}
+
 void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedRecord& d) {
-  std::vector<int> nodes = record_old_nodes(d);
-  for (std::size_t k = 0; k < nodes.size(); ++k) {
+  std::array<int, 4> nodes{};
+  const std::size_t count = old_nodes_of(d, nodes);
+  for (std::size_t k = 0; k < count; ++k) {
     int slot = map[k];
     if (slot >= 0 && slot < 8) c.old_nodes[static_cast<std::size_t>(slot)] = nodes[k];
   }
@@ -97,22 +124,8 @@ DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_
 }
 
 std::vector<int> record_old_nodes(const DecodedRecord& d) {
-  switch (d.element_class) {
-    case 1: case 2: case 3: case 4: case 5: case 13: case 16: case 17:
-      return {d.b2, d.a2};
-    case 6: case 8:
-      return {d.a2, d.b1, d.b2};
-    case 7: case 9:
-      return {d.a2, d.b2, d.b1};
-    case 10: case 11: case 12: case 15:
-      return {d.a2, d.a1, d.b2, d.b1};
-    case 19:
-      return {d.a2, d.a1, d.b2};
-    case 22:
-      return {d.a1, d.a2, d.b1, d.b2};
-    default:
-      return {};
-  }
+  std::array<int, 4> nodes{};
+  return std::vector<int>(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(old_nodes_of(d, nodes)));
 }
 
 Point cell_point(int row, int column) { return {6 * column + 6, 6 * row + 6}; }
@@ -174,7 +187,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   } else if (e == kOldLabelClass) {
     kind = 0;
   } else {
-    kind = run.kinds.find_kind_by_class(e);
+    kind = run.kind_table().find_kind_by_class(e);
   }
   if (!kind || d.rotation < 0 || d.rotation > 3) {
     run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), entry.code, circuit.input_name));
@@ -187,8 +200,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   entry.y = at.y;
   Orientation o = convert_orientation(d.rotation, d.mirror);
   entry.kind = *kind;
-  std::array<int, 8> map = pin_map(run.kinds, entry.kind);
-  place_old_nodes(entry, map, d);
+  place_old_nodes(entry, run.kind_table()[entry.kind].pin_map, d);
 
   if (e == formats::kClassWirePiece) {
     entry.kind = run.short6;
@@ -284,37 +296,44 @@ double battery_value(std::string_view value_text) {
 }
 
 FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
+  const KindTable& kinds = run.kind_table();
   const std::size_t n = circuit.components.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Component c = circuit.components[i];
-    std::array<int, 8> map = pin_map(run.kinds, c.kind);
-    int cls = run.kinds.element_class(c.kind);
+    const Component& entry = circuit.components[i];
+    const int kind = entry.kind;
+    int cls = kinds[kind].element_class;
+    if (cls != formats::kClassBattery && cls != formats::kClassPmos && cls != formats::kClassNmos) continue;
+    // The entry's place is taken by value: the bulk tie added below may move the list,
+    // and `entry` is not used after that.
+    const Point at{entry.x, entry.y};
+    const int orientation = entry.orientation;
+    const std::array<int, 8>& map = kinds[kind].pin_map;
     auto old_node = [&](int k) -> std::optional<int> {
       int slot = map[static_cast<std::size_t>(k)];
       if (slot < 0) return std::nullopt;
-      return c.old_nodes[static_cast<std::size_t>(slot)];
+      return entry.old_nodes[static_cast<std::size_t>(slot)];
     };
     if (cls == formats::kClassBattery && (old_node(0) == 0 || old_node(1) == 0)) {
-      std::optional<std::string> value_text = value_alias(run, circuit, c.text);
+      std::optional<std::string> value_text = value_alias(run, circuit, entry.text);
       if (!value_text) return FinishStatus::kRunEnds;
       double value = battery_value(*value_text);
       if (old_node(1).value_or(0) != 0) value = -value;
       if (value > circuit.highest_battery) {
         circuit.highest_battery = value;
-        circuit.positive_tie = moved_point({c.x, c.y}, c.orientation, 6);
+        circuit.positive_tie = moved_point(at, orientation, 6);
       }
       if (value < circuit.lowest_battery) {
         circuit.lowest_battery = value;
-        circuit.negative_tie = Point{c.x, c.y};
+        circuit.negative_tie = at;
       }
     }
     if (cls == formats::kClassPmos || cls == formats::kClassNmos) {
       Component tie;
       tie.kind = run.tie;
-      tie.orientation = c.orientation;
-      Point at = moved_point({c.x, c.y}, c.orientation, 3);
-      tie.x = at.x;
-      tie.y = at.y;
+      tie.orientation = orientation;
+      Point bulk = moved_point(at, orientation, 3);
+      tie.x = bulk.x;
+      tie.y = bulk.y;
       tie.text = cls == formats::kClassPmos ? "%PB" : "%NB";
       if (!add_entry(circuit, std::move(tie))) return FinishStatus::kTooMany;
       circuit.mos_present = true;

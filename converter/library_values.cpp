@@ -80,6 +80,7 @@ void index_old_library(LibraryState& library) {
     library.old_rlc_values.emplace(std::move(entry.name), std::move(entry.value));
   }
   library.transformer_records.clear();
+  for (std::string& text : library.transformer_texts) text.clear();
   for (int r = 0; r < 50; ++r) {
     std::string name = formats::old_record_name(library.old_library, formats::kTransformerSection, r);
     if (name.find_first_not_of(' ') == std::string::npos) continue;
@@ -98,8 +99,9 @@ void resolve_model_names(RunContext& run, Circuit& circuit) {
     return;
   }
   const AliasNames& aliases = current_alias_names(run.library);
+  const KindTable& kinds = run.kind_table();
   for (Component& c : circuit.components) {
-    int k = model_kind_of_class(run.kinds.element_class(c.kind));
+    int k = kinds[c.kind].model_kind;
     if (!formats::is_model_kind(k)) continue;
     if (aliases.records[k].count(c.text) != 0) continue;
     c.text = aliases.names[k][record_number(c.text)];
@@ -137,26 +139,39 @@ std::string float_text(float value) {
   return std::string(buffer, result.ptr);
 }
 
+namespace {
+
+// "L1/L2/K" of a transformer record of the old library: the primary inductance, the
+// secondary's (L1 over the square of the turns ratio) and the coupling.
+std::string transformer_text(const formats::OldLibrary& lib, int record) {
+  float l1 = formats::old_parameter(lib, formats::kTransformerSection, record,
+                                    formats::kTransformerInductance).value;
+  float n = formats::old_parameter(lib, formats::kTransformerSection, record,
+                                   formats::kTransformerTurnsRatio).value;
+  float k = formats::old_parameter(lib, formats::kTransformerSection, record,
+                                   formats::kTransformerCoupling).value;
+  float n_squared = n * n;
+  float l2 = l1 / n_squared;
+  return float_text(l1) + "/" + float_text(l2) + "/" + float_text(k);
+}
+
+}  // namespace
+
 bool transformer_values(RunContext& run, Circuit& circuit) {
+  const KindTable& kinds = run.kind_table();
   for (Component& c : circuit.components) {
-    if (run.kinds.element_class(c.kind) != formats::kClassTransformer) continue;
+    if (kinds[c.kind].element_class != formats::kClassTransformer) continue;
     if (!load_old_library_file(run, circuit)) return false;
-    const formats::OldLibrary& lib = run.library.old_library;
     auto found = run.library.transformer_records.find(c.text);
     int record = found != run.library.transformer_records.end() ? found->second : -1;
     if (record < 0) {
       run.console.failure(std::string(msg::kNoTransformer) + c.text);
       record = 0;
     }
-    float l1 = formats::old_parameter(lib, formats::kTransformerSection, record,
-                                      formats::kTransformerInductance).value;
-    float n = formats::old_parameter(lib, formats::kTransformerSection, record,
-                                     formats::kTransformerTurnsRatio).value;
-    float k = formats::old_parameter(lib, formats::kTransformerSection, record,
-                                     formats::kTransformerCoupling).value;
-    float n_squared = n * n;
-    float l2 = l1 / n_squared;
-    c.text = float_text(l1) + "/" + float_text(l2) + "/" + float_text(k);
+    // Circuits of one library ask for the same records again and again.
+    std::string& text = run.library.transformer_texts[static_cast<std::size_t>(record)];
+    if (text.empty()) text = transformer_text(run.library.old_library, record);
+    c.text = text;
   }
   return true;
 }

@@ -14,144 +14,160 @@
 namespace qlx::converter {
 
 int PointTable::root(int node) const {
-  while (parent_[static_cast<std::size_t>(node)] != node) node = parent_[static_cast<std::size_t>(node)];
+  while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
   return node;
 }
 
 std::size_t PointTable::slot_of(Point p) const {
   const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
                             static_cast<std::uint32_t>(p.y);
-  // A multiplicative hash spreads neighbouring points over the table.
+  // A multiplicative hash spreads neighbouring points over the table; its top bits
+  // mix both coordinates.
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  while (slots_[i].node != -1 && !(slots_[i].point == p)) i = (i + 1) & mask;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  while (slots_[i].node != kFree && !(slots_[i].point == p)) i = (i + 1) & mask;
   return i;
 }
 
-void PointTable::grow() {
+void PointTable::grow(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  slots_ = std::vector<Slot>(slots);
+  shift_ = 64;
+  for (std::size_t n = slots; n > 1; n /= 2) --shift_;
   for (const Slot& s : old) {
-    if (s.node != -1) slots_[slot_of(s.point)] = s;
+    if (s.node != kFree) slots_[slot_of(s.point)] = s;
   }
 }
 
-std::size_t PointTable::label_index(int label) {
-  return label >= 0 ? 2 * static_cast<std::size_t>(label) : 2 * static_cast<std::size_t>(-label - 2) + 1;
-}
-
-int& PointTable::root_of_label(int label) {
-  std::size_t i = label_index(label);
-  if (i >= root_of_label_.size()) root_of_label_.resize(std::max(2 * i + 2, std::size_t{64}), -1);
-  return root_of_label_[i];
-}
-
-int PointTable::root_of_label(int label) const {
-  std::size_t i = label_index(label);
-  return i < root_of_label_.size() ? root_of_label_[i] : -1;
-}
-
-int PointTable::lookup(Point p) const {
-  if (slots_.empty()) return kNotInTable;
-  const Slot& s = slots_[slot_of(p)];
-  if (s.node == -1) return kNotInTable;
-  return label_[static_cast<std::size_t>(root(s.node))];
-}
-
-void PointTable::add(Point p, int label) {
+void PointTable::make_room(std::size_t points) {
   // At most half the slots are used, so a probe ends soon.
-  if (2 * (parent_.size() + 1) > slots_.size()) grow();
-  Slot& slot = slots_[slot_of(p)];
-  if (slot.node != -1) return;
-  const int node = static_cast<int>(parent_.size());
-  slot = Slot{p, node};
-  int& group = root_of_label(label);
-  if (group == -1) {
-    parent_.push_back(node);
-    group = node;
-  } else {
-    parent_.push_back(group);
-    ++tree_size_[static_cast<std::size_t>(group)];
+  if (slots_.empty() || 2 * (nodes_.size() + points) > slots_.size()) {
+    std::size_t slots = slots_.empty() ? 1024 : 2 * slots_.size();
+    while (slots < 2 * (nodes_.size() + points)) slots *= 2;
+    grow(slots);
   }
-  label_.push_back(label);
-  tree_size_.push_back(1);
 }
 
-void PointTable::relabel(int old_label, int new_label) {
-  if (old_label == new_label) return;
-  if (root_of_label(old_label) == -1) return;
-  int& from = root_of_label(old_label);
-  const int moved = from;
-  from = -1;
-  int& to = root_of_label(new_label);
-  if (to == -1) {
-    label_[static_cast<std::size_t>(moved)] = new_label;
-    to = moved;
-    return;
-  }
-  // The smaller tree goes under the larger, which then carries the new label.
-  int keep = to, under = moved;
-  if (tree_size_[static_cast<std::size_t>(under)] > tree_size_[static_cast<std::size_t>(keep)]) {
+void PointTable::reserve(std::size_t points) {
+  make_room(points > size() ? points - size() : 0);
+  nodes_.reserve(points + 1);
+}
+
+int PointTable::insert(std::size_t slot, Point p, int net) {
+  const int node = static_cast<int>(nodes_.size());
+  slots_[slot] = Slot{p, node};
+  nodes_.push_back({node, net, 1});
+  return node;
+}
+
+inline void PointTable::insert_under(std::size_t slot, Point p, int root) {
+  slots_[slot] = Slot{p, static_cast<int>(nodes_.size())};
+  nodes_.push_back({root, kUnnumbered, 1});
+  ++nodes_[static_cast<std::size_t>(root)].tree_size;
+}
+
+int PointTable::unite(int a, int b) {
+  if (a == b) return a;
+  // The smaller tree goes under the larger; ground survives.
+  Node* keep = &nodes_[static_cast<std::size_t>(a)];
+  Node* under = &nodes_[static_cast<std::size_t>(b)];
+  if (keep->tree_size < under->tree_size) {
     std::swap(keep, under);
+    std::swap(a, b);
   }
-  parent_[static_cast<std::size_t>(under)] = keep;
-  tree_size_[static_cast<std::size_t>(keep)] += tree_size_[static_cast<std::size_t>(under)];
-  label_[static_cast<std::size_t>(keep)] = new_label;
-  to = keep;
+  under->parent = a;
+  keep->tree_size += under->tree_size;
+  if (under->net == kGround) keep->net = kGround;
+  return a;
 }
 
 void PointTable::join(Point a, Point b) {
-  int la = lookup(a);
-  int lb = lookup(b);
-  if (la == kNotInTable && lb == kNotInTable) {
-    int l = next_provisional();
-    add(a, l);
-    add(b, l);
-  } else if (la != kNotInTable && lb != kNotInTable) {
-    if (la == 0) std::swap(la, lb);
-    relabel(la, lb);
-  } else if (la == kNotInTable) {
-    add(a, lb);
-  } else {
-    add(b, la);
+  if (!(a == b)) {
+    join_run(a, {b.x - a.x, b.y - a.y}, 1);
+    return;
+  }
+  // A point joined to itself is only put into the table.
+  make_room(1);
+  const std::size_t slot = slot_of(a);
+  if (slots_[slot].node == kFree) insert(slot, a, kUnnumbered);
+}
+
+void PointTable::join_run(Point start, Point step, int steps) {
+  if (steps <= 0) return;
+  make_room(static_cast<std::size_t>(steps) + 1);
+  // p's root is carried from one step to the next, and a point that is new joins its
+  // tree directly: each point is sought once.
+  Point p = start;
+  const std::size_t start_slot = slot_of(p);
+  int p_root = slots_[start_slot].node == kFree ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
+  for (int i = 0; i < steps; ++i) {
+    const Point next{p.x + step.x, p.y + step.y};
+    const std::size_t next_slot = slot_of(next);
+    const int next_node = slots_[next_slot].node;
+    if (next_node == kFree) {
+      insert_under(next_slot, next, p_root);
+    } else {
+      p_root = unite(p_root, root(next_node));
+    }
+    p = next;
   }
 }
 
-Point placed_offset(int dx, int dy, int orientation) {
-  int q = orientation > 3 ? orientation - 4 : orientation;
-  Point p;
-  switch (q) {
-    case 0: p = {dx, dy}; break;
-    case 1: p = {-dy, dx}; break;
-    case 2: p = {-dx, -dy}; break;
-    default: p = {dy, -dx}; break;
+void PointTable::ground(Point p) {
+  make_room(1);
+  const std::size_t slot = slot_of(p);
+  const int node = slots_[slot].node;
+  if (node == kFree) {
+    insert(slot, p, kGround);
+  } else {
+    nodes_[static_cast<std::size_t>(root(node))].net = kGround;
   }
-  if (orientation > 3) p.y = -p.y;
-  return p;
+}
+
+int PointTable::pin_net(Point p, int& net_counter) {
+  make_room(1);
+  const std::size_t slot = slot_of(p);
+  const int node = slots_[slot].node;
+  if (node == kFree) {
+    insert(slot, p, ++net_counter);
+    return net_counter;
+  }
+  int& net = nodes_[static_cast<std::size_t>(root(node))].net;
+  if (net == kUnnumbered) net = ++net_counter;
+  return net;
+}
+
+int PointTable::net_of(Point p) const {
+  if (slots_.empty()) return kUnnumbered;
+  const Slot& s = slots_[slot_of(p)];
+  if (s.node == kFree) return kUnnumbered;
+  return nodes_[static_cast<std::size_t>(root(s.node))].net;
 }
 
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-Point pin_point(const ComponentDefinitions& kinds, const Component& c, int pin) {
-  formats::PinRange pins = kinds.kind_pins(c.kind);
-  formats::PinOffset off = kinds.pin_offset(pins.first + pin);
-  Point d = placed_offset(off.dx, off.dy, c.orientation);
+bool is_orientation_code(int orientation) { return orientation >= 0 && orientation < kOrientationCodes; }
+
+Point pin_point(const KindFacts& kind, const Component& c, int pin) {
+  const auto k = static_cast<std::size_t>(pin);
+  Point d;
+  if (is_orientation_code(c.orientation)) {
+    d = kind.placed_pins[static_cast<std::size_t>(c.orientation)][k];
+  } else {
+    d = placed_offset(kind.offsets[k].dx, kind.offsets[k].dy, c.orientation);
+  }
   return {c.x + d.x, c.y + d.y};
 }
 
 // The vector from a wire's first pin to its second, placed.
-Point wire_vector(const ComponentDefinitions& kinds, const Component& c) {
-  formats::PinRange pins = kinds.kind_pins(c.kind);
-  if (pins.count < 2) return {0, 0};
-  formats::PinOffset a = kinds.pin_offset(pins.first);
-  formats::PinOffset b = kinds.pin_offset(pins.first + 1);
+Point wire_vector(const KindFacts& kind, const Component& c) {
+  if (kind.pins.count < 2) return {0, 0};
+  if (is_orientation_code(c.orientation)) return kind.placed_wire[static_cast<std::size_t>(c.orientation)];
+  const formats::PinOffset a = kind.offsets[0];
+  const formats::PinOffset b = kind.offsets[1];
   return placed_offset(b.dx - a.dx, b.dy - a.dy, c.orientation);
-}
-
-bool has_pin_nets(int cls) {
-  return cls != 0 && !formats::element_class_row(cls).no_pins;
 }
 
 // The classes whose pins carry old node numbers into the renumbering map. Transformers
@@ -168,87 +184,87 @@ bool carries_old_nodes(int cls) {
   }
 }
 
+// How many points the drawing can put into the point table: every point of each wire
+// piece, the ends of tie pairs, grounds and ties, and every pin.
+std::size_t point_bound(const KindTable& kinds, const std::vector<Component>& list) {
+  std::size_t points = 0;
+  for (const Component& c : list) {
+    const KindFacts& kind = kinds[c.kind];
+    if (kind.element_class == formats::kClassWirePiece) {
+      const Point v = wire_vector(kind, c);
+      points += static_cast<std::size_t>(std::max(std::abs(v.x), std::abs(v.y))) + 1;
+    } else {
+      points += 2 + static_cast<std::size_t>(std::max(kind.pins.count, 0));
+    }
+  }
+  return points;
+}
+
 }  // namespace
 
-void number_nets(const ComponentDefinitions& kinds, Circuit& circuit) {
+void number_nets(const KindTable& kinds, Circuit& circuit) {
   PointTable table;
   const auto& list = circuit.components;
+  table.reserve(point_bound(kinds, list));
   circuit.pin_nets.assign(list.size(), {});
 
   // Wires and grounds.
   for (const Component& c : list) {
-    int cls = kinds.element_class(c.kind);
+    const KindFacts& kind = kinds[c.kind];
+    const int cls = kind.element_class;
     Point at{c.x, c.y};
     if (cls == formats::kClassGround) {
-      int l = table.lookup(at);
-      if (l == kNotInTable) {
-        table.add(at, 0);
-      } else {
-        table.relabel(l, 0);
-      }
+      table.ground(at);
     } else if (cls == formats::kClassTiePair) {
-      Point v = wire_vector(kinds, c);
+      Point v = wire_vector(kind, c);
       table.join(at, {at.x + v.x, at.y + v.y});
     } else if (cls == formats::kClassWirePiece) {
-      Point v = wire_vector(kinds, c);
-      int steps = std::max(std::abs(v.x), std::abs(v.y));
-      Point step{sign(v.x), sign(v.y)};
-      Point p = at;
-      for (int i = 0; i < steps; ++i) {
-        Point next{p.x + step.x, p.y + step.y};
-        table.join(p, next);
-        p = next;
-      }
+      Point v = wire_vector(kind, c);
+      table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
     }
   }
 
-  // Ties of equal text, each pair in component order: the ties are picked out once,
-  // so the pairs are sought among them only.
+  // Ties of equal text make one net. Which pairs are joined in which order does not
+  // change the nets, so each tie is joined to the first tie of its text: the ties are
+  // sorted by text once in place of comparing every pair.
   std::vector<const Component*> ties;
   for (const Component& c : list) {
-    if (kinds.element_class(c.kind) == formats::kClassTie) ties.push_back(&c);
+    if (kinds[c.kind].element_class == formats::kClassTie) ties.push_back(&c);
   }
-  for (const Component* a : ties) {
-    for (const Component* b : ties) {
-      if (b != a && b->text == a->text) table.join({a->x, a->y}, {b->x, b->y});
+  std::stable_sort(ties.begin(), ties.end(),
+                   [](const Component* a, const Component* b) { return a->text < b->text; });
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < ties.size(); ++i) {
+    if (ties[i]->text != ties[first]->text) {
+      first = i;
+      continue;
     }
+    table.join({ties[first]->x, ties[first]->y}, {ties[i]->x, ties[i]->y});
   }
 
   // Pins, in component and pin order.
   int net_counter = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Component& c = list[i];
-    if (!has_pin_nets(kinds.element_class(c.kind))) continue;
-    int pins = kinds.kind_pins(c.kind).count;
-    circuit.pin_nets[i].reserve(static_cast<std::size_t>(std::max(pins, 0)));
-    for (int k = 0; k < pins; ++k) {
-      Point p = pin_point(kinds, c, k);
-      int l = table.lookup(p);
-      if (l == kNotInTable) {
-        l = ++net_counter;
-        table.add(p, l);
-      } else if (l <= -2) {
-        ++net_counter;
-        table.relabel(l, net_counter);
-        l = net_counter;
-      }
-      circuit.pin_nets[i].push_back(l);
-    }
+    const KindFacts& kind = kinds[c.kind];
+    if (!kind.pin_nets) continue;
+    PinNets& nets = circuit.pin_nets[i];
+    for (int k = 0; k < kind.pins.count; ++k) nets.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
   }
 
   // Labels.
   for (NodeLabel& label : circuit.labels) {
-    int l = table.lookup({label.x, label.y});
-    label.net = l >= 0 ? l : -1;
+    const int net = table.net_of({label.x, label.y});
+    label.net = net >= 0 ? net : -1;
   }
 }
 
-void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit) {
+void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   circuit.renumber_map.fill(-1);
   for (std::size_t i = 0; i < circuit.components.size(); ++i) {
     const Component& c = circuit.components[i];
-    if (!carries_old_nodes(kinds.element_class(c.kind))) continue;
-    const std::vector<int>& nets = circuit.pin_nets[i];
+    if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
+    const PinNets& nets = circuit.pin_nets[i];
     for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
       int o = c.old_nodes[k];
       if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];

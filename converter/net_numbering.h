@@ -8,62 +8,79 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/kind_table.h"
 
 namespace qlx::converter {
 
-inline constexpr int kNotInTable = -1;
-
-// The point table: points with their labels (0 ground, 1.. final nets, -2.. provisional
-// labels of nets no pin has touched yet). The points of one label form one tree whose
-// root holds the label, so a lookup is a hash and a walk up a short tree, and
-// relabelling hangs one tree under the other instead of rewriting every entry: a
-// drawing of long wires stays fast however many points it has.
+// The point table: every point a wire, tie, ground or pin puts into the drawing, and
+// the nets they form. A net is a tree of points whose root holds what is known of the
+// net: ground, its number, or neither yet. A lookup is a hash and a walk up a short
+// tree, and joining two nets hangs one tree under the other instead of rewriting every
+// point: a drawing of long wires stays fast however many points it has.
+//
+// The nets are all joined before the first pin is numbered; which joins come in which
+// order does not change them.
 class PointTable {
  public:
-  int lookup(Point p) const;
-  // A point already in the table keeps its label (a second entry would never be found).
-  void add(Point p, int label);
-  void relabel(int old_label, int new_label);
-  // Puts both points into one net; a ground label always survives, otherwise the first
-  // point's net takes the second point's label.
+  // What a net is: ground, its number (1, 2, ...), or not numbered yet.
+  static constexpr int kGround = 0;
+  static constexpr int kUnnumbered = -1;
+
+  // Puts both points into one net; a net joined to ground is ground.
   void join(Point a, Point b);
-  // A fresh provisional label (-2, -3, ...).
-  int next_provisional() { return --provisional_; }
-  std::size_t size() const { return parent_.size(); }
+  // Joins each point of the straight run start, start + step, ..., start + steps * step
+  // to the next; each point is sought once.
+  void join_run(Point start, Point step, int steps);
+  // The point's net (made when the point is new) becomes ground.
+  void ground(Point p);
+  // The net of a pin at p: ground 0, the number its net has, or else the next number
+  // after `net_counter`, which then counts it. A new point makes a net of its own.
+  int pin_net(Point p, int& net_counter);
+  // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
+  // is not in the table).
+  int net_of(Point p) const;
+
+  // Room for this many points, so that the index does not grow while it fills.
+  void reserve(std::size_t points);
+  std::size_t size() const { return nodes_.size() - 1; }
 
  private:
-  // One slot of the open-addressed point index; node -1 marks a free slot.
+  // One slot of the open-addressed point index; node 0 (no point's) marks a free slot,
+  // so a fresh index is all zero bytes.
+  static constexpr int kFree = 0;
   struct Slot {
     Point point;
-    int node = -1;
+    int node = kFree;
   };
   int root(int node) const;
   // The slot that holds p, or the free slot where p would go.
   std::size_t slot_of(Point p) const;
-  void grow();
-  // Index of a label in root_of_label_: labels 0, 1, ... at even places, provisional
-  // labels -2, -3, ... at odd ones.
-  static std::size_t label_index(int label);
-  int& root_of_label(int label);
-  int root_of_label(int label) const;
+  void grow(std::size_t slots);
+  // Room for this many more points.
+  void make_room(std::size_t points);
+  // Puts p into the free slot found for it as a net of its own; returns its node.
+  int insert(std::size_t slot, Point p, int net);
+  // Puts p into the free slot found for it, in the net whose root is given.
+  void insert_under(std::size_t slot, Point p, int root);
+  // One net of the two whose roots are given; returns its root.
+  int unite(int a, int b);
 
-  std::vector<Slot> slots_;       // point -> its node; the size is a power of two
-  std::vector<int> parent_;       // per node; a root is its own parent
-  std::vector<int> label_;        // per root
-  std::vector<int> tree_size_;    // per root
-  std::vector<int> root_of_label_;  // per label index: its root, or -1
-  int provisional_ = -1;
+  std::vector<Slot> slots_;  // point -> its node; the size is a power of two
+  int shift_ = 64;           // 64 less the bits of a slot index
+  // One point of the table; net and tree size count at a root only.
+  struct Node {
+    int parent;  // a root is its own parent
+    int net;     // kGround, a number or kUnnumbered
+    int tree_size;
+  };
+  std::vector<Node> nodes_ = std::vector<Node>(1);  // the points from node 1 on
 };
 
-// A pin offset placed by an orientation code: quarter turns, then the y part negated
-// when mirrored (code above 3).
-Point placed_offset(int dx, int dy, int orientation);
-
 // Fills the circuit's pin net table and the nets of its node labels.
-void number_nets(const ComponentDefinitions& kinds, Circuit& circuit);
+void number_nets(const KindTable& kinds, Circuit& circuit);
 
 // Old node number -> new net, from the old node table and the pin net table.
-void build_renumber_map(const ComponentDefinitions& kinds, Circuit& circuit);
+void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.

@@ -10,14 +10,6 @@ void OldFieldReader::skip_blanks() {
   while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
 }
 
-// Drops characters up to the next comma or line end and the separator itself.
-void OldFieldReader::skip_to_separator() {
-  while (pos_ < text_.size()) {
-    char c = text_[pos_++];
-    if (c == ',' || c == '\n') return;
-  }
-}
-
 std::size_t OldFieldReader::line() const { return line_at(pos_); }
 
 std::size_t OldFieldReader::line_at(std::size_t position) const {
@@ -25,36 +17,40 @@ std::size_t OldFieldReader::line_at(std::size_t position) const {
   return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
 }
 
+// The fields are scanned over the text's characters through pointers: a record's five
+// fields are read for each of the many records of a circuit.
 FieldStatus OldFieldReader::read_text(std::string& destination) {
-  destination.clear();
-  skip_blanks();
-  if (pos_ >= text_.size()) {
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  const char* p = begin + pos_;
+  while (p < end && *p == ' ') ++p;
+  if (p == end) {
+    destination.clear();
+    pos_ = static_cast<std::size_t>(p - begin);
     error_ = fmt::format("premature end of file at line {}", line());
     return FieldStatus::kEnd;
   }
-  // The field is found first and copied once.
-  std::string_view rest = std::string_view(text_).substr(pos_);
-  if (rest.front() == '"') {
-    std::size_t end = rest.find_first_of("\"\n", 1);
-    if (end == std::string_view::npos) end = rest.size();
-    destination.assign(rest.substr(1, end - 1));
-    pos_ += end;
-    if (pos_ < text_.size() && text_[pos_] == '"') {
-      ++pos_;
-      skip_to_separator();
-    } else if (pos_ < text_.size()) {
-      ++pos_;  // the line end that closed an unclosed quote
+  if (*p == '"') {
+    const char* const start = ++p;
+    while (p < end && *p != '"' && *p != '\n') ++p;
+    destination.assign(start, p);
+    if (p < end && *p == '"') {
+      // Anything from the closing quote to the next separator is dropped.
+      ++p;
+      while (p < end && *p != ',' && *p != '\n') ++p;
     }
+    // The separator (or the line end that closed an unclosed quote) goes with the field.
+    pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
     return FieldStatus::kOk;
   }
-  std::size_t end = rest.find_first_of(",\n");
-  if (end == std::string_view::npos) end = rest.size();
-  destination.assign(rest.substr(0, end));
-  pos_ += std::min(end + 1, rest.size());
+  const char* const start = p;
+  while (p < end && *p != ',' && *p != '\n') ++p;
+  destination.assign(start, p);
+  pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
   return FieldStatus::kOk;
 }
 
-FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
+FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   destination = 0;
   skip_blanks();
   if (pos_ >= text_.size()) {
@@ -65,31 +61,39 @@ FieldStatus OldFieldReader::read_number(std::int16_t& destination) {
   // (from_chars alone would accept "12AB"), then the separator. The line is counted
   // only for a message, as counting it for every number would make reading a circuit
   // quadratic in its size.
-  const std::size_t field_start = pos_;
-  const std::size_t size = text_.size();
-  std::size_t i = pos_;
+  // The text ends in the zero byte every std::string keeps after its characters, so the
+  // digit loop needs no end test; a zero byte inside the text is told from that one by
+  // its place.
+  const char* const begin = text_.data();
+  const char* const end_of_text = begin + text_.size();
+  const char* const field = begin + pos_;
+  const char* p = field;
   bool negative = false;
-  if (text_[i] == '+' || text_[i] == '-') negative = text_[i++] == '-';
-  const std::size_t digits_start = i;
-  long value = 0;
-  for (; i < size && text_[i] >= '0' && text_[i] <= '9'; ++i) {
-    if (value <= 32768) value = value * 10 + (text_[i] - '0');
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  const char* const digits = p;
+  int value = 0;
+  for (; static_cast<unsigned char>(*p - '0') < 10; ++p) {
+    if (value <= 32768) value = value * 10 + (*p - '0');
   }
-  const bool all_digits = i > digits_start;
-  std::size_t end = i;
-  while (end < size && text_[end] != ',' && text_[end] != '\n' && text_[end] != ' ') ++end;
-  pos_ = end;
-  if (pos_ < size && text_[pos_] == ' ') {
+  const char* const digits_end = p;
+  for (;; ++p) {
+    const char c = *p;
+    if (c == ',' || c == '\n' || c == ' ' || (c == '\0' && p == end_of_text)) break;
+  }
+  const char* const field_end = p;
+  if (*p == ' ') {
     // Blanks after the digits belong to the separator that follows them.
-    skip_blanks();
-    if (pos_ < size && (text_[pos_] == ',' || text_[pos_] == '\n')) ++pos_;
-  } else if (pos_ < size) {
-    ++pos_;
+    while (*p == ' ') ++p;
+    if (*p == ',' || *p == '\n') ++p;
+  } else if (p < end_of_text) {
+    ++p;
   }
+  pos_ = static_cast<std::size_t>(p - begin);
   if (negative) value = -value;
-  if (!all_digits || end != i || value < -32768 || value > 32767) {
-    const std::string_view field = std::string_view(text_).substr(field_start, end - field_start);
-    error_ = fmt::format("malformed number \"{}\" at line {}", field, line_at(field_start));
+  if (digits_end == digits || field_end != digits_end || value < -32768 || value > 32767) {
+    const std::size_t field_start = static_cast<std::size_t>(field - begin);
+    const std::string_view text(field, static_cast<std::size_t>(field_end - field));
+    error_ = fmt::format("malformed number \"{}\" at line {}", text, line_at(field_start));
     return FieldStatus::kMalformed;
   }
   destination = static_cast<std::int16_t>(value);

@@ -25,14 +25,38 @@ class OldFieldReader {
 
   // A number field: optional sign and decimal digits in -32768..32767, ending at a
   // comma, a blank or a line end. Empty or anything else is kMalformed.
-  FieldStatus read_number(std::int16_t& destination);
+  FieldStatus read_number(std::int16_t& destination) {
+    // Most fields are plain: an optional minus, digits and a comma or line end. Those
+    // are read here; anything else (blanks, a plus, a value out of range, the end of
+    // the text) is read again by the full rule.
+    const char* const begin = text_.data();
+    const char* p = begin + pos_;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit < 10) {
+      // Digits are taken while the value can stay within 32769; a longer field stops
+      // at a digit and goes to the full rule.
+      int value = 0;
+      do {
+        value = value * 10 + static_cast<int>(digit);
+        digit = static_cast<unsigned char>(*++p) - unsigned{'0'};
+      } while (digit < 10 && value <= 3276);
+      if ((*p == ',' || *p == '\n') && value <= 32767 + static_cast<int>(negative)) {
+        destination = static_cast<std::int16_t>(negative ? -value : value);
+        pos_ = static_cast<std::size_t>(p + 1 - begin);
+        return FieldStatus::kOk;
+      }
+    }
+    return read_number_by_rule(destination);
+  }
 
   // What the last failure was, with the line it happened on, for the console.
   const std::string& error() const { return error_; }
 
  private:
+  FieldStatus read_number_by_rule(std::int16_t& destination);
   void skip_blanks();
-  void skip_to_separator();
   std::size_t line() const;
   std::size_t line_at(std::size_t position) const;
 

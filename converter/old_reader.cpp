@@ -1,5 +1,7 @@
 #include "converter/old_reader.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "converter/conversion.h"
@@ -32,17 +34,19 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
     return {ReadOutcome::kMalformed, fmt::format("negative component count {} at line 1", count)};
   }
 
+  circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
-    Component entry;
+    // The record is read into its place at the end of the list.
+    Component& entry = circuit.components.emplace_back();
     if (reader.read_text(entry.text) != FieldStatus::kOk ||
         reader.read_number(entry.code) != FieldStatus::kOk ||
         reader.read_number(entry.nodes_a) != FieldStatus::kOk ||
         reader.read_number(entry.nodes_b) != FieldStatus::kOk ||
         reader.read_number(entry.position) != FieldStatus::kOk) {
+      circuit.components.pop_back();
       return malformed(reader);
     }
-    circuit.components.push_back(std::move(entry));
     switch (convert_record(run, circuit)) {
       case ConvertStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
       case ConvertStatus::kTooManyTiePairs:

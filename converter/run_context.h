@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/kind_table.h"
+#include "formats/circuit_file.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
 #include "platform/file_failure.h"
@@ -66,6 +68,9 @@ struct LibraryState {
   // value text) and the first record of each transformer name.
   NameTable<std::string> old_rlc_values;
   NameTable<int> transformer_records;
+  // The value text of each transformer record of old_library ("L1/L2/K"), made when
+  // first asked for; empty for one not made yet.
+  std::array<std::string, 50> transformer_texts;
 };
 
 struct RunContext {
@@ -75,10 +80,22 @@ struct RunContext {
   std::string destination_dir;
   std::vector<std::string> circuit_list;
   ComponentDefinitions kinds;
+  // The facts of `kinds`, read out at first use (the kinds stay as loaded for the run).
+  const KindTable& kind_table() {
+    if (!kind_table_.built()) kind_table_ = KindTable(kinds);
+    return kind_table_;
+  }
   int short6 = 0;
   int short3 = 0;
   int tie = 0;
   LibraryState library;
+  // The circuit file being written and its analysis part, kept from circuit to circuit
+  // so that their buffers are allocated once.
+  formats::CircuitFileWriter file_text;
+  formats::CircuitFile file_analysis;
+
+ private:
+  KindTable kind_table_;
 };
 
 }  // namespace qlx::converter

@@ -48,9 +48,8 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
   CircuitOutcome converted = convert_old_text(run, circuit, std::move(*text), settings);
   if (converted != CircuitOutcome::kWritten) return converted;
 
-  std::string file = circuit_file_text(run.kinds, circuit, settings);
-  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  if (!platform::write_binary_file(output_name, bytes)) {
+  write_circuit_file(run.kind_table(), circuit, settings, run.file_text, run.file_analysis);
+  if (!platform::write_whole_file(output_name, run.file_text.text())) {
     run.console.failure(std::string(msg::kCantWrite) + output_name, output_name);
     return CircuitOutcome::kSkipped;
   }
@@ -76,8 +75,8 @@ CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string t
   settings = fill_settings(circuit.settings);
   resolve_model_names(run, circuit);
   if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
-  number_nets(run.kinds, circuit);
-  build_renumber_map(run.kinds, circuit);
+  number_nets(run.kind_table(), circuit);
+  build_renumber_map(run.kind_table(), circuit);
   renumber_settings(circuit, settings);
   return CircuitOutcome::kWritten;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "console/text.h"
 
@@ -130,45 +131,68 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// The decimal digits of n appended to out, written in place.
-void append_int(std::string& out, long n) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, written.ptr);
+// "00" .. "99": two digits written at once.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The decimal digits of n (a minus sign first when negative) written at p; returns
+// the end. An int has at most 11 characters. The short numbers that make up most of a
+// circuit file are written without a loop.
+// Inlined: it writes most of the bytes of a circuit file.
+[[gnu::always_inline]] inline char* put_int(char* p, int n) {
+  unsigned magnitude = static_cast<unsigned>(n);
+  if (n < 0) {
+    *p++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  if (magnitude < 10) {
+    *p = static_cast<char>('0' + magnitude);
+    return p + 1;
+  }
+  if (magnitude < 100) {
+    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
+    return p + 2;
+  }
+  if (magnitude < 1000) {
+    *p = static_cast<char>('0' + magnitude / 100);
+    std::memcpy(p + 1, &kDigitPairs[2 * (magnitude % 100)], 2);
+    return p + 3;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) *p++ = digits[--count];
+  return p;
 }
 
-// circuit_number_form's text appended to out.
-void append_number_form(std::string& out, int n) {
-  if (n >= 0) out += ' ';
-  append_int(out, n);
-  out += ' ';
+constexpr std::size_t kIntChars = 11;
+
+// A number line's number: a blank before a number that has no minus sign, one after.
+char* put_number_form(char* p, int n) {
+  if (n >= 0) *p++ = ' ';
+  p = put_int(p, n);
+  *p++ = ' ';
+  return p;
 }
 
-// The file's text, built in one string: each line and its CR LF appended where the
-// text ends, numbers written in place.
-class Lines {
- public:
-  void text(std::string_view t) {
-    out_ += t;
-    end_line();
-  }
-  void number(int n) {
-    append_number_form(out_, n);
-    end_line();
-  }
-  // A line built field by field: the fields are appended to line(), then end_line().
-  std::string& line() { return out_; }
-  void end_line() { out_ += "\r\n"; }
-  std::string take() { return std::move(out_); }
+char* put_text(char* p, std::string_view t) {
+  if (!t.empty()) std::memcpy(p, t.data(), t.size());
+  return p + t.size();
+}
 
- private:
-  std::string out_;
-};
-
-// A list as its number line (the last entry's index) and one text line per entry.
-void write_list(Lines& out, const std::vector<std::string>& entries) {
-  out.number(static_cast<int>(entries.size()) - 1);
-  for (const std::string& t : entries) out.text(t);
+char* put_line_end(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
 }
 
 }  // namespace
@@ -187,66 +211,110 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
 }
 
 std::string circuit_number_form(int n) {
-  std::string text;
-  append_number_form(text, n);
-  return text;
+  char text[kIntChars + 2];
+  return std::string(text, put_number_form(text, n));
+}
+
+char* CircuitFileWriter::room(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    std::size_t capacity = std::max(2 * capacity_, std::max(size_ + n, std::size_t{1} << 15));
+    auto bigger = std::make_unique<char[]>(capacity);
+    if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  return buffer_.get() + size_;
+}
+
+void CircuitFileWriter::line(std::string_view t) {
+  char* p = put_text(room(t.size() + 2), t);
+  size_ = static_cast<std::size_t>(put_line_end(p) - buffer_.get());
+}
+
+void CircuitFileWriter::number_line(int n) {
+  char* p = put_number_form(room(kIntChars + 4), n);
+  size_ = static_cast<std::size_t>(put_line_end(p) - buffer_.get());
+}
+
+// A list as its number line (the last entry's index) and one text line per entry.
+void CircuitFileWriter::list(const std::vector<std::string>& entries) {
+  number_line(static_cast<int>(entries.size()) - 1);
+  for (const std::string& t : entries) line(t);
+}
+
+void CircuitFileWriter::start(std::string_view library_name) {
+  size_ = 0;
+  for (std::string_view header : kCircuitHeader) line(header);
+  line(library_name);
+}
+
+void CircuitFileWriter::component_count(int count) { number_line(count); }
+
+void CircuitFileWriter::component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
+                                  std::span<const int> nodes, std::string_view text) {
+  // The kind name line, then X,Y,R,P, the nodes of pins 0..P and the text on one line.
+  const std::size_t pins = last_pin >= 0 ? static_cast<std::size_t>(last_pin) + 1 : 0;
+  char* p = room(kind_name.size() + text.size() + (4 + pins) * (kIntChars + 1) + 4);
+  p = put_line_end(put_text(p, kind_name));
+  for (const int n : {x, y, orientation, last_pin}) {
+    p = put_int(p, n);
+    *p++ = ',';
+  }
+  for (std::size_t k = 0; k < pins; ++k) {
+    p = put_int(p, k < nodes.size() ? nodes[k] : 0);
+    *p++ = ',';
+  }
+  p = put_line_end(put_text(p, text));
+  size_ = static_cast<std::size_t>(p - buffer_.get());
+}
+
+void CircuitFileWriter::label_count(int count) {
+  number_line(0);
+  number_line(count);
+}
+
+void CircuitFileWriter::label(int x, int y, int node, std::string_view text) {
+  char* p = room(text.size() + 3 * (kIntChars + 3) + 2);
+  for (const int n : {x, y, node}) {
+    p = put_number_form(p, n);
+    *p++ = ',';
+  }
+  p = put_line_end(put_text(p, text));
+  size_ = static_cast<std::size_t>(p - buffer_.get());
+}
+
+void CircuitFileWriter::analysis(const CircuitFile& file) {
+  for (const auto& block : file.blocks) list(block);
+  for (const std::string& letters : file.option_letters) line(letters);
+
+  number_line(static_cast<int>(file.curve_table.size()) - 1);
+  number_line(file.curve_table.empty() ? -1 : static_cast<int>(file.curve_table.front().size()) - 1);
+  for (const auto& row : file.curve_table)
+    for (const std::string& t : row) line(t);
+
+  number_line(static_cast<int>(file.curve_masks.size()) - 1);
+  for (int m : file.curve_masks) number_line(m);
+
+  number_line(file.analysis_rows.empty() ? -1 : static_cast<int>(file.analysis_rows.front().size()) - 1);
+  for (const auto& row : file.analysis_rows)
+    for (const std::string& t : row) line(t);
+
+  list(file.spare);
+
+  line(kCircuitTrailer);
+  line("");
 }
 
 std::string circuit_file_text(const CircuitFile& file) {
-  Lines out;
-  for (std::string_view line : kCircuitHeader) out.text(line);
-  out.text(file.library_name);
-
-  out.number(static_cast<int>(file.components.size()));
-  for (const CircuitComponentRecord& c : file.components) {
-    out.text(c.kind_name);
-    std::string& line = out.line();
-    for (const long n : {static_cast<long>(c.x), static_cast<long>(c.y), static_cast<long>(c.orientation),
-                         static_cast<long>(c.last_pin)}) {
-      append_int(line, n);
-      line += ',';
-    }
-    for (int k = 0; k <= c.last_pin; ++k) {
-      const auto index = static_cast<std::size_t>(k);
-      append_int(line, index < c.nodes.size() ? static_cast<long>(c.nodes[index]) : 0L);
-      line += ',';
-    }
-    line += c.text;
-    out.end_line();
-  }
-
-  out.number(0);
-  out.number(static_cast<int>(file.labels.size()));
-  for (const CircuitLabelRecord& label : file.labels) {
-    std::string& line = out.line();
-    for (const int n : {label.x, label.y, label.node}) {
-      append_number_form(line, n);
-      line += ',';
-    }
-    line += label.text;
-    out.end_line();
-  }
-
-  for (const auto& block : file.blocks) write_list(out, block);
-  for (const std::string& letters : file.option_letters) out.text(letters);
-
-  out.number(static_cast<int>(file.curve_table.size()) - 1);
-  out.number(file.curve_table.empty() ? -1 : static_cast<int>(file.curve_table.front().size()) - 1);
-  for (const auto& row : file.curve_table)
-    for (const std::string& t : row) out.text(t);
-
-  out.number(static_cast<int>(file.curve_masks.size()) - 1);
-  for (int m : file.curve_masks) out.number(m);
-
-  out.number(file.analysis_rows.empty() ? -1 : static_cast<int>(file.analysis_rows.front().size()) - 1);
-  for (const auto& row : file.analysis_rows)
-    for (const std::string& t : row) out.text(t);
-
-  write_list(out, file.spare);
-
-  out.text(kCircuitTrailer);
-  out.text("");
-  return out.take();
+  CircuitFileWriter out;
+  out.start(file.library_name);
+  out.component_count(static_cast<int>(file.components.size()));
+  for (const CircuitComponentRecord& c : file.components)
+    out.component(c.kind_name, c.x, c.y, c.orientation, c.last_pin, c.nodes, c.text);
+  out.label_count(static_cast<int>(file.labels.size()));
+  for (const CircuitLabelRecord& label : file.labels) out.label(label.x, label.y, label.node, label.text);
+  out.analysis(file);
+  return std::string(out.text());
 }
 
 }  // namespace qlx::formats

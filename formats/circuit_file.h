@@ -19,6 +19,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,5 +128,40 @@ std::string circuit_number_form(int n);
 
 // The whole file, every line ended by CR LF.
 std::string circuit_file_text(const CircuitFile& file);
+
+// Writes a circuit file's text part by part in file order: the head, the component
+// records, the node label records, then the analysis part. The text is built in one
+// buffer that keeps its size from file to file, so a run of many files allocates it
+// once; numbers are written in place.
+class CircuitFileWriter {
+ public:
+  // Drops the text written so far and writes the header lines and the library name.
+  void start(std::string_view library_name);
+  // The number line of the component list; `count` records follow.
+  void component_count(int count);
+  // One component record. `nodes` holds the nodes of pins 0..last_pin as far as it
+  // reaches; missing ones are written as 0.
+  void component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
+                 std::span<const int> nodes, std::string_view text);
+  // The line 0 after the components and the number line of the label list.
+  void label_count(int count);
+  void label(int x, int y, int node, std::string_view text);
+  // The blocks, option letters, curve table, curve masks, analysis rows and spare
+  // list of `file`, and the closing lines.
+  void analysis(const CircuitFile& file);
+
+  std::string_view text() const { return {buffer_.get(), size_}; }
+
+ private:
+  // Room for n more characters at the end of the text.
+  char* room(std::size_t n);
+  void line(std::string_view t);
+  void number_line(int n);
+  void list(const std::vector<std::string>& entries);
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 }  // namespace qlx::formats

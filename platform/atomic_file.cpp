@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <cerrno>
 #include <csignal>
 #include <vector>
@@ -66,11 +68,31 @@ int register_temporary(const char* name) {
   return -1;
 }
 
-// The mode a new file gets from open(2): 0666 less the umask.
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates the temporary file: the template's trailing XXXXXX become six letters or
+// digits that name no file yet. Created with `mode`, which open(2) reduces by the umask.
+int create_temporary(std::string& name, mode_t mode) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // A generator seeded once per process; the names only have to differ, and a name
+  // taken meanwhile is tried again with other letters.
+  static std::uint64_t state = [] {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40);
+  }();
+  const std::size_t letters = name.size() - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    state += 0x9E3779B97F4A7C15ull;
+    std::uint64_t bits = state;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    bits ^= bits >> 31;
+    for (std::size_t i = 0; i < 6; ++i, bits /= 62) name[letters + i] = kLetters[bits % 62];
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -86,6 +108,7 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 constexpr std::size_t kPendingLimit = 1 << 16;
+constexpr std::size_t kDirectWriteSize = 1 << 12;
 
 }  // namespace
 
@@ -112,7 +135,8 @@ bool AtomicFile::open(std::string_view dos_path) {
     mode_ = Mode::kStandardOutput;
     return true;
   }
-  auto resolved = resolve_for_create(dos_path);
+  fs::file_status seen;
+  auto resolved = resolve_for_create(dos_path, &seen);
   if (!resolved) {
     target_ = nearest_host_path(dos_path);
     fs::path dir = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
@@ -130,13 +154,22 @@ bool AtomicFile::open(std::string_view dos_path) {
     return false;
   }
   target_ = *resolved;
-  std::error_code ec;
-  if (fs::is_symlink(target_, ec)) {
-    fs::path followed = fs::weakly_canonical(target_, ec);
-    if (!ec) target_ = followed;
-  }
+  // What the name's lookup saw a moment ago needs no second look: a name the disk did
+  // not hold is no link, device or file whose permissions are kept, and a regular file
+  // (no link) gives its permissions. A link, or anything else, is looked at again.
   struct stat st {};
-  bool exists = ::stat(target_.c_str(), &st) == 0;
+  bool exists = false;
+  if (seen.type() == fs::file_type::regular) {
+    exists = true;
+    st.st_mode = S_IFREG | static_cast<mode_t>(seen.permissions());
+  } else if (seen.type() != fs::file_type::not_found) {
+    std::error_code ec;
+    if (fs::is_symlink(target_, ec)) {
+      fs::path followed = fs::weakly_canonical(target_, ec);
+      if (!ec) target_ = followed;
+    }
+    exists = ::stat(target_.c_str(), &st) == 0;
+  }
   if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
   if (exists && !S_ISREG(st.st_mode)) {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -148,18 +181,19 @@ bool AtomicFile::open(std::string_view dos_path) {
   install_cleanup_handlers();
   fs::path dir = target_.parent_path();
   std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
-  // The handler may see the name before mkstemp fills it in: a name ending in XXXXXX
-  // that nobody created is harmless to unlink.
+  // The handler may see the name before its letters are filled in: a name that nobody
+  // created is harmless to unlink.
   temporary_ = pattern;
   slot_ = register_temporary(temporary_.c_str());
-  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+  // A new file gets the permissions open(2) gives (0666 less the umask); a replaced
+  // file's permissions are kept.
+  fd_ = create_temporary(temporary_, exists ? 0600 : 0666);
   if (fd_ < 0) {
     int error = errno;
     release_temporary();
     return fail(error);
   }
-  // The replaced file's permissions, or those a newly created file would get.
-  if (::fchmod(fd_, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
+  if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) {
     int error = errno;
     discard();
     return fail(error);
@@ -178,6 +212,10 @@ bool AtomicFile::flush_pending() {
 bool AtomicFile::write(std::string_view bytes) {
   if (mode_ == Mode::kClosed) return fail(EBADF);
   if (!ok_) return false;
+  // A large piece with nothing pending goes out as it is, without a copy.
+  if (mode_ != Mode::kStandardOutput && pending_.empty() && bytes.size() >= kDirectWriteSize) {
+    return write_all(fd_, bytes) || fail(errno);
+  }
   pending_.append(bytes);
   if (mode_ != Mode::kStandardOutput && pending_.size() >= kPendingLimit) return flush_pending();
   return true;

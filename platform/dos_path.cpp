@@ -126,19 +126,24 @@ bool changed_since_listed(const fs::path& dir, const DirectoryListing& listing) 
   return !mtime || mtime->tv_sec != listing.mtime.tv_sec || mtime->tv_nsec != listing.mtime.tv_nsec;
 }
 
-bool exists_on_disk(const fs::path& path) {
+// The entry's type and permissions without following a link (one lstat); not_found
+// when it is missing or cannot be looked at.
+fs::file_status status_on_disk(const fs::path& path) {
   std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return ec ? fs::file_status(fs::file_type::not_found) : status;
 }
 
 // The first name of the listing equal to `name` ignoring case, in byte order, that is
 // still on the disk (the exact name has been looked for already).
 std::optional<fs::path> case_variant(const fs::path& dir, const DirectoryListing& listing,
-                                     const std::string& name) {
+                                     const std::string& name, fs::file_status& status) {
   auto it = listing.by_upper.find(upper(name));
   if (it == listing.by_upper.end()) return std::nullopt;
   for (const std::string& candidate : it->second) {
-    if (candidate != name && exists_on_disk(dir / candidate)) return dir / candidate;
+    if (candidate == name) continue;
+    status = status_on_disk(dir / candidate);
+    if (status.type() != fs::file_type::not_found) return dir / candidate;
   }
   return std::nullopt;
 }
@@ -148,15 +153,28 @@ std::optional<fs::path> case_variant(const fs::path& dir, const DirectoryListing
 // are checked on the disk, so a file removed since the listing was read is not found.
 // When nothing matches and the directory changed since it was listed, it is listed
 // again (`relist`): a directory or file created meanwhile by another process is found.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist) {
+// `status` is the entry's as the disk check saw it (without following a link): type
+// not_found when nothing was found, unknown when it was not looked at.
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist,
+                                   fs::file_status& status) {
   fs::path direct = dir / name;
+  status = fs::file_status(fs::file_type::unknown);
   if (name == "." || name == "..") return direct;
-  if (exists_on_disk(direct)) return direct;
+  status = status_on_disk(direct);
+  if (status.type() != fs::file_type::not_found) return direct;
   DirectoryListing& listing = listing_of(dir);
-  if (auto found = case_variant(dir, listing, name)) return found;
+  if (auto found = case_variant(dir, listing, name, status)) return found;
+  status = fs::file_status(fs::file_type::not_found);
   if (!relist || !changed_since_listed(dir, listing)) return std::nullopt;
   read_listing(dir, listing);
-  return case_variant(dir, listing, name);
+  auto found = case_variant(dir, listing, name, status);
+  if (!found) status = fs::file_status(fs::file_type::not_found);
+  return found;
+}
+
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist) {
+  fs::file_status status;
+  return find_entry(dir, name, relist, status);
 }
 
 // A file about to be created under a name its directory did not hold: the listing
@@ -169,16 +187,26 @@ void note_new_entry(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
+// `status` is that of the last component resolved as its disk check saw it; type
+// unknown for none or an unchecked one.
 static std::optional<fs::path> resolve_parts(const std::string& root,
                                              const std::vector<std::string>& parts,
-                                             std::size_t count) {
+                                             std::size_t count, fs::file_status& status) {
   fs::path cur = root;
+  status = fs::file_status(fs::file_type::unknown);
   for (std::size_t i = 0; i < count; ++i) {
-    auto next = find_entry(cur, parts[i], true);
+    auto next = find_entry(cur, parts[i], true, status);
     if (!next) return std::nullopt;
     cur = *next;
   }
   return cur;
+}
+
+static std::optional<fs::path> resolve_parts(const std::string& root,
+                                             const std::vector<std::string>& parts,
+                                             std::size_t count) {
+  fs::file_status status;
+  return resolve_parts(root, parts, count, status);
 }
 
 std::optional<fs::path> resolve_existing(std::string_view dos_path) {
@@ -190,20 +218,27 @@ std::optional<fs::path> resolve_existing(std::string_view dos_path) {
   return resolve_parts(root, parts, parts.size());
 }
 
-std::optional<fs::path> resolve_for_create(std::string_view dos_path) {
+std::optional<fs::path> resolve_for_create(std::string_view dos_path, fs::file_status* status) {
+  if (status != nullptr) *status = fs::file_status(fs::file_type::unknown);
   if (dos_path.empty() || is_separator(dos_path.back())) return std::nullopt;
   std::string root;
   std::vector<std::string> parts;
   split_components(host_path(dos_path), root, parts);
   if (parts.empty()) return std::nullopt;
-  auto dir = resolve_parts(root, parts, parts.size() - 1);
+  fs::file_status dir_status;
+  auto dir = resolve_parts(root, parts, parts.size() - 1, dir_status);
   if (!dir) return std::nullopt;
   std::error_code ec;
-  if (!dir->empty() && !fs::is_directory(*dir, ec)) return std::nullopt;
+  // A directory its own check saw needs no second look; a link is followed.
+  if (!dir->empty() && dir_status.type() != fs::file_type::directory && !fs::is_directory(*dir, ec)) {
+    return std::nullopt;
+  }
   // The file to be created is not sought again in a changed directory: the run's own
   // files change it with every file written, and a listing per file would cost what
   // the listing once per run saves.
-  auto existing = find_entry(*dir, parts.back(), false);
+  fs::file_status found_status;
+  auto existing = find_entry(*dir, parts.back(), false, found_status);
+  if (status != nullptr) *status = found_status;
   if (existing) return existing;
   note_new_entry(*dir, parts.back());
   return *dir / parts.back();

@@ -29,8 +29,11 @@ std::optional<std::filesystem::path> resolve_existing(std::string_view dos_path)
 // the last component is taken as built. Empty when the directory does not exist. The
 // new name joins the directory's listing, so later lookups under any case find it; the
 // directory is not listed again for this last component (a file another process
-// created in it under another case since it was listed is not replaced).
-std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_path);
+// created in it under another case since it was listed is not replaced). With `status`,
+// gives the entry's type and permissions as its lookup saw them (a link not followed;
+// type not_found when the directory held no such name).
+std::optional<std::filesystem::path> resolve_for_create(std::string_view dos_path,
+                                                        std::filesystem::file_status* status = nullptr);
 
 // The host path of a DOS path as far as it exists: the leading components that exist
 // resolved as for opening, the rest as built. For messages about a file that could not

@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/atomic_file.h"
 #include "platform/dos_path.h"
@@ -12,37 +15,80 @@
 
 namespace qlx::platform {
 
-std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_path) {
+namespace {
+
+// Appends the whole file to `bytes`; 0, or the errno of the open or read that failed.
+template <typename Bytes>
+int read_whole(const std::filesystem::path& path, Bytes& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char chunk[65536];
+  int error = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return error;
+}
+
+// The line-end rule applied where the text stands: a Ctrl-Z byte ends it, every CR
+// (with the LF after it) becomes one '\n'. The text only shrinks; the runs between CRs
+// are moved whole.
+void normalize_in_place(std::string& text) {
+  if (const void* z = std::memchr(text.data(), '\x1a', text.size())) {
+    text.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text.data()));
+  }
+  char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* read = static_cast<const char*>(std::memchr(begin, '\r', text.size()));
+  if (read == nullptr) return;
+  char* write = const_cast<char*>(read);
+  while (read != nullptr) {
+    *write++ = '\n';
+    ++read;  // the CR
+    if (read < end && *read == '\n') ++read;
+    const char* cr = static_cast<const char*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
+    const char* run_end = cr != nullptr ? cr : end;
+    const std::size_t run = static_cast<std::size_t>(run_end - read);
+    if (run != 0) std::memmove(write, read, run);
+    write += run;
+    read = cr;
+  }
+  text.resize(static_cast<std::size_t>(write - begin));
+}
+
+// Reads the file of the DOS path into `bytes`; false, with the failure recorded, when it
+// cannot be found, opened or read.
+template <typename Bytes>
+bool read_file_into(std::string_view dos_path, Bytes& bytes) {
   auto path = resolve_existing(dos_path);
   if (!path) {
     // Some component is missing or is no directory: stat gives the reason.
     std::filesystem::path nearest = nearest_host_path(dos_path);
     struct stat st {};
     record_file_failure(dos_path, nearest, ::stat(nearest.c_str(), &st) != 0 ? errno : ENOENT);
-    return std::nullopt;
+    return false;
   }
-  std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (f == nullptr) {
-    record_file_failure(dos_path, *path, errno);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  int error = 0;
-  for (;;) {
-    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < sizeof chunk) {
-      if (std::ferror(f) != 0) error = errno != 0 ? errno : EIO;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (error != 0) {
+  if (int error = read_whole(*path, bytes); error != 0) {
     record_file_failure(dos_path, *path, error);
-    return std::nullopt;
+    return false;
   }
   clear_file_failure(dos_path);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_path) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_file_into(dos_path, bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -52,29 +98,18 @@ bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> 
 }
 
 std::string normalize_text(std::string_view raw) {
-  // A Ctrl-Z byte ends the text; every CR (with the LF after it) becomes one '\n'. The
-  // runs between CRs are copied whole.
-  raw = raw.substr(0, std::min(raw.find('\x1a'), raw.size()));
-  std::string out;
-  out.reserve(raw.size());
-  while (!raw.empty()) {
-    const std::size_t cr = raw.find('\r');
-    if (cr == std::string_view::npos) {
-      out += raw;
-      break;
-    }
-    out += raw.substr(0, cr);
-    out += '\n';
-    raw.remove_prefix(cr + 1 < raw.size() && raw[cr + 1] == '\n' ? cr + 2 : cr + 1);
-  }
+  std::string out(raw);
+  normalize_in_place(out);
   return out;
 }
 
 std::optional<std::string> read_text_file(std::string_view dos_path) {
-  auto bytes = read_binary_file(dos_path);
-  if (!bytes) return std::nullopt;
-  return normalize_text(
-      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  // The bytes are read into the string that is returned and their line ends made
+  // uniform where they stand.
+  std::string text;
+  if (!read_file_into(dos_path, text)) return std::nullopt;
+  normalize_in_place(text);
+  return text;
 }
 
 bool TextWriter::open(std::string_view dos_path) {

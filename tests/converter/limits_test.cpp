@@ -130,7 +130,7 @@ TEST(ComponentLimit, LabelsHaveNoLimitOfTheirOwn) {
   ASSERT_EQ(t.convert(old_file({{1, kResistor}, {60, kLabel}})), CircuitOutcome::kWritten);
   ASSERT_EQ(t.circuit.labels.size(), 60u);
   for (const NodeLabel& label : t.circuit.labels) EXPECT_EQ(label.net, 1);  // on the resistor's pin 0
-  std::string file = circuit_file_text(t.run.kinds, t.circuit, t.settings);
+  std::string file = circuit_file_text(KindTable(t.run.kinds), t.circuit, t.settings);
   EXPECT_NE(file.find("\r\n 0 \r\n 60 \r\n 12 , 12 , 1 ,OUT\r\n"), std::string::npos);
 }
 
@@ -167,7 +167,7 @@ TEST(Texts, CommasFromQuotedFieldsAreWrittenAsHeld) {
                      std::string(24, ',') + "\r\n\"A,BCD\"\r\n";
   ASSERT_EQ(t.convert(text), CircuitOutcome::kWritten);
   EXPECT_EQ(t.err.str(), "Can't Find Library A,B.ALS\nTry running LOMBARIX first\n");
-  std::string file = circuit_file_text(t.run.kinds, t.circuit, t.settings);
+  std::string file = circuit_file_text(KindTable(t.run.kinds), t.circuit, t.settings);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < file.size();) {
     std::size_t end = file.find("\r\n", start);

@@ -12,24 +12,35 @@ using namespace testing;
 
 TEST(PointTable, Operations) {
   PointTable t;
-  EXPECT_EQ(t.lookup({1, 2}), -1);
-  t.join({1, 2}, {3, 4});                       // both new: provisional -2
-  EXPECT_EQ(t.lookup({1, 2}), -2);
-  EXPECT_EQ(t.lookup({3, 4}), -2);
-  t.join({3, 4}, {5, 6});                       // one present: the new point takes -2
-  EXPECT_EQ(t.lookup({5, 6}), -2);
-  t.join({7, 8}, {9, 9});                       // -3
-  t.add({0, 0}, 0);
-  t.join({0, 0}, {7, 8});                       // ground survives though it is first
-  EXPECT_EQ(t.lookup({9, 9}), 0);
-  t.join({1, 2}, {7, 8});                       // first point's net takes the second's label
-  EXPECT_EQ(t.lookup({5, 6}), 0);
-  t.relabel(0, 4);
-  EXPECT_EQ(t.lookup({3, 4}), 4);
+  EXPECT_EQ(t.net_of({1, 2}), PointTable::kUnnumbered);
+  t.join({1, 2}, {3, 4});
+  t.join({3, 4}, {5, 6});
+  t.join({7, 8}, {9, 9});
+  t.join({11, 11}, {11, 11});  // only put into the table
+  EXPECT_EQ(t.size(), 6u);
+  EXPECT_EQ(t.net_of({5, 6}), PointTable::kUnnumbered);  // no pin has numbered it
+  t.ground({0, 0});
+  t.join({0, 0}, {7, 8});  // ground survives whichever point comes first
+  EXPECT_EQ(t.net_of({9, 9}), PointTable::kGround);
+  int counter = 0;
+  EXPECT_EQ(t.pin_net({5, 6}, counter), 1);  // the first pin numbers its net
+  EXPECT_EQ(t.pin_net({1, 2}, counter), 1);
+  EXPECT_EQ(t.pin_net({20, 20}, counter), 2);  // a new point is a net of its own
+  EXPECT_EQ(t.pin_net({20, 20}, counter), 2);
+  EXPECT_EQ(t.pin_net({11, 11}, counter), 3);
+  EXPECT_EQ(t.pin_net({7, 8}, counter), PointTable::kGround);
+  EXPECT_EQ(counter, 3);
+  EXPECT_EQ(t.net_of({3, 4}), 1);
+  // A run joins every point along it; a run onto ground makes the whole run ground.
+  t.join_run({30, 0}, {0, 1}, 5);
+  EXPECT_EQ(t.net_of({30, 3}), PointTable::kUnnumbered);
+  t.join_run({30, 5}, {-1, 0}, 3);
+  t.ground({27, 5});
+  EXPECT_EQ(t.net_of({30, 0}), PointTable::kGround);
   // Points are compared by (x, y): keys that would coincide under 151 * y + x stay apart.
   PointTable far;
-  far.add({160, 10}, 7);
-  EXPECT_EQ(far.lookup({9, 11}), -1);
+  far.ground({160, 10});
+  EXPECT_EQ(far.net_of({9, 11}), PointTable::kUnnumbered);
 }
 
 TEST(PlacedOffset, QuarterTurnsAndMirror) {
@@ -54,8 +65,8 @@ struct Drawing {
     circuit.components.push_back(c);
     return circuit.components.size() - 1;
   }
-  std::vector<int> nets(std::size_t i) const { return circuit.pin_nets[i]; }
-  void number() { number_nets(kinds, circuit); }
+  std::vector<int> nets(std::size_t i) const { return {circuit.pin_nets[i].begin(), circuit.pin_nets[i].end()}; }
+  void number() { number_nets(KindTable(kinds), circuit); }
 };
 
 TEST(NetNumbering, TouchingResistorsShareANet) {
@@ -107,7 +118,7 @@ TEST(NetNumbering, GroundTurnsAWireIntoNetZero) {
   d.add(kRes, 12, 6);         // pin 0 on the end of the last wire
   d.number();
   EXPECT_EQ(d.nets(4), (std::vector<int>{0, 1}));
-  EXPECT_EQ(d.circuit.pin_nets[2], std::vector<int>{});  // ground has no pin nets
+  EXPECT_TRUE(d.circuit.pin_nets[2].empty());  // ground has no pin nets
 }
 
 TEST(NetNumbering, TiesOfEqualTextJoinCaseDifferentStayApart) {
@@ -192,7 +203,7 @@ TEST(Renumbering, MapAndNodeTexts) {
   d.circuit.components[big].old_nodes = {151, 0, 0, 0, 0, 0, 0, 0};
   d.add(kGnd, 12, 0);
   d.number();
-  build_renumber_map(d.kinds, d.circuit);
+  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(d.circuit.renumber_map[4], 1);
   // The transformer's pins feed the map like any other part's.
   const std::string xfmr_net = std::to_string(d.nets(x)[0]);
@@ -222,7 +233,7 @@ TEST(Renumbering, ExpressionOnNetTwo) {
   d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};  // pin 0 on net 2
   d.add(kGnd, 24, 0);
   d.number();
-  build_renumber_map(d.kinds, d.circuit);
+  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(renumber_expression(d.circuit, "4/0"), "2/0");
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 
@@ -70,6 +72,29 @@ TEST(CircuitFile, WrittenRecordsReadBack) {
   const CircuitRead head = read_text(text, CircuitPart::kComponents);
   EXPECT_EQ(head.file.labels.size(), 1u);
   EXPECT_TRUE(head.file.blocks[kTransientBlock].empty());
+}
+
+// Numbers are written by the writer's own digit code: every int a field can hold near
+// the digit-count steps, and the extremes, give the text std::to_chars gives, in both
+// forms (a number line and a record field).
+TEST(CircuitFile, NumbersAreWrittenAsToCharsWritesThem) {
+  std::vector<int> values;
+  for (int n = -100000; n <= 100000; ++n) values.push_back(n);
+  for (int step : {1000000, 10000000, 100000000, 1000000000}) {
+    for (int d = -2; d <= 2; ++d) values.insert(values.end(), {step + d, -step + d});
+  }
+  values.insert(values.end(), {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1,
+                               std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1});
+  CircuitFileWriter out;
+  for (int n : values) {
+    char digits[16];
+    const std::string expected(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    ASSERT_EQ(circuit_number_form(n), (n >= 0 ? " " : "") + expected + " ") << n;
+    out.start("");
+    out.component("K", n, 0, 0, 0, std::vector<int>{n}, "");
+    const std::string_view text = out.text();
+    ASSERT_TRUE(text.ends_with("K\r\n" + expected + ",0,0,0," + expected + ",\r\n")) << n;
+  }
 }
 
 TEST(CircuitFile, ListsBeyondTheLimitsAreCountedAsFarAsTheFileHoldsThem) {

@@ -190,7 +190,7 @@ DrawingRead read_old_circuit_drawing(const formats::ComponentDefinitions& kinds,
     part.y = c.y;
     part.orientation = c.orientation;
     part.text = c.text;
-    part.nets = circuit.pin_nets[i];
+    part.nets.assign(circuit.pin_nets[i].begin(), circuit.pin_nets[i].end());
     if (!has_symbol(element_class(kinds, part))) result.messages.push_back(no_symbol(path, part, kinds));
     if (element_class(kinds, part) == formats::kClassSubcircuit) {
       name_block_pins(kinds, path, data_directory, part, result.messages);

@@ -1,13 +1,16 @@
 /* The floor of a run: one process that reads every input file of a program once and
  * writes every output file once, with nothing computed in between.
  *
- *   io_floor INPUT... [-- OUTPUT=BYTES...]
+ *   io_floor [--replace] INPUT... [-- OUTPUT=BYTES...]
  *
  * Each INPUT is read whole into one buffer (read(2) in large blocks); each OUTPUT is
  * then created and written with exactly BYTES bytes (the size of the file the program
  * writes there), taken from the input bytes over and over, in blocks as large as the
  * buffer. A program cannot do its work in less time than this: it reads the same
  * bytes and writes the same number of bytes, and it has to start a process as well.
+ * With --replace each output is written whole-or-nothing, as the programs write theirs:
+ * into a new temporary file beside it, then renamed over its name; that is the floor
+ * of a program that never leaves a partial file in place of an earlier one.
  * Exit status 1 when a file cannot be read or written. */
 #define _POSIX_C_SOURCE 200809L
 
@@ -20,6 +23,7 @@
 
 static char *buffer;
 static size_t used, capacity;
+static int replace;
 
 static int fail(const char *what, const char *path) {
   fprintf(stderr, "io_floor: %s %s: %s\n", what, path, strerror(errno));
@@ -64,8 +68,10 @@ static int write_output(const char *spec) {
   memcpy(path, spec, len);
   path[len] = '\0';
   unsigned long long left = strtoull(eq + 1, NULL, 10);
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return fail("cannot create", path);
+  char temporary[4096 + 16];
+  snprintf(temporary, sizeof temporary, "%s.floor-new", path);
+  int fd = replace ? open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644) : open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return fail("cannot create", replace ? temporary : path);
   while (left > 0) {
     size_t chunk = used;
     if (chunk == 0) {
@@ -82,11 +88,16 @@ static int write_output(const char *spec) {
     left -= (unsigned long long)n;
   }
   if (close(fd) != 0) return fail("cannot close", path);
+  if (replace && rename(temporary, path) != 0) return fail("cannot rename over", path);
   return 0;
 }
 
 int main(int argc, char **argv) {
   int i = 1;
+  if (i < argc && strcmp(argv[i], "--replace") == 0) {
+    replace = 1;
+    ++i;
+  }
   for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
     if (read_input(argv[i]) != 0) return 1;
   }

@@ -197,9 +197,13 @@ bench() {
   floor_cmd=$(floor_command "$files" "$outputs")
   prog=$(median_ns "$runs" "$cmd")
   floor=$(median_ns "$runs" "$floor_cmd")
+  # The same floor writing whole-or-nothing (temporary file, rename), as the programs do.
+  replace_cmd=$(printf '%s' "$floor_cmd" | sed 's|io_floor |io_floor --replace |')
+  replace_floor=$(median_ns "$runs" "$replace_cmd")
+  replace_ratio=$(awk -v a="$prog" -v b="$replace_floor" 'BEGIN { printf "%.1f", a / b }')
   cat_ns=$(median_ns "$runs" "cat $files")
   ratio=$(awk -v a="$prog" -v b="$floor" 'BEGIN { printf "%.1f", a / b }')
-  RESULTS="$RESULTS$(printf '%-9s %5s %10s %10s %10s %10s %10s %7sx' "$name" "$runs" "$bytes" "$out_bytes" "$(ms "$prog")" "$(ms "$floor")" "$(ms "$cat_ns")" "$ratio")
+  RESULTS="$RESULTS$(printf '%-9s %5s %10s %10s %10s %10s %10s %10s %7sx %8sx' "$name" "$runs" "$bytes" "$out_bytes" "$(ms "$prog")" "$(ms "$floor")" "$(ms "$replace_floor")" "$(ms "$cat_ns")" "$ratio" "$replace_ratio")
 "
   MEMORY="$MEMORY$(printf '%-9s %12s %12s %12s' "$name" "$(peak_kb "$cmd")" "$(peak_kb "$floor_cmd")" "$(peak_kb "cat $files")")
 "
@@ -222,8 +226,9 @@ bench nuvotrex "$WORK/full/nuvotrex" "$RUNS_NUVOTREX" "$NUVOTREX_CMD" "$NUVOTREX
 bench veldrix "$WORK/full/veldrix" "$RUNS_VELDRIX" "$VELDRIX_CMD" "$VELDRIX_IN" "$VELDRIX_OUT"
 
 say ""
-say "== Medians (wall time, ms; floor = io_floor reading the inputs and writing the outputs)"
-printf '%-9s %5s %10s %10s %10s %10s %10s %8s\n' program runs "in bytes" "out bytes" median floor cat ratio
+say "== Medians (wall time, ms; floor = io_floor reading the inputs and writing the outputs;"
+say "   floor w/n = the same writing each output whole-or-nothing: temporary file, rename)"
+printf '%-9s %5s %10s %10s %10s %10s %10s %10s %8s %9s\n' program runs "in bytes" "out bytes" median floor "floor w/n" cat ratio "ratio w/n"
 printf '%s' "$RESULTS"
 say ""
 say "== Peak memory (maximum resident set size, KiB, GNU time)"

@@ -28,6 +28,8 @@ short read_position(TextReader& in, std::string* text) {
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
+  // Each record read takes at least its kind's field.
+  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), in.chars_left()));
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();

@@ -58,8 +58,9 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
     if (!kept && in.at_end()) break;
     CircuitLabelRecord label;
     std::array<std::string, 2> fields;
-    label.x = read_position(in, &fields[0]);
-    label.y = read_position(in, &fields[1]);
+    const bool fields_kept = kept && placement_text != nullptr;
+    label.x = read_position(in, fields_kept ? &fields[0] : nullptr);
+    label.y = read_position(in, fields_kept ? &fields[1] : nullptr);
     label.node = read_number(in);
     in.read_line(label.text);
     if (kept) {

@@ -24,17 +24,7 @@ class TextReader {
 
   // Characters up to a comma, a line end or the end of the text, none of which is
   // kept. Returns -1 when nothing was read because the text had ended, else 0.
-  int read_field(std::string& destination) {
-    if (at_end()) {
-      destination.clear();
-      return -1;
-    }
-    const char* start = here();
-    const char* end = field_end(start);
-    destination.assign(start, static_cast<std::size_t>(end - start));
-    pass(end);
-    return 0;
-  }
+  int read_field(std::string& destination) { return copy_next(destination, true); }
   // read_field, then the decimal conversion of parse_number.
   int read_number(short& destination) {
     if (at_end()) {
@@ -45,17 +35,7 @@ class TextReader {
     return 0;
   }
   // Characters up to a line end or the end; commas are kept. Same result as read_field.
-  int read_line(std::string& destination) {
-    if (at_end()) {
-      destination.clear();
-      return -1;
-    }
-    const char* start = here();
-    const char* end = line_end(start);
-    destination.assign(start, static_cast<std::size_t>(end - start));
-    pass(end);
-    return 0;
-  }
+  int read_line(std::string& destination) { return copy_next(destination, false); }
   // read_field with the field dropped.
   int skip_field() {
     if (at_end()) return -1;
@@ -68,6 +48,19 @@ class TextReader {
   std::size_t chars_left() const { return text_.size() - pos_; }
 
  private:
+  // The text up to the next separator (a comma or a line end, or a line end only)
+  // copied to `destination` and passed.
+  int copy_next(std::string& destination, bool commas_end) {
+    if (at_end()) {
+      destination.clear();
+      return -1;
+    }
+    const char* start = here();
+    const char* end = commas_end ? field_end(start) : line_end(start);
+    destination.assign(start, static_cast<std::size_t>(end - start));
+    pass(end);
+    return 0;
+  }
   const char* here() const { return text_.data() + pos_; }
   const char* text_end() const { return text_.data() + text_.size(); }
   // The first comma or line end from `p` on, or the end of the text.

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/leading_number.h"
 #include "platform/files.h"
+#include "tests/console/generated_texts.h"
 
 namespace qlx::console {
 namespace {
@@ -90,11 +90,7 @@ class ReferenceReader {
   int read_number(short& n) {
     std::string field;
     const int result = take(field, true);
-    const IntegerText parts = leading_integer_text(field);
-    long value = 0;
-    for (char c : parts.digits) value = (value * 10 + (c - '0')) % 65536;
-    if (parts.negative) value = (65536 - value) % 65536;
-    n = static_cast<short>(static_cast<unsigned short>(value));
+    n = testing::wrapped_leading_integer(field);
     return result;
   }
   int skip_field() {
@@ -124,14 +120,7 @@ class ReferenceReader {
 TEST(TextReader, ReadsAsTheFieldDefinitionsOnGeneratedTexts) {
   constexpr std::string_view kAlphabet("  -+09,\nx\0", 10);
   std::vector<std::string> texts = {"123456789012,-99999999\n 65537x,\n", " +7 8,\n\n-,+,", std::string("1\0" "2,3", 5)};
-  std::vector<std::string> shorter = {""};
-  for (int length = 1; length <= 5; ++length) {
-    std::vector<std::string> longer;
-    for (const std::string& t : shorter)
-      for (char c : kAlphabet) longer.push_back(t + c);
-    texts.insert(texts.end(), longer.begin(), longer.end());
-    shorter = std::move(longer);
-  }
+  for (std::string& t : testing::every_text(kAlphabet, 5)) texts.push_back(std::move(t));
   std::mt19937 random(20);
   for (const std::string& text : texts) {
     for (int sequence = 0; sequence < 3; ++sequence) {

@@ -2,14 +2,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "console/text.h"
 
 namespace qlx::console {
 
 // A text already loaded with uniform line ends ('\n', see platform::normalize_text).
 // Reading past the end is not an error: every further field and line is empty and
 // every number is 0.
+//
+// Every field is read where it stands in the text: a number is converted in place and
+// a field or line is copied once, into its destination. The readers are defined here
+// so that a file's reader runs them without a call per field.
 class TextReader {
  public:
   TextReader() = default;
@@ -17,20 +24,62 @@ class TextReader {
 
   // Characters up to a comma, a line end or the end of the text, none of which is
   // kept. Returns -1 when nothing was read because the text had ended, else 0.
-  int read_field(std::string& destination);
+  int read_field(std::string& destination) { return copy_next(destination, true); }
   // read_field, then the decimal conversion of parse_number.
-  int read_number(short& destination);
+  int read_number(short& destination) {
+    if (at_end()) {
+      destination = 0;
+      return -1;
+    }
+    pass(field_end(scan_number(here(), text_end(), destination)));
+    return 0;
+  }
   // Characters up to a line end or the end; commas are kept. Same result as read_field.
-  int read_line(std::string& destination);
+  int read_line(std::string& destination) { return copy_next(destination, false); }
   // read_field with the field dropped.
-  int skip_field();
+  int skip_field() {
+    if (at_end()) return -1;
+    pass(field_end(here()));
+    return 0;
+  }
 
   bool at_end() const { return pos_ >= text_.size(); }
+  // The characters not yet read: at least one for every field still to come.
+  std::size_t chars_left() const { return text_.size() - pos_; }
 
  private:
-  // The text up to the next separator (a comma or a line end, or a line end only),
-  // which is passed.
-  std::string_view next(bool commas_end);
+  // The text up to the next separator (a comma or a line end, or a line end only)
+  // copied to `destination` and passed.
+  int copy_next(std::string& destination, bool commas_end) {
+    if (at_end()) {
+      destination.clear();
+      return -1;
+    }
+    const char* start = here();
+    const char* end = commas_end ? field_end(start) : line_end(start);
+    destination.assign(start, static_cast<std::size_t>(end - start));
+    pass(end);
+    return 0;
+  }
+  const char* here() const { return text_.data() + pos_; }
+  const char* text_end() const { return text_.data() + text_.size(); }
+  // The first comma or line end from `p` on, or the end of the text.
+  const char* field_end(const char* p) const {
+    const char* end = text_end();
+    while (p != end && *p != ',' && *p != '\n') ++p;
+    return p;
+  }
+  // The first line end from `p` on, or the end of the text.
+  const char* line_end(const char* p) const {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(text_end() - p));
+    return found != nullptr ? static_cast<const char*>(found) : text_end();
+  }
+  // Moves past `separator` (a separator found, or the end of the text), which is read
+  // but not kept.
+  void pass(const char* separator) {
+    pos_ = static_cast<std::size_t>(separator - text_.data());
+    if (pos_ < text_.size()) ++pos_;
+  }
 
   std::string text_;
   std::size_t pos_ = 0;

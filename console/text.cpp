@@ -67,17 +67,9 @@ SlashParts slash_split(std::string_view text) {
 }
 
 short parse_number(std::string_view text) {
-  // leading_integer_text's blanks, sign and digits, read in one pass: the field
-  // readers convert every number field of a file with it.
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  unsigned value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = (value * 10u + static_cast<unsigned>(text[i] - '0')) & 0xFFFFu;
-  if (negative) value = (0x10000u - value) & 0xFFFFu;
-  return static_cast<short>(static_cast<unsigned short>(value));
+  short value = 0;
+  scan_number(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 }  // namespace qlx::console

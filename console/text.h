@@ -32,6 +32,25 @@ std::string to_upper(std::string_view text);
 // 16 bits as the stored word would.
 short parse_number(std::string_view text);
 
+// parse_number's conversion of the characters from `p` up to `end`, read where they
+// stand: the number is stored in `value` and the first character after it is
+// returned. A reader converts a field in place with it, since no blank, sign or digit
+// ends a field.
+inline const char* scan_number(const char* p, const char* end, short& value) {
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // Kept modulo 2^32, whose low 16 bits are those of the number modulo 2^16.
+  unsigned n = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    n = n * 10u + digit;
+  }
+  value = static_cast<short>(static_cast<unsigned short>(negative ? 0u - n : n));
+  return p;
+}
+
 // A text of up to three parts separated by "/": 1K/x/100 gives 1K, x and 100; 1K gives
 // 1K and two empty parts. Text after a third "/" is not part of any part. `count` is
 // the number of parts the text has (1..3; an empty text has one, empty).

@@ -29,6 +29,8 @@ short read_position(TextReader& in, std::string* text) {
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
+  // Each record read takes at least its kind's field.
+  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), in.chars_left()));
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
@@ -57,8 +59,9 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
     if (!kept && in.at_end()) break;
     CircuitLabelRecord label;
     std::array<std::string, 2> fields;
-    label.x = read_position(in, &fields[0]);
-    label.y = read_position(in, &fields[1]);
+    const bool fields_kept = kept && placement_text != nullptr;
+    label.x = read_position(in, fields_kept ? &fields[0] : nullptr);
+    label.y = read_position(in, fields_kept ? &fields[1] : nullptr);
     label.node = read_number(in);
     in.read_line(label.text);
     if (kept) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/console/generated_texts.h"
 
 namespace qlx::console {
 namespace {
@@ -74,6 +77,78 @@ TEST(TextReader, NumbersAndSkipsAndReadingPastTheEnd) {
   std::string s = "stale";
   EXPECT_EQ(empty.read_field(s), -1);
   EXPECT_EQ(s, "");
+}
+
+// The reader's fields as their definitions give them: the text up to the next separator
+// is cut out and passed with its separator, and a number is the leading integer of that
+// text wrapped to 16 bits.
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(std::string text) : text_(std::move(text)) {}
+  int read_field(std::string& d) { return take(d, true); }
+  int read_line(std::string& d) { return take(d, false); }
+  int read_number(short& n) {
+    std::string field;
+    const int result = take(field, true);
+    n = testing::wrapped_leading_integer(field);
+    return result;
+  }
+  int skip_field() {
+    std::string field;
+    return take(field, true);
+  }
+  bool at_end() const { return pos_ >= text_.size(); }
+  std::size_t chars_left() const { return text_.size() - pos_; }
+
+ private:
+  int take(std::string& d, bool commas_end) {
+    d.clear();
+    if (at_end()) return -1;
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\n' && (!commas_end || text_[end] != ',')) ++end;
+    d = text_.substr(pos_, end - pos_);
+    pos_ = end < text_.size() ? end + 1 : end;
+    return 0;
+  }
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// Every text of up to five characters of blanks, signs, digits, separators, a NUL and
+// others, and longer ones with digit runs that wrap, read by random sequences of the
+// four reads: each read gives what the reference gives, and leaves as much to read.
+TEST(TextReader, ReadsAsTheFieldDefinitionsOnGeneratedTexts) {
+  constexpr std::string_view kAlphabet("  -+09,\nx\0", 10);
+  std::vector<std::string> texts = {"123456789012,-99999999\n 65537x,\n", " +7 8,\n\n-,+,", std::string("1\0" "2,3", 5)};
+  for (std::string& t : testing::every_text(kAlphabet, 5)) texts.push_back(std::move(t));
+  std::mt19937 random(20);
+  for (const std::string& text : texts) {
+    for (int sequence = 0; sequence < 3; ++sequence) {
+      TextReader reader(text);
+      ReferenceReader reference(text);
+      for (int past_end = 0; past_end < 2;) {
+        std::string got = "stale";
+        std::string want = "stale";
+        short got_n = 99;
+        short want_n = 99;
+        int got_result = 0;
+        int want_result = 0;
+        const unsigned op = random() % 4;
+        switch (op) {
+          case 0: got_result = reader.read_field(got), want_result = reference.read_field(want); break;
+          case 1: got_result = reader.read_line(got), want_result = reference.read_line(want); break;
+          case 2: got_result = reader.read_number(got_n), want_result = reference.read_number(want_n); break;
+          default: got_result = reader.skip_field(), want_result = reference.skip_field(); break;
+        }
+        ASSERT_EQ(got_result, want_result) << "op " << op << " of \"" << text << '"';
+        ASSERT_EQ(got, want) << "op " << op << " of \"" << text << '"';
+        ASSERT_EQ(got_n, want_n) << "op " << op << " of \"" << text << '"';
+        ASSERT_EQ(reader.at_end(), reference.at_end());
+        ASSERT_EQ(reader.chars_left(), reference.chars_left());
+        if (got_result == -1) ++past_end;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/leading_number.h"
+#include "tests/console/generated_texts.h"
 
 namespace qlx::console {
 namespace {
@@ -56,24 +57,10 @@ TEST(TextHelpers, PositionCutRoundAndNumbers) {
 // every text of up to five characters of blanks, signs, digits and others, and on long
 // digit runs that wrap.
 TEST(TextHelpers, ParseNumberIsTheLeadingIntegerWrapped) {
-  auto expected = [](std::string_view text) {
-    const IntegerText parts = leading_integer_text(text);
-    long value = 0;
-    for (char c : parts.digits) value = (value * 10 + (c - '0')) % 65536;
-    if (parts.negative) value = (65536 - value) % 65536;
-    return static_cast<short>(static_cast<unsigned short>(value));
-  };
-  constexpr std::string_view kAlphabet = " +-0379x.";
   std::vector<std::string> texts = {"", "1234567890123", "-99999999", "  +65536,", "007 8"};
-  std::vector<std::string> shorter = {""};
-  for (int length = 1; length <= 5; ++length) {
-    std::vector<std::string> longer;
-    for (const std::string& t : shorter)
-      for (char c : kAlphabet) longer.push_back(t + c);
-    texts.insert(texts.end(), longer.begin(), longer.end());
-    shorter = std::move(longer);
-  }
-  for (const std::string& t : texts) ASSERT_EQ(parse_number(t), expected(t)) << '"' << t << '"';
+  for (std::string& t : testing::every_text(" +-0379x.", 5)) texts.push_back(std::move(t));
+  for (const std::string& t : texts)
+    ASSERT_EQ(parse_number(t), testing::wrapped_leading_integer(t)) << '"' << t << '"';
 }
 
 }  // namespace

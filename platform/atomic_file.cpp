@@ -107,9 +107,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-constexpr std::size_t kPendingLimit = 1 << 16;
-constexpr std::size_t kDirectWriteSize = 1 << 12;
-
 }  // namespace
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -209,7 +206,7 @@ bool AtomicFile::flush_pending() {
   return true;
 }
 
-bool AtomicFile::write(std::string_view bytes) {
+bool AtomicFile::write_piece(std::string_view bytes) {
   if (mode_ == Mode::kClosed) return fail(EBADF);
   if (!ok_) return false;
   // A large piece with nothing pending goes out as it is, without a copy.

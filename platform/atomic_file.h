@@ -31,7 +31,15 @@ class AtomicFile {
   bool open(std::string_view dos_path);
   bool is_open() const { return mode_ != Mode::kClosed; }
   // Appends bytes; false once anything failed.
-  bool write(std::string_view bytes);
+  bool write(std::string_view bytes) {
+    // A small piece that fits what is pending is only appended there.
+    if (ok_ && (mode_ == Mode::kTemporary || mode_ == Mode::kDirect) && bytes.size() < kDirectWriteSize &&
+        pending_.size() + bytes.size() < kPendingLimit) {
+      pending_.append(bytes);
+      return true;
+    }
+    return write_piece(bytes);
+  }
   // Writes what is pending, closes and renames the file over its name; false, with
   // the failure recorded and the temporary file removed, when any step failed.
   bool commit();
@@ -40,6 +48,11 @@ class AtomicFile {
 
  private:
   enum class Mode { kClosed, kTemporary, kDirect, kStandardOutput };
+  // What is pending is written out once it reaches kPendingLimit bytes; a piece of
+  // kDirectWriteSize bytes or more with nothing pending goes out without a copy.
+  static constexpr std::size_t kPendingLimit = 1 << 16;
+  static constexpr std::size_t kDirectWriteSize = 1 << 12;
+  bool write_piece(std::string_view bytes);
   bool flush_pending();
   bool fail(int error);
   void release_temporary();

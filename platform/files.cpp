@@ -117,16 +117,6 @@ bool TextWriter::open(std::string_view dos_path) {
   return ok_;
 }
 
-bool TextWriter::write_raw(std::string_view text) {
-  if (!file_.write(text)) ok_ = false;
-  return ok_;
-}
-
-bool TextWriter::write_line(std::string_view text) {
-  write_raw(text);
-  return write_raw("\r\n");
-}
-
 bool TextWriter::close() {
   if (!file_.is_open()) return false;
   if (!file_.commit()) ok_ = false;

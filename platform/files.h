@@ -42,9 +42,15 @@ class TextWriter {
   bool open(std::string_view dos_path);
   bool is_open() const { return file_.is_open(); }
   // Writes the text followed by CR LF.
-  bool write_line(std::string_view text);
+  bool write_line(std::string_view text) {
+    write_raw(text);
+    return write_raw("\r\n");
+  }
   // Writes the text as it is (no line end added).
-  bool write_raw(std::string_view text);
+  bool write_raw(std::string_view text) {
+    if (!file_.write(text)) ok_ = false;
+    return ok_;
+  }
   // Writes the rest and puts the file in place; true when every write, the close
   // and the rename succeeded.
   bool close();

@@ -105,8 +105,15 @@ void Deck::write_line() {
   const std::size_t cut = folds ? fold_point(line_buffer) : std::string_view::npos;
   const std::string_view line = std::string_view(line_buffer).substr(0, cut);
   title_written_ = true;
-  const bool written = line_form_.utf8_text ? writer_ && writer_->write_line(console::cp437_to_utf8(line))
-                                            : writer_ && writer_->write_line(line);
+  bool written = false;
+  if (line_form_.utf8_text) {
+    const std::string text = console::cp437_to_utf8(line);
+    written = writer_ && writer_->write_line(text);
+    if (record_) record_->append(text).append("\r\n");
+  } else {
+    written = writer_ && writer_->write_line(line);
+    if (record_) record_->append(line).append("\r\n");
+  }
   if (!written) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;
@@ -116,6 +123,14 @@ void Deck::write_line() {
     line_buffer.clear();
   } else {
     line_buffer.replace(0, cut, "+ ");
+  }
+}
+
+void Deck::write_recorded(std::string_view bytes) {
+  title_written_ = true;
+  if (!writer_ || !writer_->write_raw(bytes)) {
+    failure_ = Failure::kWrite;
+    failed_file_ = path_;
   }
 }
 

@@ -46,6 +46,7 @@ std::size_t fold_point(std::string_view buffer);
 struct DeckLineForm {
   bool utf8_text = false;
   bool fold_comments = true;
+  bool operator==(const DeckLineForm&) const = default;
 };
 
 class Deck {
@@ -61,6 +62,16 @@ class Deck {
   const std::string& path() const { return path_; }
   // The line form of the deck being written; a deck opened starts with the default.
   void set_line_form(DeckLineForm form) { line_form_ = form; }
+  DeckLineForm line_form() const { return line_form_; }
+  // Whether lines are written as every line after the title is: what is recorded
+  // below is the same whenever this holds and the line form is the same.
+  bool past_title() const { return title_written_; }
+
+  // While a record is given, the bytes of every line written (line ends included) are
+  // appended to it too; nullptr stops that.
+  void record_lines(std::string* record) { record_ = record; }
+  // Writes bytes recorded before, as they stand, in place of writing their lines again.
+  void write_recorded(std::string_view bytes);
 
   std::string line_buffer;
 
@@ -92,6 +103,7 @@ class Deck {
   std::string path_;
   DeckLineForm line_form_;
   bool title_written_ = false;
+  std::string* record_ = nullptr;
   Failure failure_ = Failure::kNone;
   std::string failed_file_;
 

@@ -202,9 +202,7 @@ std::string card_key(const ModelTableEntry& entry, const formats::OptionSwitches
   return key;
 }
 
-// Writes the card: its comments, then each piece into the line buffer and what
-// follows it. Whether a group ends is decided on the buffer as the folding left it.
-void write_card(Deck& deck, const ModelCardText& card) {
+void write_card_lines(Deck& deck, const ModelCardText& card) {
   for (const std::string& comment : card.comments) deck.write_text_line(comment);
   deck.line_buffer.clear();
   for (const ModelCardStep& step : card.steps) {
@@ -218,6 +216,27 @@ void write_card(Deck& deck, const ModelCardText& card) {
         break;
       case Then::kWriteWhole: deck.write_whole_line(); break;
     }
+  }
+}
+
+// Writes the card: its comments, then each piece into the line buffer and what
+// follows it. Whether a group ends is decided on the buffer as the folding left it.
+// The bytes this comes to are kept with the card, and a card written again in the same
+// line form writes them as they are.
+void write_card(Deck& deck, ModelCardText& card) {
+  const bool replayable = deck.past_title();
+  if (replayable && !card.written.empty() && card.written_form == deck.line_form()) {
+    deck.write_recorded(card.written);
+    deck.line_buffer.clear();
+    return;
+  }
+  std::string record;
+  if (replayable) deck.record_lines(&record);
+  write_card_lines(deck, card);
+  deck.record_lines(nullptr);
+  if (replayable && !deck.write_failed()) {
+    card.written = std::move(record);
+    card.written_form = deck.line_form();
   }
 }
 

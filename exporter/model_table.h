@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exporter/deck.h"
+
 #include "exporter/element_walk.h"
 #include "formats/library.h"
 
@@ -78,6 +80,10 @@ struct ModelCardText {
   const void* parameters = nullptr;  // the parameter file it was made from
   std::vector<std::string> comments;
   std::vector<ModelCardStep> steps;
+  // The bytes its lines came to when it was written the first time, with the deck's
+  // line form then; empty before.
+  std::string written;
+  DeckLineForm written_form;
 };
 
 struct ModelTable {

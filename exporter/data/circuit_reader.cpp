@@ -27,18 +27,27 @@ std::string undefined_component(const std::string& kind_name, std::string_view c
 constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlockEntries,
                                                   kCurveRows, kCurveEntries, kCurveMasks};
 
+// The kind of each record: 0 for an empty kind name or one the definitions lack.
+std::vector<std::int16_t> kinds_of(const KindTable& kinds, const std::vector<formats::CircuitComponentRecord>& records) {
+  std::vector<std::int16_t> found(records.size(), 0);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (!records[r].kind_name.empty()) found[r] = static_cast<std::int16_t>(kinds.find_kind(records[r].kind_name));
+  }
+  return found;
+}
+
 void store_components(const KindTable& kinds, CircuitModel& model,
-                      const std::vector<formats::CircuitComponentRecord>& records, std::string_view name, int cell,
+                      const std::vector<formats::CircuitComponentRecord>& records,
+                      const std::vector<std::int16_t>& record_kinds, std::string_view name, int cell,
                       CircuitRead& read) {
   int stored = 0;
   int left_out = 0;
   int pins_left_out = 0;
-  for (const formats::CircuitComponentRecord& record : records) {
-    int kind = 0;
-    if (!record.kind_name.empty()) {
-      kind = kinds.find_kind(record.kind_name);
-      if (kind == 0) read.undefined_components.push_back(undefined_component(record.kind_name, name));
-    }
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const formats::CircuitComponentRecord& record = records[r];
+    const int kind = record_kinds[r];
+    if (kind == 0 && !record.kind_name.empty())
+      read.undefined_components.push_back(undefined_component(record.kind_name, name));
     if (kind == 0 || !kinds.is_exported(kind)) continue;
     if (stored >= kMaxComponents) {
       ++left_out;
@@ -110,7 +119,8 @@ formats::CircuitPart part_read(CircuitPlace place) {
 }
 
 CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model,
-                         const formats::CircuitRead& read, std::string_view name, CircuitPlace place) {
+                         const formats::CircuitRead& read, const std::vector<std::int16_t>& record_kinds,
+                         std::string_view name, CircuitPlace place) {
   CircuitRead result;
   model.left_out.clear();
   model.library_name = read.file.library_name;
@@ -119,7 +129,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file.components, name, place.cell, result);
+  store_components(kinds, model, read.file.components, record_kinds, name, place.cell, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;
@@ -151,14 +161,18 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
     failed.failed_file = path;
     return failed;
   }
-  return read_circuit(kinds, library, circuit, *read, name, place);
+  // A parse kept for the run keeps the kinds of its records too.
+  auto known = library.record_kinds.find(read);
+  if (known == library.record_kinds.end())
+    known = library.record_kinds.emplace(read, kinds_of(kinds, read->file.components)).first;
+  return read_circuit(kinds, library, circuit, *read, known->second, name, place);
 }
 
 CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
                               std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
-  return read_circuit(kinds, library, circuit, formats::read_circuit_file(in, part_read(place), kModelLimits), name,
-                      place);
+  const formats::CircuitRead read = formats::read_circuit_file(in, part_read(place), kModelLimits);
+  return read_circuit(kinds, library, circuit, read, kinds_of(kinds, read.file.components), name, place);
 }
 
 }  // namespace qlx::exporter

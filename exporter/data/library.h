@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "exporter/data/name_index.h"
 #include "exporter/data/status.h"
@@ -101,6 +103,9 @@ struct LibraryTables {
   LoadedTables<formats::ParameterFile> parameter_files;
   // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
   std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
+  // The kind of each component record of a parse above (0 for an empty or unknown
+  // kind name), found the first time the parse is stored.
+  std::unordered_map<const formats::CircuitRead*, std::vector<std::int16_t>> record_kinds;
 };
 
 // Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into

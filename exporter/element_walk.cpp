@@ -79,12 +79,7 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
     if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
   }
   if (registers_branch(row, ctx.dialect())) {
-    std::string entry = c.element_name;
-    entry += '/';
-    append_int(entry, c.pin_nodes[0]);
-    entry += '/';
-    append_int(entry, c.pin_nodes[1]);
-    ctx.branch_table().add(std::move(entry));
+    ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
 }
 
@@ -137,17 +132,38 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-void TakenNames::add(std::string_view name) {
-  if (!name.empty()) names_.insert(platform::upper(name));
+namespace {
+
+char upper_byte(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+}  // namespace
+
+void TakenNames::clear() {
+  text_.clear();
+  names_.clear();
+  index_.clear();
 }
 
-bool TakenNames::contains(std::string_view name) const {
-  key_.assign(name);
-  for (char& ch : key_) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return names_.count(key_) != 0;
+int TakenNames::find(std::string_view name, std::uint64_t hash) const {
+  return index_.find(hash, [&](int entry) {
+    const auto [start, size] = names_[static_cast<std::size_t>(entry)];
+    if (size != name.size()) return false;
+    for (std::size_t k = 0; k < size; ++k)
+      if (text_[start + k] != upper_byte(name[k])) return false;
+    return true;
+  });
 }
+
+void TakenNames::add(std::string_view name) {
+  if (name.empty()) return;
+  const std::uint64_t hash = text_hash(name, upper_byte);
+  if (find(name, hash) >= 0) return;
+  names_.emplace_back(static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()));
+  for (char ch : name) text_ += upper_byte(ch);
+  index_.insert(hash, static_cast<int>(names_.size()) - 1);
+}
+
+bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, upper_byte)) >= 0; }
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {

@@ -97,52 +97,98 @@ std::uint64_t pair_key(int a, int b) {
   return (static_cast<std::uint64_t>(low) << 32) | high;
 }
 
-}  // namespace
-
-BranchTable::BranchTable(std::initializer_list<std::string> entries) {
-  for (const std::string& entry : entries) add(entry);
+std::uint64_t pair_hash(std::uint64_t key) {
+  key *= 0x9E3779B97F4A7C15ull;
+  return key ^ (key >> 29);
 }
 
-void BranchTable::add(std::string entry) {
-  const int index = static_cast<int>(entries_.size());
-  entries_.push_back(std::move(entry));
-  next_numbered_.push_back(-1);
-  const std::string& added = entries_.back();
-  const auto slash = added.find('/');
-  if (slash == std::string::npos) return;  // names no nodes: never found
-  const std::string_view text = std::string_view(added).substr(slash + 1);
-  const auto [first, second] = numbered_pair(text);
-  Chain& chain = by_pair_[pair_key(first, second)];
-  if (chain.first < 0) {
-    chain.first = index;
+char same_byte(char ch) { return ch; }
+
+}  // namespace
+
+BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
+  for (std::string_view entry : entries) add(entry);
+}
+
+void BranchTable::add(std::string_view name, int node1, int node2) {
+  const std::size_t start = text_.size();
+  text_ += name;
+  text_ += '/';
+  append_int(text_, node1);
+  text_ += '/';
+  append_int(text_, node2);
+  entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)});
+  index_last();
+}
+
+void BranchTable::add(std::string_view entry) {
+  const std::size_t start = text_.size();
+  text_ += entry;
+  entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(entry.size())});
+  index_last();
+}
+
+// Indexes the entry just added by its node pair and its node text.
+void BranchTable::index_last() {
+  const int index = size() - 1;
+  Entry& added = entries_.back();
+  const std::string_view text = entry(index);
+  const std::size_t slash = text.find('/');
+  added.slash = static_cast<std::uint32_t>(slash == std::string_view::npos ? text.size() : slash);
+  if (slash == std::string_view::npos) return;  // names no nodes: never found
+  const std::string_view nodes = text.substr(slash + 1);
+  const auto [first, second] = numbered_pair(nodes);
+  added.pair = pair_key(first, second);
+  const std::uint64_t pair = added.pair;
+  const int head = by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
+  if (head < 0) {
+    by_pair_.insert(pair_hash(pair), index);
+    added.last_numbered = index;
   } else {
-    next_numbered_[static_cast<std::size_t>(chain.last)] = index;
+    Entry& chain = entries_[static_cast<std::size_t>(head)];
+    entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
+    chain.last_numbered = index;
   }
-  chain.last = index;
-  const std::string_view trimmed = without_trailing_blanks(text);
-  if (first_with_text_.find(trimmed) == first_with_text_.end()) first_with_text_.emplace(std::string(trimmed), index);
+  const std::string_view trimmed = without_trailing_blanks(nodes);
+  entries_.back().trimmed = static_cast<std::uint32_t>(trimmed.size());
+  if (first_with_text(trimmed) < 0) by_text_.insert(text_hash(trimmed, same_byte), index);
 }
 
 void BranchTable::clear() {
+  text_.clear();
   entries_.clear();
-  next_numbered_.clear();
   by_pair_.clear();
-  first_with_text_.clear();
+  by_text_.clear();
+}
+
+std::string_view BranchTable::entry(int entry) const {
+  const Entry& e = entries_[static_cast<std::size_t>(entry)];
+  return std::string_view(text_).substr(e.start, e.size);
+}
+
+std::vector<std::string> BranchTable::entries() const {
+  std::vector<std::string> texts;
+  for (int e = 0; e < size(); ++e) texts.emplace_back(entry(e));
+  return texts;
+}
+
+std::string_view BranchTable::name(int entry) const {
+  return this->entry(entry).substr(0, entries_[static_cast<std::size_t>(entry)].slash);
 }
 
 std::string_view BranchTable::node_text(int entry) const {
-  const std::string& text = entries_[static_cast<std::size_t>(entry)];
-  return std::string_view(text).substr(text.find('/') + 1);
+  return this->entry(entry).substr(entries_[static_cast<std::size_t>(entry)].slash + 1);
 }
 
 int BranchTable::first_numbered(int a, int b) const {
-  const auto at = by_pair_.find(pair_key(a, b));
-  return at == by_pair_.end() ? -1 : at->second.first;
+  const std::uint64_t pair = pair_key(a, b);
+  return by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
 }
 
 int BranchTable::first_with_text(std::string_view text) const {
-  const auto at = first_with_text_.find(text);
-  return at == first_with_text_.end() ? -1 : at->second;
+  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
+  });
 }
 
 // The first entry whose node text names (a, b) by node_specification_match: the first
@@ -151,7 +197,7 @@ int BranchTable::first_with_text(std::string_view text) const {
 // the pair (a label names (node, 0)), whichever comes first.
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
   const LabelFilter labels(main_labels);
-  int found = static_cast<int>(table.entries().size());
+  int found = table.size();
   for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
     const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
     bool labelled = false;
@@ -170,9 +216,8 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
       if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named;
     }
   }
-  if (found == static_cast<int>(table.entries().size())) return std::string(kNotFound);
-  const std::string& entry = table.entries()[static_cast<std::size_t>(found)];
-  return entry.substr(0, entry.find('/'));
+  if (found == table.size()) return std::string(kNotFound);
+  return std::string(table.name(found));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {

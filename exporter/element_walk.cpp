@@ -9,6 +9,7 @@
 #include "exporter/deck.h"
 #include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
+#include "exporter/element_rules.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/run_context.h"
 #include "formats/element_classes.h"
@@ -27,19 +28,23 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 // value and a generated name; any other text gives a derived name.
 void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(i);
-  std::string before = console::trim_trailing(c.attribute_text);
+  // An inductor is recorded by its text before any replacement.
+  if (row.number == formats::kClassInductor)
+    ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
   std::optional<std::string> entry = lookup_rlc_value(ctx.library, c.attribute_text);
-  if (entry) c.attribute_text = *entry;
+  if (entry) c.attribute_text = std::move(*entry);
   if (row.naming == formats::NamingRule::kSwitchLetter) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;
   }
   if (entry) {
-    c.element_name = generated_name(ctx.walk.name_counters, letter);
+    c.element_name.clear();
+    append_generated_name(c.element_name, ctx.walk.name_counters, letter);
   } else {
-    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, before, i);
+    // The text was not replaced.
+    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+                 without_trailing_blanks(c.attribute_text), i);
   }
-  if (row.number == formats::kClassInductor) ctx.walk.inductors.push_back({before, i});
 }
 
 // Names a polynomial source by the letter its library record gives. A text the library
@@ -55,8 +60,7 @@ Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRo
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  std::string text = c.attribute_text;
-  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, text, i);
+  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -90,11 +94,12 @@ Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& ro
   switch (row.naming) {
     case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row); break;
     case NamingRule::kGenerated:
-      c.element_name = generated_name(ctx.walk.name_counters, letter_index(row.letter));
+      c.element_name.clear();
+      append_generated_name(c.element_name, ctx.walk.name_counters, letter_index(row.letter));
       break;
     case NamingRule::kDerived: {
-      std::string text = console::trim_trailing(c.attribute_text);
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter), text, i);
+      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
+                   without_trailing_blanks(c.attribute_text), i);
       break;
     }
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
@@ -119,11 +124,16 @@ void plain_name(RunContext& ctx, int i) {
 
 }  // namespace
 
-std::string generated_name(NameCounters& counters, int letter_index) {
+void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
   auto index = static_cast<std::size_t>(letter_index);
   ++counters.at(index);
-  std::string name(1, kLetterTable.at(index));
-  append_int(name, counters[index]);
+  out += kLetterTable.at(index);
+  append_int(out, counters[index]);
+}
+
+std::string generated_name(NameCounters& counters, int letter_index) {
+  std::string name;
+  append_generated_name(name, counters, letter_index);
   return name;
 }
 
@@ -167,14 +177,19 @@ bool TakenNames::contains(std::string_view name) const { return find(name, text_
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
-  std::string name = prefix_letter(kLetterTable.at(static_cast<std::size_t>(letter_index)), text);
+  // Built in the component's own name, which keeps its storage from walk to walk.
+  std::string& name = circuit.component(component).element_name;
+  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
+  name.clear();
+  if (text.empty() || text.front() != letter) name += letter;
+  name += text;
   if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
-    name = generated_name(counters, letter_index);
+    name.clear();
+    append_generated_name(name, counters, letter_index);
   } else {
     // The smallest number of "A"s that makes the name one no earlier element has.
     while (taken.contains(name)) name += 'A';
   }
-  circuit.component(component).element_name = std::move(name);
 }
 
 Status walk_elements(RunContext& ctx, int cell, int slot) {

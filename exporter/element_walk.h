@@ -119,6 +119,8 @@ Status walk_elements(RunContext& ctx, int cell, int slot);
 
 // The letter followed by its counter after adding 1 ("%c%d"): R1, Q12.
 std::string generated_name(NameCounters& counters, int letter_index);
+// The same name appended to `out`.
+void append_generated_name(std::string& out, NameCounters& counters, int letter_index);
 
 // The text with the letter put in front unless it already begins with it.
 std::string prefix_letter(char letter, std::string_view text);

@@ -40,11 +40,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
 
 namespace {
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // A quick test of whether a text can be the text of one of the labels (its length and
 // first byte are those of some label's), so that a lookup compares a text with the
 // labels one by one only when it may match one.
@@ -221,7 +216,7 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
   const bool ac_input = element_prefix(ctx, component, row.node_list);
   ctx.deck.line_buffer += parts.part1;
   if (ac_input) ctx.deck.line_buffer += " AC 1 ";
@@ -261,18 +256,24 @@ Status sine_source_line(RunContext& ctx, int component) {
   const float phase = value(3);
   const float resistance = value(4);
   const float delay = sine_delay(phase, frequency);
+  std::string& line = ctx.deck.line_buffer;
   if (resistance > 1.0f) {
-    ctx.deck.write_text_line(fmt::format("* Warning: SPICE does not include the {} OHMS Resistance found in the QLX",
-                                     format_g(resistance)));
+    line = "* Warning: SPICE does not include the ";
+    append_g(line, static_cast<double>(resistance));
+    line += " OHMS Resistance found in the QLX";
+    ctx.deck.write_whole_line();
     ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
-  ctx.deck.line_buffer += "SIN ";
-  ctx.deck.line_buffer += brackets.open;
-  ctx.deck.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
-                                 format_g(frequency), format_g(delay));
-  ctx.deck.line_buffer += brackets.close;
+  line += "SIN ";
+  line += brackets.open;
+  for (float v : {offset, amplitude, frequency, delay}) {
+    line += ' ';
+    append_g(line, static_cast<double>(v));
+  }
+  line += ' ';
+  line += brackets.close;
   return Status::ok();
 }
 
@@ -299,11 +300,17 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   }
   // The line takes the node list of the controlled source the record describes.
   element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
+  std::string& line = ctx.deck.line_buffer;
   if (coefficients.poly_form) {
-    for (int j = 0; j <= coefficients.highest; ++j)
-      ctx.deck.line_buffer += " " + format_g(coefficients.c[static_cast<std::size_t>(j)]);
+    for (int j = 0; j <= coefficients.highest; ++j) {
+      line += ' ';
+      append_g(line, static_cast<double>(coefficients.c[static_cast<std::size_t>(j)]));
+    }
+  } else if (p[0] != 0.0f) {
+    line += ' ';
+    append_g(line, static_cast<double>(p[0]));
   } else {
-    ctx.deck.line_buffer += p[0] != 0.0f ? " " + format_g(p[0]) : std::string(" 1");
+    line += " 1";
   }
   return Status::ok();
 }
@@ -329,7 +336,7 @@ void switch_line(RunContext& ctx, int component) {
 }
 
 void transmission_line(RunContext& ctx, int component) {
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
@@ -337,7 +344,11 @@ void transmission_line(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
   const double delay = spice_number(parts.part1) * spice_number(parts.part2);
-  ctx.deck.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));
+  std::string& line = ctx.deck.line_buffer;
+  line += " Z0=";
+  line += parts.part3;
+  line += " TD=";
+  append_g(line, delay);
 }
 
 }  // namespace qlx::exporter

@@ -102,12 +102,13 @@ std::string temperature_model_text(char letter, const SlashViews& parts) {
 
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
   std::string& line = ctx.deck.line_buffer;
-  line = ctx.circuit.component(component).element_name;
+  const Component& c = ctx.circuit.component(component);
+  line = c.element_name;
   // The nodes at positions 0..count-1, each as "  n", then one blank.
   auto nodes = [&](int count) {
-    for (int position = 0; position < count; ++position) {
+    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position) {
       line += "  ";
-      append_int(line, spice_node(ctx, component, position));
+      append_int(line, c.pin_nodes[position]);
     }
     line += ' ';
   };

@@ -168,8 +168,10 @@ void TakenNames::add(std::string_view name) {
   if (name.empty()) return;
   const std::uint64_t hash = text_hash(name, upper_byte);
   if (find(name, hash) >= 0) return;
-  names_.emplace_back(static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()));
-  for (char ch : name) text_ += upper_byte(ch);
+  const std::size_t start = text_.size();
+  names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
+  text_ += name;
+  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = upper_byte(text_[k]);
   index_.insert(hash, static_cast<int>(names_.size()) - 1);
 }
 

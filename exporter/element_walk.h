@@ -42,7 +42,7 @@ class BranchTable {
   BranchTable(std::initializer_list<std::string_view> entries);
 
   // Adds the entry "name/node1/node2".
-  void add(std::string_view name, int node1, int node2);
+  void add(std::string_view name, std::int16_t node1, std::int16_t node2);
   // Adds an entry of any text.
   void add(std::string_view entry);
   void clear();
@@ -71,7 +71,8 @@ class BranchTable {
     int next_numbered = -1;   // the next entry of the same pair
     int last_numbered = -1;   // for the first entry of a pair: the last one so far
   };
-  void index_last();
+  void index_last(std::size_t slash);
+  void index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed);
 
   std::string text_;
   std::vector<Entry> entries_;

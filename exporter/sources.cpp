@@ -105,7 +105,7 @@ BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
   for (std::string_view entry : entries) add(entry);
 }
 
-void BranchTable::add(std::string_view name, int node1, int node2) {
+void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
   const std::size_t start = text_.size();
   text_ += name;
   text_ += '/';
@@ -113,28 +113,44 @@ void BranchTable::add(std::string_view name, int node1, int node2) {
   text_ += '/';
   append_int(text_, node2);
   entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)});
-  index_last();
+  const std::size_t slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    index_last(slash);
+    return;
+  }
+  // The node text is the two numbers as written, which read back as themselves and
+  // end in a digit.
+  Entry& added = entries_.back();
+  added.trimmed = static_cast<std::uint32_t>(text_.size() - start - name.size() - 1);
+  index_last(name.size(), pair_key(node1, node2), added.trimmed);
 }
 
 void BranchTable::add(std::string_view entry) {
   const std::size_t start = text_.size();
   text_ += entry;
   entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(entry.size())});
-  index_last();
+  index_last(entry.find('/'));
 }
 
-// Indexes the entry just added by its node pair and its node text.
-void BranchTable::index_last() {
+// Indexes the entry just added, whose first '/' is at `slash`, by the node pair its node
+// text's numbers name and by its node text without trailing blanks.
+void BranchTable::index_last(std::size_t slash) {
+  Entry& added = entries_.back();
+  if (slash == std::string_view::npos) {
+    added.slash = added.size;
+    return;  // names no nodes: never found
+  }
+  const std::string_view nodes = entry(size() - 1).substr(slash + 1);
+  const auto [first, second] = numbered_pair(nodes);
+  added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
+  index_last(slash, pair_key(first, second), added.trimmed);
+}
+
+void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed) {
   const int index = size() - 1;
   Entry& added = entries_.back();
-  const std::string_view text = entry(index);
-  const std::size_t slash = text.find('/');
-  added.slash = static_cast<std::uint32_t>(slash == std::string_view::npos ? text.size() : slash);
-  if (slash == std::string_view::npos) return;  // names no nodes: never found
-  const std::string_view nodes = text.substr(slash + 1);
-  const auto [first, second] = numbered_pair(nodes);
-  added.pair = pair_key(first, second);
-  const std::uint64_t pair = added.pair;
+  added.slash = static_cast<std::uint32_t>(slash);
+  added.pair = pair;
   const int head = by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
   if (head < 0) {
     by_pair_.insert(pair_hash(pair), index);
@@ -144,9 +160,8 @@ void BranchTable::index_last() {
     entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
     chain.last_numbered = index;
   }
-  const std::string_view trimmed = without_trailing_blanks(nodes);
-  entries_.back().trimmed = static_cast<std::uint32_t>(trimmed.size());
-  if (first_with_text(trimmed) < 0) by_text_.insert(text_hash(trimmed, same_byte), index);
+  const std::string_view text = node_text(index).substr(0, trimmed);
+  if (first_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
 }
 
 void BranchTable::clear() {

@@ -76,7 +76,7 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
 void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
-  std::array<int, 8> order = ctx.kinds.definitions.spice_pins(c.kind);
+  const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
   std::array<std::int16_t, 8> p{};
   for (std::size_t k = 0; k < 8; ++k) p[k] = order[k] >= 0 ? c.pin_nodes[static_cast<std::size_t>(order[k])] : 0;
   for (std::size_t position = 0; position < 4; ++position) {
@@ -144,7 +144,10 @@ std::string prefix_letter(char letter, std::string_view text) {
 
 namespace {
 
-char upper_byte(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+struct UpperByte {
+  char operator()(char ch) const { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+};
+constexpr UpperByte upper_byte;
 
 }  // namespace
 
@@ -207,6 +210,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
+  ctx.walk.spice_pins.clear();
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;

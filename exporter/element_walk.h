@@ -18,6 +18,7 @@
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/text_slots.h"
+#include "formats/definitions.h"
 
 namespace qlx::exporter {
 
@@ -103,6 +104,29 @@ class TakenNames {
   TextSlots index_;
 };
 
+// Each kind's SPICE pin order (ComponentDefinitions::spice_pins), taken once per walk.
+class SpicePinOrders {
+ public:
+  void clear() { known_.fill(false); }
+  const std::array<int, formats::kPinOrderChars>& of(const formats::ComponentDefinitions& definitions, int kind) {
+    if (kind < 0 || kind > formats::kMaxKinds) {
+      other_ = definitions.spice_pins(kind);
+      return other_;
+    }
+    const auto k = static_cast<std::size_t>(kind);
+    if (!known_[k]) {
+      orders_[k] = definitions.spice_pins(kind);
+      known_[k] = true;
+    }
+    return orders_[k];
+  }
+
+ private:
+  std::array<std::array<int, formats::kPinOrderChars>, formats::kMaxKinds + 1> orders_{};
+  std::array<bool, formats::kMaxKinds + 1> known_{};
+  std::array<int, formats::kPinOrderChars> other_{};
+};
+
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
   TakenNames taken_names;                // names of the components walked so far
@@ -110,6 +134,7 @@ struct WalkTables {
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
+  SpicePinOrders spice_pins;             // reset at every walk
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

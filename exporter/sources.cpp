@@ -97,7 +97,10 @@ std::uint64_t pair_hash(std::uint64_t key) {
   return key ^ (key >> 29);
 }
 
-char same_byte(char ch) { return ch; }
+struct SameByte {
+  char operator()(char ch) const { return ch; }
+};
+constexpr SameByte same_byte;
 
 }  // namespace
 

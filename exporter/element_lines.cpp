@@ -7,6 +7,7 @@
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
+#include "exporter/line_piece.h"
 #include "exporter/model_table.h"
 #include "exporter/run_context.h"
 #include "exporter/sources.h"
@@ -73,11 +74,8 @@ void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
   const int s0 = spice_node(ctx, component, 0);
   const int s1 = spice_node(ctx, component, 1);
   std::string& line = ctx.deck.line_buffer;
-  line += "  ";
-  append_int(line, s0);
-  line += "  ";
-  append_int(line, s1);
-  line += linear_form ? " " : "  POLY(1) ";
+  LinePiece piece;
+  piece.add("  ").add_number(s0).add("  ").add_number(s1).add(linear_form ? " " : "  POLY(1) ").append_to(line);
   line += control;
   line += ' ';
 }
@@ -106,11 +104,10 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   line = c.element_name;
   // The nodes at positions 0..count-1, each as "  n", then one blank.
   auto nodes = [&](int count) {
-    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position) {
-      line += "  ";
-      append_int(line, c.pin_nodes[position]);
-    }
-    line += ' ';
+    LinePiece piece;
+    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position)
+      piece.add("  ").add_number(c.pin_nodes[position]);
+    piece.add(' ').append_to(line);
   };
   using formats::NodeList;
   switch (node_list) {
@@ -121,12 +118,10 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
         nodes(4);
       } else {
         nodes(2);
-        line += " POLY(1)";
-        for (int position = 2; position < 4; ++position) {
-          line += "  ";
-          append_int(line, spice_node(ctx, component, position));
-        }
-        line += ' ';
+        LinePiece piece;
+        piece.add(" POLY(1)");
+        for (std::size_t position = 2; position < 4; ++position) piece.add("  ").add_number(c.pin_nodes[position]);
+        piece.add(' ').append_to(line);
       }
       return false;
     case NodeList::kSource:
@@ -257,22 +252,17 @@ void transformer_line(RunContext& ctx, int component) {
   const int primary = ++ctx.walk.name_counters[kLetterL];
   const int secondary = ++ctx.walk.name_counters[kLetterL];
   line = c.element_name;
-  line += " L";
-  append_int(line, primary);
-  line += " L";
-  append_int(line, secondary);
-  line += ' ';
+  LinePiece names;
+  names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ').append_to(line);
   line += parts.part3;
   ctx.deck.write_whole_line();
   // "Ln  a  b  value" for each winding.
   auto winding = [&](int number, int first_node, std::string_view value) {
-    line = 'L';
-    append_int(line, number);
-    line += "  ";
-    append_int(line, spice_node(ctx, component, first_node));
-    line += "  ";
-    append_int(line, spice_node(ctx, component, first_node + 1));
-    line += "  ";
+    LinePiece piece;
+    piece.add('L').add_number(number);
+    piece.add("  ").add_number(spice_node(ctx, component, first_node));
+    piece.add("  ").add_number(spice_node(ctx, component, first_node + 1)).add("  ");
+    line.assign(piece.view());
     line += value;
   };
   winding(primary, 0, parts.part1);

@@ -10,6 +10,7 @@
 #include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
 #include "exporter/element_rules.h"
+#include "exporter/line_piece.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/run_context.h"
 #include "formats/element_classes.h"
@@ -127,8 +128,8 @@ void plain_name(RunContext& ctx, int i) {
 void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
   auto index = static_cast<std::size_t>(letter_index);
   ++counters.at(index);
-  out += kLetterTable.at(index);
-  append_int(out, counters[index]);
+  LinePiece name;
+  name.add(kLetterTable.at(index)).add_number(counters[index]).append_to(out);
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {

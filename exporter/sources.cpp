@@ -15,6 +15,7 @@
 #include "exporter/element_lines.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
+#include "exporter/line_piece.h"
 #include "exporter/model_table.h"
 #include "exporter/run_context.h"
 #include "exporter/spice_number.h"
@@ -111,10 +112,8 @@ BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
 void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
   const std::size_t start = text_.size();
   text_ += name;
-  text_ += '/';
-  append_int(text_, node1);
-  text_ += '/';
-  append_int(text_, node2);
+  LinePiece nodes;
+  nodes.add('/').add_number(node1).add('/').add_number(node2).append_to(text_);
   entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)});
   const std::size_t slash = name.find('/');
   if (slash != std::string_view::npos) {

@@ -213,18 +213,19 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   const int record = lookup.record;
   c.attribute_text = library_model_name(ctx, row, record, c.attribute_text);
   element_prefix(ctx, component, row.node_list);
-  ctx.deck.line_buffer += " " + c.attribute_text;
+  ctx.deck.line_buffer += ' ';
+  ctx.deck.line_buffer += c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
   static constexpr std::pair<std::string_view, int> kGeometry[] = {
       {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
   };
   for (const auto& [label, p] : kGeometry)
-    if (value(p) != 0.0f) ctx.deck.append_value(label, value(p));
+    if (const float v = value(p); v != 0.0f) ctx.deck.append_value(label, v);
   // 1 is SPICE's own default number of squares, so it is left out like 0.
   static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
   for (const auto& [label, p] : kSquares)
-    if (value(p) != 0.0f && value(p) != 1.0f) ctx.deck.append_value(label, value(p));
+    if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(label, v);
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -208,12 +209,17 @@ int BranchTable::first_with_text(std::string_view text) const {
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
-  const LabelFilter labels(main_labels);
+  // The filter pays for itself from the second entry on; the first is compared with the
+  // labels directly (a text the filter rules out matches no label either way).
+  std::optional<LabelFilter> labels;
   int found = table.size();
-  for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+  const int first = table.first_numbered(a, b);
+  for (int entry = first; entry >= 0; entry = table.next_numbered(entry)) {
     const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
+    if (entry != first && !labels) labels.emplace(main_labels);
     bool labelled = false;
-    const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+    const bool by_label =
+        (!labels || labels->may_name(trimmed)) && label_names_pair(main_labels, trimmed, a, b, labelled);
     if (!labelled || by_label) {
       found = entry;
       break;

@@ -1,7 +1,5 @@
 #include "exporter/element_walk.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <optional>
 

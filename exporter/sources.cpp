@@ -7,8 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "console/leading_number.h"
 #include "console/text.h"
 #include "exporter/data/library.h"

@@ -76,10 +76,13 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
   const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
-  std::array<std::int16_t, 8> p{};
-  for (std::size_t k = 0; k < 8; ++k) p[k] = order[k] >= 0 ? c.pin_nodes[static_cast<std::size_t>(order[k])] : 0;
+  // Position k of the SPICE order is pin order[k] of the kind (ground where the order
+  // gives none); nodes 0..3 take the positions the class's rows name.
+  const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
   for (std::size_t position = 0; position < 4; ++position) {
-    if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
+    if (row.spice_rows[position] < 0) continue;
+    const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
+    c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
   if (registers_branch(row, ctx.dialect())) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);

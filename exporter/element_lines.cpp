@@ -7,6 +7,7 @@
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
+#include "exporter/line_piece.h"
 #include "exporter/model_table.h"
 #include "exporter/run_context.h"
 #include "exporter/sources.h"
@@ -72,31 +73,41 @@ void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
     ctx.deck.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
   const int s0 = spice_node(ctx, component, 0);
   const int s1 = spice_node(ctx, component, 1);
-  if (linear_form)
-    ctx.deck.line_buffer += fmt::format("  {}  {} {} ", s0, s1, control);
-  else
-    ctx.deck.line_buffer += fmt::format("  {}  {}  POLY(1) {} ", s0, s1, control);
+  std::string& line = ctx.deck.line_buffer;
+  LinePiece piece;
+  piece.add("  ").add_number(s0).add("  ").add_number(s1).add(linear_form ? " " : "  POLY(1) ").append_to(line);
+  line += control;
+  line += ' ';
 }
 
 // The value, then the coefficient (parts per million per degree in the text) as the
 // instance parameter " tc1=".
-void append_temperature_parameter(RunContext& ctx, const SlashParts& parts) {
-  ctx.deck.line_buffer += " " + parts.part1;
+void append_temperature_parameter(RunContext& ctx, const SlashViews& parts) {
+  ctx.deck.line_buffer += ' ';
+  ctx.deck.line_buffer += parts.part1;
   ctx.deck.append_value(" tc1=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
+}
+
+// The text a temperature model is registered by: the letter, "/" and the coefficient.
+std::string temperature_model_text(char letter, const SlashViews& parts) {
+  std::string text(1, letter);
+  text += '/';
+  text += parts.part3;
+  return text;
 }
 
 }  // namespace
 
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
   std::string& line = ctx.deck.line_buffer;
-  line = ctx.circuit.component(component).element_name;
+  const Component& c = ctx.circuit.component(component);
+  line = c.element_name;
   // The nodes at positions 0..count-1, each as "  n", then one blank.
   auto nodes = [&](int count) {
-    for (int position = 0; position < count; ++position) {
-      line += "  ";
-      append_int(line, spice_node(ctx, component, position));
-    }
-    line += ' ';
+    LinePiece piece;
+    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position)
+      piece.add("  ").add_number(c.pin_nodes[position]);
+    piece.add(' ').append_to(line);
   };
   using formats::NodeList;
   switch (node_list) {
@@ -107,12 +118,10 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
         nodes(4);
       } else {
         nodes(2);
-        line += " POLY(1)";
-        for (int position = 2; position < 4; ++position) {
-          line += "  ";
-          append_int(line, spice_node(ctx, component, position));
-        }
-        line += ' ';
+        LinePiece piece;
+        piece.add(" POLY(1)");
+        for (std::size_t position = 2; position < 4; ++position) piece.add("  ").add_number(c.pin_nodes[position]);
+        piece.add(' ').append_to(line);
       }
       return false;
     case NodeList::kSource:
@@ -132,35 +141,42 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
 
 void resistor_line(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::NodeList::kTwo);
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  std::string& line = ctx.deck.line_buffer;
   if (parts.part3.empty()) {
-    ctx.deck.line_buffer += " " + parts.part1;
+    line += ' ';
+    line += parts.part1;
   } else if (ctx.dialect().rlc_temperature_parameters) {
     append_temperature_parameter(ctx, parts);
   } else if (!ctx.dialect().rlc_temperature_models) {
-    ctx.deck.line_buffer += " " + parts.part1;
+    line += ' ';
+    line += parts.part1;
     // The coefficient is written in parts per million per degree.
     ctx.deck.append_value(" TC=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
   } else {
-    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, "R/" + parts.part3);
-    ctx.deck.line_buffer += " " + parts.part1;
+    line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, temperature_model_text('R', parts));
+    line += ' ';
+    line += parts.part1;
   }
 }
 
 void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   element_prefix(ctx, component, row.node_list);
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  std::string& line = ctx.deck.line_buffer;
   // Without temperature models an inductor or a capacitor has no coefficient.
   if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
     if (row.number == formats::kClassInductor)
-      ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, "L/" + parts.part3);
+      line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, temperature_model_text('L', parts));
     else
-      ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, "C/" + parts.part3);
+      line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, temperature_model_text('C', parts));
   }
-  if (ctx.dialect().rlc_temperature_parameters && !parts.part3.empty())
+  if (ctx.dialect().rlc_temperature_parameters && !parts.part3.empty()) {
     append_temperature_parameter(ctx, parts);
-  else
-    ctx.deck.line_buffer += " " + parts.part1;
+  } else {
+    line += ' ';
+    line += parts.part1;
+  }
 }
 
 namespace {
@@ -197,18 +213,19 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   const int record = lookup.record;
   c.attribute_text = library_model_name(ctx, row, record, c.attribute_text);
   element_prefix(ctx, component, row.node_list);
-  ctx.deck.line_buffer += " " + c.attribute_text;
+  ctx.deck.line_buffer += ' ';
+  ctx.deck.line_buffer += c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
   static constexpr std::pair<std::string_view, int> kGeometry[] = {
       {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
   };
   for (const auto& [label, p] : kGeometry)
-    if (value(p) != 0.0f) ctx.deck.append_value(label, value(p));
+    if (const float v = value(p); v != 0.0f) ctx.deck.append_value(label, v);
   // 1 is SPICE's own default number of squares, so it is left out like 0.
   static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
   for (const auto& [label, p] : kSquares)
-    if (value(p) != 0.0f && value(p) != 1.0f) ctx.deck.append_value(label, value(p));
+    if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(label, v);
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.
@@ -226,18 +243,32 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
 
 void transformer_line(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
-  const SlashParts parts = slash_split(c.attribute_text);
+  const SlashViews parts = slash_views(c.attribute_text);
+  std::string& line = ctx.deck.line_buffer;
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
-    ctx.deck.line_buffer = "* Values for transformer not fully specified.";
+    line = "* Values for transformer not fully specified.";
     return;
   }
-  const std::string primary = generated_name(ctx.walk.name_counters, kLetterL);
-  const std::string secondary = generated_name(ctx.walk.name_counters, kLetterL);
-  ctx.deck.write_text_line(fmt::format("{} {} {} {}", c.element_name, primary, secondary, parts.part3));
-  ctx.deck.write_text_line(fmt::format("{}  {}  {}  {}", primary, spice_node(ctx, component, 0),
-                                   spice_node(ctx, component, 1), parts.part1));
-  ctx.deck.line_buffer = fmt::format("{}  {}  {}  {}", secondary, spice_node(ctx, component, 2),
-                                spice_node(ctx, component, 3), parts.part2);
+  // The two windings take the next two generated inductor names.
+  const int primary = ++ctx.walk.name_counters[kLetterL];
+  const int secondary = ++ctx.walk.name_counters[kLetterL];
+  line = c.element_name;
+  LinePiece names;
+  names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ').append_to(line);
+  line += parts.part3;
+  ctx.deck.write_whole_line();
+  // "Ln  a  b  value" for each winding.
+  auto winding = [&](int number, int first_node, std::string_view value) {
+    LinePiece piece;
+    piece.add('L').add_number(number);
+    piece.add("  ").add_number(spice_node(ctx, component, first_node));
+    piece.add("  ").add_number(spice_node(ctx, component, first_node + 1)).add("  ");
+    line.assign(piece.view());
+    line += value;
+  };
+  winding(primary, 0, parts.part1);
+  ctx.deck.write_whole_line();
+  winding(secondary, 2, parts.part2);
 }
 
 void write_mutual_inductance_lines(RunContext& ctx, int slot) {
@@ -246,7 +277,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   constexpr std::string_view kMutual = "MUTUAL:";
   for (const NodeLabel& label : labels.entries) {
     if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
-    const SlashParts parts = slash_split(std::string_view(label.text).substr(kMutual.size()));
+    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
     const InductorEntry* m = nullptr;
     const InductorEntry* n = nullptr;
     for (const InductorEntry& inductor : ctx.walk.inductors) {
@@ -254,9 +285,16 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
       if (!n && inductor.name == parts.part2) n = &inductor;
     }
     if (!m || !n) continue;
-    const std::string k_name = generated_name(ctx.walk.name_counters, kLetterK);
-    ctx.deck.write_text_line(fmt::format("{} {} {} {}", k_name, ctx.circuit.component(m->component).element_name,
-                                     ctx.circuit.component(n->component).element_name, parts.part3));
+    std::string& line = ctx.deck.line_buffer;
+    line.clear();
+    append_generated_name(line, ctx.walk.name_counters, kLetterK);
+    line += ' ';
+    line += ctx.circuit.component(m->component).element_name;
+    line += ' ';
+    line += ctx.circuit.component(n->component).element_name;
+    line += ' ';
+    line += parts.part3;
+    ctx.deck.write_whole_line();
   }
 }
 

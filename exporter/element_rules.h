@@ -15,6 +15,21 @@ namespace qlx::exporter {
 using console::SlashParts;
 using console::slash_split;
 
+// The same three parts as views into the text, for the element lines, which only copy
+// them into the line.
+struct SlashViews {
+  std::string_view part1;
+  std::string_view part2;
+  std::string_view part3;
+};
+SlashViews slash_views(std::string_view text);
+
+// The text without its trailing blanks, where it stands.
+inline std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 // "M" in front of a leading digit, the first "." removed, at most 8 characters:
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
 std::string model_name_rule(std::string_view text);

@@ -1,7 +1,5 @@
 #include "exporter/element_walk.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <optional>
 
@@ -9,6 +7,8 @@
 #include "exporter/deck.h"
 #include "exporter/element_lines.h"
 #include "exporter/element_pass.h"
+#include "exporter/element_rules.h"
+#include "exporter/line_piece.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/run_context.h"
 #include "formats/element_classes.h"
@@ -27,19 +27,23 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 // value and a generated name; any other text gives a derived name.
 void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row) {
   Component& c = ctx.circuit.component(i);
-  std::string before = console::trim_trailing(c.attribute_text);
+  // An inductor is recorded by its text before any replacement.
+  if (row.number == formats::kClassInductor)
+    ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
   std::optional<std::string> entry = lookup_rlc_value(ctx.library, c.attribute_text);
-  if (entry) c.attribute_text = *entry;
+  if (entry) c.attribute_text = std::move(*entry);
   if (row.naming == formats::NamingRule::kSwitchLetter) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;
   }
   if (entry) {
-    c.element_name = generated_name(ctx.walk.name_counters, letter);
+    c.element_name.clear();
+    append_generated_name(c.element_name, ctx.walk.name_counters, letter);
   } else {
-    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, before, i);
+    // The text was not replaced.
+    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+                 without_trailing_blanks(c.attribute_text), i);
   }
-  if (row.number == formats::kClassInductor) ctx.walk.inductors.push_back({before, i});
 }
 
 // Names a polynomial source by the letter its library record gives. A text the library
@@ -55,8 +59,7 @@ Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRo
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  std::string text = c.attribute_text;
-  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, text, i);
+  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -72,19 +75,17 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
 void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
-  std::array<int, 8> order = ctx.kinds.definitions.spice_pins(c.kind);
-  std::array<std::int16_t, 8> p{};
-  for (std::size_t k = 0; k < 8; ++k) p[k] = order[k] >= 0 ? c.pin_nodes[static_cast<std::size_t>(order[k])] : 0;
+  const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
+  // Position k of the SPICE order is pin order[k] of the kind (ground where the order
+  // gives none); nodes 0..3 take the positions the class's rows name.
+  const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
   for (std::size_t position = 0; position < 4; ++position) {
-    if (row.spice_rows[position] >= 0) c.pin_nodes[position] = p[static_cast<std::size_t>(row.spice_rows[position])];
+    if (row.spice_rows[position] < 0) continue;
+    const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
+    c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
   if (registers_branch(row, ctx.dialect())) {
-    std::string entry = c.element_name;
-    entry += '/';
-    append_int(entry, c.pin_nodes[0]);
-    entry += '/';
-    append_int(entry, c.pin_nodes[1]);
-    ctx.branch_table().add(std::move(entry));
+    ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
 }
 
@@ -95,11 +96,12 @@ Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& ro
   switch (row.naming) {
     case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row); break;
     case NamingRule::kGenerated:
-      c.element_name = generated_name(ctx.walk.name_counters, letter_index(row.letter));
+      c.element_name.clear();
+      append_generated_name(c.element_name, ctx.walk.name_counters, letter_index(row.letter));
       break;
     case NamingRule::kDerived: {
-      std::string text = console::trim_trailing(c.attribute_text);
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter), text, i);
+      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
+                   without_trailing_blanks(c.attribute_text), i);
       break;
     }
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
@@ -124,11 +126,16 @@ void plain_name(RunContext& ctx, int i) {
 
 }  // namespace
 
-std::string generated_name(NameCounters& counters, int letter_index) {
+void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
   auto index = static_cast<std::size_t>(letter_index);
   ++counters.at(index);
-  std::string name(1, kLetterTable.at(index));
-  append_int(name, counters[index]);
+  LinePiece name;
+  name.add(kLetterTable.at(index)).add_number(counters[index]).append_to(out);
+}
+
+std::string generated_name(NameCounters& counters, int letter_index) {
+  std::string name;
+  append_generated_name(name, counters, letter_index);
   return name;
 }
 
@@ -137,28 +144,59 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-void TakenNames::add(std::string_view name) {
-  if (!name.empty()) names_.insert(platform::upper(name));
+namespace {
+
+struct UpperByte {
+  char operator()(char ch) const { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+};
+constexpr UpperByte upper_byte;
+
+}  // namespace
+
+void TakenNames::clear() {
+  text_.clear();
+  names_.clear();
+  index_.clear();
 }
 
-bool TakenNames::contains(std::string_view name) const {
-  key_.assign(name);
-  for (char& ch : key_) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return names_.count(key_) != 0;
+int TakenNames::find(std::string_view name, std::uint64_t hash) const {
+  return index_.find(hash, [&](int entry) {
+    const auto [start, size] = names_[static_cast<std::size_t>(entry)];
+    if (size != name.size()) return false;
+    for (std::size_t k = 0; k < size; ++k)
+      if (text_[start + k] != upper_byte(name[k])) return false;
+    return true;
+  });
 }
+
+void TakenNames::add(std::string_view name) {
+  if (name.empty()) return;
+  const std::uint64_t hash = text_hash(name, upper_byte);
+  if (find(name, hash) >= 0) return;
+  const std::size_t start = text_.size();
+  names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
+  text_ += name;
+  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = upper_byte(text_[k]);
+  index_.insert(hash, static_cast<int>(names_.size()) - 1);
+}
+
+bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, upper_byte)) >= 0; }
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
-  std::string name = prefix_letter(kLetterTable.at(static_cast<std::size_t>(letter_index)), text);
+  // Built in the component's own name, which keeps its storage from walk to walk.
+  std::string& name = circuit.component(component).element_name;
+  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
+  name.clear();
+  if (text.empty() || text.front() != letter) name += letter;
+  name += text;
   if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
-    name = generated_name(counters, letter_index);
+    name.clear();
+    append_generated_name(name, counters, letter_index);
   } else {
     // The smallest number of "A"s that makes the name one no earlier element has.
     while (taken.contains(name)) name += 'A';
   }
-  circuit.component(component).element_name = std::move(name);
 }
 
 Status walk_elements(RunContext& ctx, int cell, int slot) {
@@ -174,6 +212,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
+  ctx.walk.spice_pins.clear();
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;

@@ -10,14 +10,15 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/name_index.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
+#include "exporter/text_slots.h"
+#include "formats/definitions.h"
 
 namespace qlx::exporter {
 
@@ -34,33 +35,50 @@ using NameCounters = std::array<int, 21>;
 
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes,
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
-// text name and by that text.
+// text name and by that text. The texts are kept one after another in one buffer that
+// the next walk reuses.
 class BranchTable {
  public:
   BranchTable() = default;
-  BranchTable(std::initializer_list<std::string> entries);
+  BranchTable(std::initializer_list<std::string_view> entries);
 
-  void add(std::string entry);
+  // Adds the entry "name/node1/node2".
+  void add(std::string_view name, std::int16_t node1, std::int16_t node2);
+  // Adds an entry of any text.
+  void add(std::string_view entry);
   void clear();
-  const std::vector<std::string>& entries() const { return entries_; }
+  int size() const { return static_cast<int>(entries_.size()); }
+  std::string_view entry(int entry) const;
+  // Copies of the entries' texts in table order.
+  std::vector<std::string> entries() const;
+  // The element name of an entry: what comes before its first '/'.
+  std::string_view name(int entry) const;
   // The node text of an entry: what follows its first '/'.
   std::string_view node_text(int entry) const;
   // The first entry (in table order) whose node text read as "n1/n2" names the pair
   // (a, b) in either order, and the next one after an entry of that pair; -1 for none.
   int first_numbered(int a, int b) const;
-  int next_numbered(int entry) const { return next_numbered_[static_cast<std::size_t>(entry)]; }
+  int next_numbered(int entry) const { return entries_[static_cast<std::size_t>(entry)].next_numbered; }
   // The first entry whose node text, trailing blanks removed, is `text`; -1 for none.
   int first_with_text(std::string_view text) const;
 
  private:
-  struct Chain {
-    int first = -1;
-    int last = -1;
+  struct Entry {
+    std::uint32_t start = 0;  // in text_
+    std::uint32_t size = 0;
+    std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
+    std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
+    std::uint64_t pair = 0;   // the node pair the node text's numbers name
+    int next_numbered = -1;   // the next entry of the same pair
+    int last_numbered = -1;   // for the first entry of a pair: the last one so far
   };
-  std::vector<std::string> entries_;
-  std::vector<int> next_numbered_;  // per entry
-  std::unordered_map<std::uint64_t, Chain> by_pair_;
-  TextMap<int> first_with_text_;
+  void index_last(std::size_t slash);
+  void index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed);
+
+  std::string text_;
+  std::vector<Entry> entries_;
+  TextSlots by_pair_;    // the first entry of each node pair
+  TextSlots by_text_;    // the first entry of each trimmed node text
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC
@@ -74,13 +92,39 @@ struct InductorEntry {
 // reads names ignoring case, so R10k and R10K would be one element.
 class TakenNames {
  public:
-  void clear() { names_.clear(); }
+  void clear();
   void add(std::string_view name);
   bool contains(std::string_view name) const;
 
  private:
-  std::unordered_set<std::string, TextHash, std::equal_to<>> names_;
-  mutable std::string key_;  // the upper-case form of the name looked up
+  int find(std::string_view name, std::uint64_t hash) const;
+
+  std::string text_;  // the upper-case forms one after another
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> names_;  // start and size in text_
+  TextSlots index_;
+};
+
+// Each kind's SPICE pin order (ComponentDefinitions::spice_pins), taken once per walk.
+class SpicePinOrders {
+ public:
+  void clear() { known_.fill(false); }
+  const std::array<int, formats::kPinOrderChars>& of(const formats::ComponentDefinitions& definitions, int kind) {
+    if (kind < 0 || kind > formats::kMaxKinds) {
+      other_ = definitions.spice_pins(kind);
+      return other_;
+    }
+    const auto k = static_cast<std::size_t>(kind);
+    if (!known_[k]) {
+      orders_[k] = definitions.spice_pins(kind);
+      known_[k] = true;
+    }
+    return orders_[k];
+  }
+
+ private:
+  std::array<std::array<int, formats::kPinOrderChars>, formats::kMaxKinds + 1> orders_{};
+  std::array<bool, formats::kMaxKinds + 1> known_{};
+  std::array<int, formats::kPinOrderChars> other_{};
 };
 
 struct WalkTables {
@@ -90,6 +134,7 @@ struct WalkTables {
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
+  SpicePinOrders spice_pins;             // reset at every walk
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for
@@ -100,6 +145,8 @@ Status walk_elements(RunContext& ctx, int cell, int slot);
 
 // The letter followed by its counter after adding 1 ("%c%d"): R1, Q12.
 std::string generated_name(NameCounters& counters, int letter_index);
+// The same name appended to `out`.
+void append_generated_name(std::string& out, NameCounters& counters, int letter_index);
 
 // The text with the letter put in front unless it already begins with it.
 std::string prefix_letter(char letter, std::string_view text);

@@ -4,9 +4,8 @@
 #include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "console/leading_number.h"
 #include "console/text.h"
@@ -15,6 +14,7 @@
 #include "exporter/element_lines.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
+#include "exporter/line_piece.h"
 #include "exporter/model_table.h"
 #include "exporter/run_context.h"
 #include "exporter/spice_number.h"
@@ -39,11 +39,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
 }  // namespace
 
 namespace {
-
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // A quick test of whether a text can be the text of one of the labels (its length and
 // first byte are those of some label's), so that a lookup compares a text with the
@@ -97,52 +92,114 @@ std::uint64_t pair_key(int a, int b) {
   return (static_cast<std::uint64_t>(low) << 32) | high;
 }
 
-}  // namespace
-
-BranchTable::BranchTable(std::initializer_list<std::string> entries) {
-  for (const std::string& entry : entries) add(entry);
+std::uint64_t pair_hash(std::uint64_t key) {
+  key *= 0x9E3779B97F4A7C15ull;
+  return key ^ (key >> 29);
 }
 
-void BranchTable::add(std::string entry) {
-  const int index = static_cast<int>(entries_.size());
-  entries_.push_back(std::move(entry));
-  next_numbered_.push_back(-1);
-  const std::string& added = entries_.back();
-  const auto slash = added.find('/');
-  if (slash == std::string::npos) return;  // names no nodes: never found
-  const std::string_view text = std::string_view(added).substr(slash + 1);
-  const auto [first, second] = numbered_pair(text);
-  Chain& chain = by_pair_[pair_key(first, second)];
-  if (chain.first < 0) {
-    chain.first = index;
-  } else {
-    next_numbered_[static_cast<std::size_t>(chain.last)] = index;
+struct SameByte {
+  char operator()(char ch) const { return ch; }
+};
+constexpr SameByte same_byte;
+
+}  // namespace
+
+BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
+  for (std::string_view entry : entries) add(entry);
+}
+
+void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
+  const std::size_t start = text_.size();
+  text_ += name;
+  LinePiece nodes;
+  nodes.add('/').add_number(node1).add('/').add_number(node2).append_to(text_);
+  entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)});
+  const std::size_t slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    index_last(slash);
+    return;
   }
-  chain.last = index;
-  const std::string_view trimmed = without_trailing_blanks(text);
-  if (first_with_text_.find(trimmed) == first_with_text_.end()) first_with_text_.emplace(std::string(trimmed), index);
+  // The node text is the two numbers as written, which read back as themselves and
+  // end in a digit.
+  Entry& added = entries_.back();
+  added.trimmed = static_cast<std::uint32_t>(text_.size() - start - name.size() - 1);
+  index_last(name.size(), pair_key(node1, node2), added.trimmed);
+}
+
+void BranchTable::add(std::string_view entry) {
+  const std::size_t start = text_.size();
+  text_ += entry;
+  entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(entry.size())});
+  index_last(entry.find('/'));
+}
+
+// Indexes the entry just added, whose first '/' is at `slash`, by the node pair its node
+// text's numbers name and by its node text without trailing blanks.
+void BranchTable::index_last(std::size_t slash) {
+  Entry& added = entries_.back();
+  if (slash == std::string_view::npos) {
+    added.slash = added.size;
+    return;  // names no nodes: never found
+  }
+  const std::string_view nodes = entry(size() - 1).substr(slash + 1);
+  const auto [first, second] = numbered_pair(nodes);
+  added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
+  index_last(slash, pair_key(first, second), added.trimmed);
+}
+
+void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed) {
+  const int index = size() - 1;
+  Entry& added = entries_.back();
+  added.slash = static_cast<std::uint32_t>(slash);
+  added.pair = pair;
+  const int head = by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
+  if (head < 0) {
+    by_pair_.insert(pair_hash(pair), index);
+    added.last_numbered = index;
+  } else {
+    Entry& chain = entries_[static_cast<std::size_t>(head)];
+    entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
+    chain.last_numbered = index;
+  }
+  const std::string_view text = node_text(index).substr(0, trimmed);
+  if (first_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
 }
 
 void BranchTable::clear() {
+  text_.clear();
   entries_.clear();
-  next_numbered_.clear();
   by_pair_.clear();
-  first_with_text_.clear();
+  by_text_.clear();
+}
+
+std::string_view BranchTable::entry(int entry) const {
+  const Entry& e = entries_[static_cast<std::size_t>(entry)];
+  return std::string_view(text_).substr(e.start, e.size);
+}
+
+std::vector<std::string> BranchTable::entries() const {
+  std::vector<std::string> texts;
+  for (int e = 0; e < size(); ++e) texts.emplace_back(entry(e));
+  return texts;
+}
+
+std::string_view BranchTable::name(int entry) const {
+  return this->entry(entry).substr(0, entries_[static_cast<std::size_t>(entry)].slash);
 }
 
 std::string_view BranchTable::node_text(int entry) const {
-  const std::string& text = entries_[static_cast<std::size_t>(entry)];
-  return std::string_view(text).substr(text.find('/') + 1);
+  return this->entry(entry).substr(entries_[static_cast<std::size_t>(entry)].slash + 1);
 }
 
 int BranchTable::first_numbered(int a, int b) const {
-  const auto at = by_pair_.find(pair_key(a, b));
-  return at == by_pair_.end() ? -1 : at->second.first;
+  const std::uint64_t pair = pair_key(a, b);
+  return by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
 }
 
 int BranchTable::first_with_text(std::string_view text) const {
-  const auto at = first_with_text_.find(text);
-  return at == first_with_text_.end() ? -1 : at->second;
+  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
+  });
 }
 
 // The first entry whose node text names (a, b) by node_specification_match: the first
@@ -150,12 +207,17 @@ int BranchTable::first_with_text(std::string_view text) const {
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
-  const LabelFilter labels(main_labels);
-  int found = static_cast<int>(table.entries().size());
-  for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+  // The filter pays for itself from the second entry on; the first is compared with the
+  // labels directly (a text the filter rules out matches no label either way).
+  std::optional<LabelFilter> labels;
+  int found = table.size();
+  const int first = table.first_numbered(a, b);
+  for (int entry = first; entry >= 0; entry = table.next_numbered(entry)) {
     const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
+    if (entry != first && !labels) labels.emplace(main_labels);
     bool labelled = false;
-    const bool by_label = labels.may_name(trimmed) && label_names_pair(main_labels, trimmed, a, b, labelled);
+    const bool by_label =
+        (!labels || labels->may_name(trimmed)) && label_names_pair(main_labels, trimmed, a, b, labelled);
     if (!labelled || by_label) {
       found = entry;
       break;
@@ -170,13 +232,12 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
       if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named;
     }
   }
-  if (found == static_cast<int>(table.entries().size())) return std::string(kNotFound);
-  const std::string& entry = table.entries()[static_cast<std::size_t>(found)];
-  return entry.substr(0, entry.find('/'));
+  if (found == table.size()) return std::string(kNotFound);
+  return std::string(table.name(found));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
   const bool ac_input = element_prefix(ctx, component, row.node_list);
   ctx.deck.line_buffer += parts.part1;
   if (ac_input) ctx.deck.line_buffer += " AC 1 ";
@@ -216,18 +277,24 @@ Status sine_source_line(RunContext& ctx, int component) {
   const float phase = value(3);
   const float resistance = value(4);
   const float delay = sine_delay(phase, frequency);
+  std::string& line = ctx.deck.line_buffer;
   if (resistance > 1.0f) {
-    ctx.deck.write_text_line(fmt::format("* Warning: SPICE does not include the {} OHMS Resistance found in the QLX",
-                                     format_g(resistance)));
+    line = "* Warning: SPICE does not include the ";
+    append_g(line, static_cast<double>(resistance));
+    line += " OHMS Resistance found in the QLX";
+    ctx.deck.write_whole_line();
     ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
-  ctx.deck.line_buffer += "SIN ";
-  ctx.deck.line_buffer += brackets.open;
-  ctx.deck.line_buffer += fmt::format(" {} {} {} {} ", format_g(offset), format_g(amplitude),
-                                 format_g(frequency), format_g(delay));
-  ctx.deck.line_buffer += brackets.close;
+  line += "SIN ";
+  line += brackets.open;
+  for (float v : {offset, amplitude, frequency, delay}) {
+    line += ' ';
+    append_g(line, static_cast<double>(v));
+  }
+  line += ' ';
+  line += brackets.close;
   return Status::ok();
 }
 
@@ -254,11 +321,17 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   }
   // The line takes the node list of the controlled source the record describes.
   element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
+  std::string& line = ctx.deck.line_buffer;
   if (coefficients.poly_form) {
-    for (int j = 0; j <= coefficients.highest; ++j)
-      ctx.deck.line_buffer += " " + format_g(coefficients.c[static_cast<std::size_t>(j)]);
+    for (int j = 0; j <= coefficients.highest; ++j) {
+      line += ' ';
+      append_g(line, static_cast<double>(coefficients.c[static_cast<std::size_t>(j)]));
+    }
+  } else if (p[0] != 0.0f) {
+    line += ' ';
+    append_g(line, static_cast<double>(p[0]));
   } else {
-    ctx.deck.line_buffer += p[0] != 0.0f ? " " + format_g(p[0]) : std::string(" 1");
+    line += " 1";
   }
   return Status::ok();
 }
@@ -284,7 +357,7 @@ void switch_line(RunContext& ctx, int component) {
 }
 
 void transmission_line(RunContext& ctx, int component) {
-  const SlashParts parts = slash_split(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
@@ -292,7 +365,11 @@ void transmission_line(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
   const double delay = spice_number(parts.part1) * spice_number(parts.part2);
-  ctx.deck.line_buffer += fmt::format(" Z0={} TD={}", parts.part3, format_g(delay));
+  std::string& line = ctx.deck.line_buffer;
+  line += " Z0=";
+  line += parts.part3;
+  line += " TD=";
+  append_g(line, delay);
 }
 
 }  // namespace qlx::exporter

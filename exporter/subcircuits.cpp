@@ -144,7 +144,9 @@ void write_instance_line(RunContext& ctx, int row, int column) {
     ctx.deck.write_whole_line();
     return;
   }
-  std::string line = generated_name(ctx.walk.name_counters, kLetterX);
+  std::string& line = ctx.deck.line_buffer;
+  line.clear();
+  append_generated_name(line, ctx.walk.name_counters, kLetterX);
   const auto order = ctx.kinds.definitions.spice_pins(placement.kind);
   for (const NodeLabel& label : labels.entries) {
     const int pin = label_pin(label);
@@ -153,10 +155,12 @@ void write_instance_line(RunContext& ctx, int row, int column) {
     // wired to this pin of the placed circuit; a position it leaves open is ground.
     const int row_of_pin = order[static_cast<std::size_t>(pin)];
     const int node = row_of_pin >= 0 ? placement.nodes[static_cast<std::size_t>(row_of_pin)] : 0;
-    line += fmt::format(" {}", node);
+    line += ' ';
+    append_int(line, node);
   }
-  line += fmt::format(" {} ", spice_subcircuit_name(name));
-  ctx.deck.line_buffer = std::move(line);
+  line += ' ';
+  line += spice_subcircuit_name(name);
+  line += ' ';
   ctx.deck.write_whole_line();
 }
 

@@ -22,12 +22,19 @@ TEST(SlashSplit, GivesUpToThreePartsWithMissingPartsEmpty) {
       {"a/b/c/d", "a", "b", "c"},  // a fourth part belongs to no part
       {"10M/2.5M/0.99", "10M", "2.5M", "0.99"},
       {"a/b/", "a", "b", ""},
+      {"a//", "a", "", ""},
+      {"//x/", "", "", "x"},
   };
   for (const auto& c : cases) {
     SlashParts parts = slash_split(c.text);
     EXPECT_EQ(parts.part1, c.part1) << c.text;
     EXPECT_EQ(parts.part2, c.part2) << c.text;
     EXPECT_EQ(parts.part3, c.part3) << c.text;
+    // The element lines' views give the same parts.
+    SlashViews views = slash_views(c.text);
+    EXPECT_EQ(views.part1, c.part1) << c.text;
+    EXPECT_EQ(views.part2, c.part2) << c.text;
+    EXPECT_EQ(views.part3, c.part3) << c.text;
   }
 }
 

@@ -1,6 +1,7 @@
 // Library sources (pulse, sine, polynomial) and the analysis inputs the sources record.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,6 +191,36 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 2, 1), "R1");
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 0, 7), "VOUT");
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 3, 0), "*NotFound*");
+}
+
+// An element's entry added by its name and nodes indexes as the same text added whole,
+// also when the name holds a '/' (its node text then starts inside the name) or a node
+// is negative.
+TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
+  struct Element {
+    std::string name;
+    std::int16_t node1, node2;
+  };
+  const std::vector<Element> elements = {
+      {"R1", 1, 2}, {"V1", 2, 1}, {"DA/3", 4, 5}, {"", 7, 0}, {"X/", -1, 3}, {"R2", 1, 2}, {"L1", 0, -1},
+  };
+  BranchTable by_nodes;
+  BranchTable by_text;
+  for (const Element& e : elements) {
+    by_nodes.add(e.name, e.node1, e.node2);
+    by_text.add(e.name + "/" + std::to_string(e.node1) + "/" + std::to_string(e.node2));
+  }
+  ASSERT_EQ(by_nodes.entries(), by_text.entries());
+  for (int e = 0; e < by_text.size(); ++e) {
+    EXPECT_EQ(by_nodes.name(e), by_text.name(e)) << e;
+    EXPECT_EQ(by_nodes.node_text(e), by_text.node_text(e)) << e;
+    EXPECT_EQ(by_nodes.next_numbered(e), by_text.next_numbered(e)) << e;
+  }
+  for (int a = -1; a <= 7; ++a) {
+    for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
+  }
+  for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9"})
+    EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
 }
 
 }  // namespace

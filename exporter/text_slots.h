@@ -1,0 +1,77 @@
+// An open-addressing index of entry numbers by text, for the tables of one element
+// walk: the owner keeps the texts (an entry number gives its text through a callback)
+// and the index keeps only the numbers, so adding an entry allocates nothing once the
+// slots have grown to the size of a circuit. Clearing keeps the slots' memory.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qlx::exporter {
+
+// FNV-1a over the bytes of a text, each byte passed through `fold` first.
+template <class Fold>
+std::uint64_t text_hash(std::string_view text, Fold fold) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char ch : text) {
+    hash ^= static_cast<unsigned char>(fold(ch));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+class TextSlots {
+ public:
+  void clear() {
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
+    used_ = 0;
+  }
+
+  // The entry whose text `same(entry)` accepts among those of the text's hash; -1 for
+  // none.
+  template <class Same>
+  int find(std::uint64_t hash, Same same) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t at = hash & mask(); slots_[at].entry != kEmpty.entry; at = (at + 1) & mask()) {
+      if (slots_[at].hash == hash && same(slots_[at].entry)) return slots_[at].entry;
+    }
+    return -1;
+  }
+
+  // Adds an entry of a text that find did not find.
+  void insert(std::uint64_t hash, int entry) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    place(hash, entry);
+    ++used_;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash;
+    int entry;
+  };
+  static constexpr Slot kEmpty{0, -1};
+
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  void place(std::uint64_t hash, int entry) {
+    std::size_t at = hash & mask();
+    while (slots_[at].entry != kEmpty.entry) at = (at + 1) & mask();
+    slots_[at] = {hash, entry};
+  }
+
+  void grow() {
+    std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 64), kEmpty);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.entry != kEmpty.entry) place(slot.hash, slot.entry);
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace qlx::exporter

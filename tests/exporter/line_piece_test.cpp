@@ -1,0 +1,39 @@
+#include "exporter/line_piece.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exporter/deck.h"
+
+namespace qlx::exporter {
+namespace {
+
+// A piece's numbers are the texts append_int writes, for the node and counter values
+// the element lines put in pieces and beyond.
+TEST(LinePiece, NumbersAreWrittenAsAppendIntWritesThem) {
+  for (long value = -40000; value <= 40000; value += 7) {
+    std::string expected = "  ";
+    append_int(expected, value);
+    expected += ' ';
+    LinePiece piece;
+    piece.add("  ").add_number(value).add(' ');
+    ASSERT_EQ(piece.view(), expected) << value;
+  }
+  for (long value : {0L, 9L, 10L, 99L, 100L, 32767L, -32768L, 2147483647L, -9223372036854775807L - 1}) {
+    std::string expected;
+    append_int(expected, value);
+    LinePiece piece;
+    ASSERT_EQ(piece.add_number(value).view(), expected) << value;
+  }
+}
+
+TEST(LinePiece, AppendsItsTextToTheLine) {
+  std::string line = "R1";
+  LinePiece piece;
+  piece.add("  ").add_number(3).add("  ").add_number(0).add(' ').append_to(line);
+  EXPECT_EQ(line, "R1  3  0 ");
+}
+
+}  // namespace
+}  // namespace qlx::exporter

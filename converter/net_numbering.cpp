@@ -18,6 +18,28 @@ int PointTable::root(int node) const {
   return node;
 }
 
+void PointTable::start(const PointBox& box, std::size_t points, std::size_t max_grid_cells) {
+  for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
+  filled_.clear();
+  nodes_.resize(1);
+  nodes_.reserve(points + 1);
+  points_ = 0;
+  grid_width_ = 0;
+  slots_.clear();
+  if (box.x1 >= box.x0 && box.y1 >= box.y0) {
+    const auto width = static_cast<std::size_t>(static_cast<long long>(box.x1) - box.x0 + 1);
+    const auto height = static_cast<std::size_t>(static_cast<long long>(box.y1) - box.y0 + 1);
+    if (width <= max_grid_cells && height <= max_grid_cells / width) {
+      grid_box_ = box;
+      grid_width_ = width;
+      if (grid_.size() < width * height) grid_.resize(width * height, kFree);
+      filled_.reserve(points);
+      return;
+    }
+  }
+  make_room(points);
+}
+
 std::size_t PointTable::slot_of(Point p) const {
   const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
                             static_cast<std::uint32_t>(p.y);
@@ -40,30 +62,38 @@ void PointTable::grow(std::size_t slots) {
 }
 
 void PointTable::make_room(std::size_t points) {
+  if (uses_grid()) return;
   // At most half the slots are used, so a probe ends soon.
-  if (slots_.empty() || 2 * (nodes_.size() + points) > slots_.size()) {
+  if (slots_.empty() || 2 * (points_ + points) > slots_.size()) {
     std::size_t slots = slots_.empty() ? 1024 : 2 * slots_.size();
-    while (slots < 2 * (nodes_.size() + points)) slots *= 2;
+    while (slots < 2 * (points_ + points)) slots *= 2;
     grow(slots);
   }
 }
 
-void PointTable::reserve(std::size_t points) {
-  make_room(points > size() ? points - size() : 0);
-  nodes_.reserve(points + 1);
+inline int PointTable::find(Point p, std::size_t& where) const {
+  if (uses_grid()) {
+    where = grid_cell(p);
+    return grid_[where];
+  }
+  where = slot_of(p);
+  return slots_[where].node;
 }
 
-int PointTable::insert(std::size_t slot, Point p, int net) {
+inline void PointTable::put(std::size_t where, Point p, int node) {
+  if (uses_grid()) {
+    grid_[where] = node;
+    filled_.push_back(static_cast<std::uint32_t>(where));
+  } else {
+    slots_[where] = Slot{p, node};
+  }
+  ++points_;
+}
+
+int PointTable::new_node(int net) {
   const int node = static_cast<int>(nodes_.size());
-  slots_[slot] = Slot{p, node};
   nodes_.push_back({node, net, 1});
   return node;
-}
-
-inline void PointTable::insert_under(std::size_t slot, Point p, int root) {
-  slots_[slot] = Slot{p, static_cast<int>(nodes_.size())};
-  nodes_.push_back({root, kUnnumbered, 1});
-  ++nodes_[static_cast<std::size_t>(root)].tree_size;
 }
 
 int PointTable::unite(int a, int b) {
@@ -88,37 +118,62 @@ void PointTable::join(Point a, Point b) {
   }
   // A point joined to itself is only put into the table.
   make_room(1);
-  const std::size_t slot = slot_of(a);
-  if (slots_[slot].node == kFree) insert(slot, a, kUnnumbered);
+  std::size_t where = 0;
+  if (find(a, where) == kFree) put(where, a, new_node(kUnnumbered));
 }
 
 void PointTable::join_run(Point start, Point step, int steps) {
   if (steps <= 0) return;
   make_room(static_cast<std::size_t>(steps) + 1);
-  // p's root is carried from one step to the next, and a point that is new joins its
-  // tree directly: each point is sought once.
-  Point p = start;
-  const std::size_t start_slot = slot_of(p);
-  int p_root = slots_[start_slot].node == kFree ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
-  for (int i = 0; i < steps; ++i) {
-    const Point next{p.x + step.x, p.y + step.y};
-    const std::size_t next_slot = slot_of(next);
-    const int next_node = slots_[next_slot].node;
-    if (next_node == kFree) {
-      insert_under(next_slot, next, p_root);
-    } else {
-      p_root = unite(p_root, root(next_node));
+  // The run's root is carried from one step to the next, and a point that is new
+  // refers to it directly: each point is sought once.
+  std::size_t where = 0;
+  int run_root = find(start, where);
+  if (run_root == kFree) {
+    run_root = new_node(kUnnumbered);
+    put(where, start, run_root);
+  } else {
+    run_root = root(run_root);
+  }
+  if (uses_grid()) {
+    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
+    // does every point between them.
+    const std::size_t move = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step.y) *
+                                                          static_cast<std::ptrdiff_t>(grid_width_) +
+                                                      step.x);
+    std::size_t cell = where;
+    for (int i = 0; i < steps; ++i) {
+      cell += move;
+      const int node = grid_[cell];
+      if (node == kFree) {
+        grid_[cell] = run_root;
+        filled_.push_back(static_cast<std::uint32_t>(cell));
+      } else {
+        run_root = unite(run_root, root(node));
+      }
     }
-    p = next;
+    points_ = filled_.size();
+    return;
+  }
+  Point p = start;
+  for (int i = 0; i < steps; ++i) {
+    p = {p.x + step.x, p.y + step.y};
+    const std::size_t slot = slot_of(p);
+    const int node = slots_[slot].node;
+    if (node == kFree) {
+      put(slot, p, run_root);
+    } else {
+      run_root = unite(run_root, root(node));
+    }
   }
 }
 
 void PointTable::ground(Point p) {
   make_room(1);
-  const std::size_t slot = slot_of(p);
-  const int node = slots_[slot].node;
+  std::size_t where = 0;
+  const int node = find(p, where);
   if (node == kFree) {
-    insert(slot, p, kGround);
+    put(where, p, new_node(kGround));
   } else {
     nodes_[static_cast<std::size_t>(root(node))].net = kGround;
   }
@@ -126,10 +181,10 @@ void PointTable::ground(Point p) {
 
 int PointTable::pin_net(Point p, int& net_counter) {
   make_room(1);
-  const std::size_t slot = slot_of(p);
-  const int node = slots_[slot].node;
+  std::size_t where = 0;
+  const int node = find(p, where);
   if (node == kFree) {
-    insert(slot, p, ++net_counter);
+    put(where, p, new_node(++net_counter));
     return net_counter;
   }
   int& net = nodes_[static_cast<std::size_t>(root(node))].net;
@@ -138,10 +193,16 @@ int PointTable::pin_net(Point p, int& net_counter) {
 }
 
 int PointTable::net_of(Point p) const {
-  if (slots_.empty()) return kUnnumbered;
-  const Slot& s = slots_[slot_of(p)];
-  if (s.node == kFree) return kUnnumbered;
-  return nodes_[static_cast<std::size_t>(root(s.node))].net;
+  int node = kFree;
+  if (uses_grid()) {
+    const PointBox& b = grid_box_;
+    if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return kUnnumbered;
+    node = grid_[grid_cell(p)];
+  } else if (!slots_.empty()) {
+    node = slots_[slot_of(p)].node;
+  }
+  if (node == kFree) return kUnnumbered;
+  return nodes_[static_cast<std::size_t>(root(node))].net;
 }
 
 namespace {
@@ -184,28 +245,45 @@ bool carries_old_nodes(int cls) {
   }
 }
 
-// How many points the drawing can put into the point table: every point of each wire
-// piece, the ends of tie pairs, grounds and ties, and every pin.
-std::size_t point_bound(const KindTable& kinds, const std::vector<Component>& list) {
-  std::size_t points = 0;
+// The box that holds every point the drawing puts into the point table (every point
+// of each wire piece, the ends of tie pairs, grounds, ties and every pin) and how many
+// such points there can be.
+void drawing_extent(const KindTable& kinds, const std::vector<Component>& list, PointBox& box,
+                    std::size_t& points) {
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
-    if (kind.element_class == formats::kClassWirePiece) {
+    const int cls = kind.element_class;
+    const Point at{c.x, c.y};
+    if (cls == formats::kClassWirePiece) {
       const Point v = wire_vector(kind, c);
-      points += static_cast<std::size_t>(std::max(std::abs(v.x), std::abs(v.y))) + 1;
-    } else {
-      points += 2 + static_cast<std::size_t>(std::max(kind.pins.count, 0));
+      const int steps = std::max(std::abs(v.x), std::abs(v.y));
+      box.add(at);
+      box.add({at.x + steps * sign(v.x), at.y + steps * sign(v.y)});
+      points += static_cast<std::size_t>(steps) + 1;
+    } else if (cls == formats::kClassTiePair) {
+      const Point v = wire_vector(kind, c);
+      box.add(at);
+      box.add({at.x + v.x, at.y + v.y});
+      points += 2;
+    } else if (cls == formats::kClassGround || cls == formats::kClassTie) {
+      box.add(at);
+      points += 1;
+    }
+    if (kind.pin_nets) {
+      for (int k = 0; k < kind.pins.count; ++k) box.add(pin_point(kind, c, k));
+      points += static_cast<std::size_t>(std::max(kind.pins.count, 0));
     }
   }
-  return points;
 }
 
 }  // namespace
 
-void number_nets(const KindTable& kinds, Circuit& circuit) {
-  PointTable table;
+void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, std::size_t max_grid_cells) {
   const auto& list = circuit.components;
-  table.reserve(point_bound(kinds, list));
+  PointBox box;
+  std::size_t points = 0;
+  drawing_extent(kinds, list, box, points);
+  table.start(box, points, max_grid_cells);
   circuit.pin_nets.assign(list.size(), {});
 
   // Wires and grounds.

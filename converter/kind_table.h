@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct KindFacts {
   // (that of a wire piece).
   std::array<std::array<Point, formats::kMaxShapePins>, kOrientationCodes> placed_pins{};
   std::array<Point, kOrientationCodes> placed_wire{};
+  // How far a point that the kind puts into a drawing (a pin, a point of its wire)
+  // can lie from the component's position along either axis, in any orientation.
+  int reach = 0;
   // Pin slot k to the pin its pin order character names (0-based), -1 for none: only
   // the slots of the shape carry a pin.
   std::array<int, formats::kPinOrderChars> pin_map{};
@@ -75,6 +79,14 @@ class KindTable {
         }
         const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
         f.placed_wire[code] = placed_offset(b.dx - a.dx, b.dy - a.dy, o);
+      }
+      for (int p = 0; p < f.pins.count; ++p) {
+        const formats::PinOffset off = f.offsets[static_cast<std::size_t>(p)];
+        f.reach = std::max({f.reach, std::abs(off.dx), std::abs(off.dy)});
+      }
+      if (f.pins.count >= 2) {
+        const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
+        f.reach = std::max({f.reach, std::abs(b.dx - a.dx), std::abs(b.dy - a.dy)});
       }
       f.pin_map = kinds.spice_pins(k);
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)

@@ -18,11 +18,10 @@ int PointTable::root(int node) const {
   return node;
 }
 
-void PointTable::start(const PointBox& box, std::size_t points, std::size_t max_grid_cells) {
+void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
   for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
   filled_.clear();
   nodes_.resize(1);
-  nodes_.reserve(points + 1);
   points_ = 0;
   grid_width_ = 0;
   slots_.clear();
@@ -33,11 +32,8 @@ void PointTable::start(const PointBox& box, std::size_t points, std::size_t max_
       grid_box_ = box;
       grid_width_ = width;
       if (grid_.size() < width * height) grid_.resize(width * height, kFree);
-      filled_.reserve(points);
-      return;
     }
   }
-  make_room(points);
 }
 
 std::size_t PointTable::slot_of(Point p) const {
@@ -245,48 +241,32 @@ bool carries_old_nodes(int cls) {
   }
 }
 
-// The box that holds every point the drawing puts into the point table (every point
-// of each wire piece, the ends of tie pairs, grounds, ties and every pin) and how many
-// such points there can be.
-void drawing_extent(const KindTable& kinds, const std::vector<Component>& list, PointBox& box,
-                    std::size_t& points) {
+// A box that holds every point the drawing puts into the point table: the
+// components' positions widened by the farthest reach of their kinds.
+PointBox drawing_box(const KindTable& kinds, const std::vector<Component>& list) {
+  PointBox box;
+  if (list.empty()) return box;
+  box = {list[0].x, list[0].y, list[0].x, list[0].y};
+  int reach = 0;
   for (const Component& c : list) {
-    const KindFacts& kind = kinds[c.kind];
-    const int cls = kind.element_class;
-    const Point at{c.x, c.y};
-    if (cls == formats::kClassWirePiece) {
-      const Point v = wire_vector(kind, c);
-      const int steps = std::max(std::abs(v.x), std::abs(v.y));
-      box.add(at);
-      box.add({at.x + steps * sign(v.x), at.y + steps * sign(v.y)});
-      points += static_cast<std::size_t>(steps) + 1;
-    } else if (cls == formats::kClassTiePair) {
-      const Point v = wire_vector(kind, c);
-      box.add(at);
-      box.add({at.x + v.x, at.y + v.y});
-      points += 2;
-    } else if (cls == formats::kClassGround || cls == formats::kClassTie) {
-      box.add(at);
-      points += 1;
-    }
-    if (kind.pin_nets) {
-      for (int k = 0; k < kind.pins.count; ++k) box.add(pin_point(kind, c, k));
-      points += static_cast<std::size_t>(std::max(kind.pins.count, 0));
-    }
+    box.x0 = std::min(box.x0, c.x);
+    box.x1 = std::max(box.x1, c.x);
+    box.y0 = std::min(box.y0, c.y);
+    box.y1 = std::max(box.y1, c.y);
+    reach = std::max(reach, kinds[c.kind].reach);
   }
+  return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
 }
 
 }  // namespace
 
 void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, std::size_t max_grid_cells) {
   const auto& list = circuit.components;
-  PointBox box;
-  std::size_t points = 0;
-  drawing_extent(kinds, list, box, points);
-  table.start(box, points, max_grid_cells);
+  table.start(drawing_box(kinds, list), max_grid_cells);
   circuit.pin_nets.assign(list.size(), {});
 
-  // Wires and grounds.
+  // Wires and grounds; the ties are gathered.
+  std::vector<const Component*> ties;
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
     const int cls = kind.element_class;
@@ -299,16 +279,14 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     } else if (cls == formats::kClassWirePiece) {
       Point v = wire_vector(kind, c);
       table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+    } else if (cls == formats::kClassTie) {
+      ties.push_back(&c);
     }
   }
 
   // Ties of equal text make one net. Which pairs are joined in which order does not
   // change the nets, so each tie is joined to the first tie of its text: the ties are
   // sorted by text once in place of comparing every pair.
-  std::vector<const Component*> ties;
-  for (const Component& c : list) {
-    if (kinds[c.kind].element_class == formats::kClassTie) ties.push_back(&c);
-  }
   std::stable_sort(ties.begin(), ties.end(),
                    [](const Component* a, const Component* b) { return a->text < b->text; });
   std::size_t first = 0;

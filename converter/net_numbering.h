@@ -17,17 +17,6 @@ namespace qlx::converter {
 // A rectangle of points, corners included; empty when a corner passes the other.
 struct PointBox {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-  void add(Point p) {
-    if (x1 < x0) {
-      x0 = x1 = p.x;
-      y0 = y1 = p.y;
-      return;
-    }
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
 };
 
 // The point table: every point a wire, tie, ground or pin puts into the drawing, and
@@ -53,8 +42,8 @@ class PointTable {
   static constexpr std::size_t kMaxGridCells = std::size_t{1} << 20;
 
   // Empties the table for a drawing whose points (joined, grounded or pins) all lie in
-  // `box`, with at most `points` of them.
-  void start(const PointBox& box, std::size_t points, std::size_t max_grid_cells = kMaxGridCells);
+  // `box`; its vectors keep their room for the next drawing.
+  void start(const PointBox& box, std::size_t max_grid_cells = kMaxGridCells);
 
   // Puts both points into one net; a net joined to ground is ground.
   void join(Point a, Point b);

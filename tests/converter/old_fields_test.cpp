@@ -41,6 +41,7 @@ TEST(OldFields, FieldSyntaxTable) {
        {{'T', "A"}, {'N', "", 1}, {'T', "B"}, {'N', "", 2}}},
       {"a lone CR ends a line, a lone LF too", "A\rB\nC", {{'T', "A"}, {'T', "B"}, {'T', "C"}}},
       {"empty text between commas", ",,X", {{'T', ""}, {'T', ""}, {'T', "X"}}},
+      {"empty quoted texts", "\"\",\"\"\r\n\"\"X,Y,\"\"", {{'T', ""}, {'T', ""}, {'T', ""}, {'T', "Y"}, {'T', ""}}},
       {"range ends", "-32768,32767,+5", {{'N', "", -32768}, {'N', "", 32767}, {'N', "", 5}}},
       {"number out of range", "32768", {{'N', "", 0, FieldStatus::kMalformed}}},
       {"number below the range", "-32769", {{'N', "", 0, FieldStatus::kMalformed}}},

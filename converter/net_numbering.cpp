@@ -13,11 +13,6 @@
 
 namespace qlx::converter {
 
-int PointTable::root(int node) const {
-  while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
-  return node;
-}
-
 void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
   for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
   filled_.clear();
@@ -74,22 +69,6 @@ inline int PointTable::find(Point p, std::size_t& where) const {
   }
   where = slot_of(p);
   return slots_[where].node;
-}
-
-inline void PointTable::put(std::size_t where, Point p, int node) {
-  if (uses_grid()) {
-    grid_[where] = node;
-    filled_.push_back(static_cast<std::uint32_t>(where));
-  } else {
-    slots_[where] = Slot{p, node};
-  }
-  ++points_;
-}
-
-int PointTable::new_node(int net) {
-  const int node = static_cast<int>(nodes_.size());
-  nodes_.push_back({node, net, 1});
-  return node;
 }
 
 int PointTable::unite(int a, int b) {
@@ -175,17 +154,15 @@ void PointTable::ground(Point p) {
   }
 }
 
-int PointTable::pin_net(Point p, int& net_counter) {
+int PointTable::hashed_pin_net(Point p, int& net_counter) {
   make_room(1);
-  std::size_t where = 0;
-  const int node = find(p, where);
+  const std::size_t slot = slot_of(p);
+  const int node = slots_[slot].node;
   if (node == kFree) {
-    put(where, p, new_node(++net_counter));
+    put(slot, p, new_node(++net_counter));
     return net_counter;
   }
-  int& net = nodes_[static_cast<std::size_t>(root(node))].net;
-  if (net == kUnnumbered) net = ++net_counter;
-  return net;
+  return numbered_net(node, net_counter);
 }
 
 int PointTable::net_of(Point p) const {

@@ -54,7 +54,17 @@ class PointTable {
   void ground(Point p);
   // The net of a pin at p: ground 0, the number its net has, or else the next number
   // after `net_counter`, which then counts it. A new point makes a net of its own.
-  int pin_net(Point p, int& net_counter);
+  int pin_net(Point p, int& net_counter) {
+    if (!uses_grid()) return hashed_pin_net(p, net_counter);
+    // Every pin of a drawing is sought: the grid's case is written out here.
+    const std::size_t cell = grid_cell(p);
+    const int node = grid_[cell];
+    if (node == kFree) {
+      put(cell, p, new_node(++net_counter));
+      return net_counter;
+    }
+    return numbered_net(node, net_counter);
+  }
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;
@@ -70,12 +80,30 @@ class PointTable {
     Point point;
     int node = kFree;
   };
-  int root(int node) const;
+  int root(int node) const {
+    while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
+    return node;
+  }
+  // The net of the node's net for a pin: its number, or else the next one.
+  int numbered_net(int node, int& net_counter) {
+    int& net = nodes_[static_cast<std::size_t>(root(node))].net;
+    if (net == kUnnumbered) net = ++net_counter;
+    return net;
+  }
+  int hashed_pin_net(Point p, int& net_counter);
   // The node that p refers to, kFree for a new point; `where` is set to its grid cell
   // or hash slot for put.
   int find(Point p, std::size_t& where) const;
   // A new point p at the cell or slot that find gave refers to `node` from now on.
-  void put(std::size_t where, Point p, int node);
+  void put(std::size_t where, Point p, int node) {
+    if (uses_grid()) {
+      grid_[where] = node;
+      filled_.push_back(static_cast<std::uint32_t>(where));
+    } else {
+      slots_[where] = Slot{p, node};
+    }
+    ++points_;
+  }
   std::size_t grid_cell(Point p) const {
     return static_cast<std::size_t>(p.y - grid_box_.y0) * grid_width_ + static_cast<std::size_t>(p.x - grid_box_.x0);
   }
@@ -85,7 +113,11 @@ class PointTable {
   // Room for this many more points in the hash table.
   void make_room(std::size_t points);
   // A new net of one node; returns the node.
-  int new_node(int net);
+  int new_node(int net) {
+    const int node = static_cast<int>(nodes_.size());
+    nodes_.push_back({node, net, 1});
+    return node;
+  }
   // One net of the two whose roots are given; returns its root.
   int unite(int a, int b);
 

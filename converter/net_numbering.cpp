@@ -277,12 +277,12 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
 
   // Pins, in component and pin order.
   int net_counter = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Component& c = list[i];
+  PinNets* nets = circuit.pin_nets.data();
+  for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
+    PinNets& own = *nets++;
     if (!kind.pin_nets) continue;
-    PinNets& nets = circuit.pin_nets[i];
-    for (int k = 0; k < kind.pins.count; ++k) nets.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    for (int k = 0; k < kind.pins.count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
   }
 
   // Labels.
@@ -294,10 +294,10 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
 
 void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   circuit.renumber_map.fill(-1);
-  for (std::size_t i = 0; i < circuit.components.size(); ++i) {
-    const Component& c = circuit.components[i];
+  const PinNets* pin_nets = circuit.pin_nets.data();
+  for (const Component& c : circuit.components) {
+    const PinNets& nets = *pin_nets++;
     if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
-    const PinNets& nets = circuit.pin_nets[i];
     for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
       int o = c.old_nodes[k];
       if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];

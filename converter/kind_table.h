@@ -61,6 +61,7 @@ class KindTable {
   KindTable() = default;
   explicit KindTable(const formats::ComponentDefinitions& kinds) {
     facts_.resize(static_cast<std::size_t>(std::max(kinds.kind_count(), 0)) + 1);
+    kinds_ = static_cast<unsigned>(facts_.size());
     for (int k = 0; k < static_cast<int>(facts_.size()); ++k) {
       KindFacts& f = facts_[static_cast<std::size_t>(k)];
       f.name = kinds.kind_name(k);
@@ -107,7 +108,8 @@ class KindTable {
   bool built() const { return !facts_.empty(); }
   // A kind outside 0..NT reads as kind 0, as in the definitions.
   const KindFacts& operator[](int k) const {
-    return facts_[k >= 0 && static_cast<std::size_t>(k) < facts_.size() ? static_cast<std::size_t>(k) : 0];
+    // Compared with a count kept beside the facts: their size would be a division.
+    return facts_[static_cast<unsigned>(k) < kinds_ ? static_cast<std::size_t>(k) : 0];
   }
   // The first kind 1..NT of that element class, as ComponentDefinitions::find_kind_by_class.
   std::optional<int> find_kind_by_class(int element_class) const {
@@ -120,6 +122,7 @@ class KindTable {
 
  private:
   std::vector<KindFacts> facts_;
+  unsigned kinds_ = 0;  // facts_.size()
   // By element class from the lowest class of a kind on: the first kind, -1 for none.
   std::vector<int> first_of_class_;
   int lowest_class_ = 0;

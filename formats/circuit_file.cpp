@@ -211,15 +211,12 @@ std::string circuit_number_form(int n) {
   return std::string(text, put_number_form(text, n));
 }
 
-char* CircuitFileWriter::room(std::size_t n) {
-  if (capacity_ - size_ < n) {
-    std::size_t capacity = std::max(2 * capacity_, std::max(size_ + n, std::size_t{1} << 15));
-    auto bigger = std::make_unique<char[]>(capacity);
-    if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
-    buffer_ = std::move(bigger);
-    capacity_ = capacity;
-  }
-  return buffer_.get() + size_;
+void CircuitFileWriter::grow(std::size_t n) {
+  std::size_t capacity = std::max(2 * capacity_, std::max(size_ + n, std::size_t{1} << 15));
+  auto bigger = std::make_unique<char[]>(capacity);
+  if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
 }
 
 void CircuitFileWriter::line(std::string_view t) {

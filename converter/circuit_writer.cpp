@@ -1,6 +1,7 @@
 #include "converter/circuit_writer.h"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -137,14 +138,17 @@ void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const Ou
                         formats::CircuitFileWriter& out, formats::CircuitFile& analysis) {
   out.start(circuit.settings.library_name);
   out.component_count(static_cast<int>(circuit.components.size()));
-  for (std::size_t i = 0; i < circuit.components.size(); ++i) {
-    const Component& c = circuit.components[i];
+  auto component = [&](const Component& c, std::span<const int> nets) {
     const KindFacts& kind = kinds[c.kind];
     const int last_pin = kind.no_pins ? formats::kNoPins : kind.pins.count - 1;
-    std::span<const int> nets;
-    if (i < circuit.pin_nets.size()) nets = circuit.pin_nets[i];
     out.component(kind.name, c.x, c.y, c.orientation, last_pin, nets, c.text);
-  }
+  };
+  // The pin net table has one entry per component once the nets are numbered; before
+  // that every node is written as 0.
+  const std::size_t numbered = std::min(circuit.pin_nets.size(), circuit.components.size());
+  const PinNets* nets = circuit.pin_nets.data();
+  for (const Component& c : std::span(circuit.components).first(numbered)) component(c, *nets++);
+  for (const Component& c : std::span(circuit.components).subspan(numbered)) component(c, {});
   out.label_count(static_cast<int>(circuit.labels.size()));
   for (const NodeLabel& label : circuit.labels) out.label(label.x, label.y, label.net, label.text);
 

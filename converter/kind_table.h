@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct KindFacts {
   // (that of a wire piece).
   std::array<std::array<Point, formats::kMaxShapePins>, kOrientationCodes> placed_pins{};
   std::array<Point, kOrientationCodes> placed_wire{};
+  // How far a point that the kind puts into a drawing (a pin, a point of its wire)
+  // can lie from the component's position along either axis, in any orientation.
+  int reach = 0;
   // Pin slot k to the pin its pin order character names (0-based), -1 for none: only
   // the slots of the shape carry a pin.
   std::array<int, formats::kPinOrderChars> pin_map{};
@@ -57,6 +61,7 @@ class KindTable {
   KindTable() = default;
   explicit KindTable(const formats::ComponentDefinitions& kinds) {
     facts_.resize(static_cast<std::size_t>(std::max(kinds.kind_count(), 0)) + 1);
+    kinds_ = static_cast<unsigned>(facts_.size());
     for (int k = 0; k < static_cast<int>(facts_.size()); ++k) {
       KindFacts& f = facts_[static_cast<std::size_t>(k)];
       f.name = kinds.kind_name(k);
@@ -75,6 +80,14 @@ class KindTable {
         }
         const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
         f.placed_wire[code] = placed_offset(b.dx - a.dx, b.dy - a.dy, o);
+      }
+      for (int p = 0; p < f.pins.count; ++p) {
+        const formats::PinOffset off = f.offsets[static_cast<std::size_t>(p)];
+        f.reach = std::max({f.reach, std::abs(off.dx), std::abs(off.dy)});
+      }
+      if (f.pins.count >= 2) {
+        const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
+        f.reach = std::max({f.reach, std::abs(b.dx - a.dx), std::abs(b.dy - a.dy)});
       }
       f.pin_map = kinds.spice_pins(k);
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
@@ -95,7 +108,8 @@ class KindTable {
   bool built() const { return !facts_.empty(); }
   // A kind outside 0..NT reads as kind 0, as in the definitions.
   const KindFacts& operator[](int k) const {
-    return facts_[k >= 0 && static_cast<std::size_t>(k) < facts_.size() ? static_cast<std::size_t>(k) : 0];
+    // Compared with a count kept beside the facts: their size would be a division.
+    return facts_[static_cast<unsigned>(k) < kinds_ ? static_cast<std::size_t>(k) : 0];
   }
   // The first kind 1..NT of that element class, as ComponentDefinitions::find_kind_by_class.
   std::optional<int> find_kind_by_class(int element_class) const {
@@ -108,6 +122,7 @@ class KindTable {
 
  private:
   std::vector<KindFacts> facts_;
+  unsigned kinds_ = 0;  // facts_.size()
   // By element class from the lowest class of a kind on: the first kind, -1 for none.
   std::vector<int> first_of_class_;
   int lowest_class_ = 0;

@@ -27,6 +27,14 @@ namespace {
 
 // The record a text names by number: rounded, 0 when out of range or not a number.
 int record_number(std::string_view text) {
+  // A text of digits alone, as most record numbers are written, is its value: the
+  // number read below gives the same for it, with no fraction to round.
+  if (!text.empty() && text.size() <= 9) {
+    std::size_t i = 0;
+    int value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+    if (i == text.size()) return value <= 49 ? value : 0;
+  }
   double v = console::leading_double(text);
   if (!(v > -1.0 && v < 50.0)) return 0;
   long n = std::lround(v);

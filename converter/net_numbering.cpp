@@ -13,9 +13,22 @@
 
 namespace qlx::converter {
 
-int PointTable::root(int node) const {
-  while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
-  return node;
+void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
+  for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
+  filled_.clear();
+  nodes_.resize(1);
+  points_ = 0;
+  grid_width_ = 0;
+  slots_.clear();
+  if (box.x1 >= box.x0 && box.y1 >= box.y0) {
+    const auto width = static_cast<std::size_t>(static_cast<long long>(box.x1) - box.x0 + 1);
+    const auto height = static_cast<std::size_t>(static_cast<long long>(box.y1) - box.y0 + 1);
+    if (width <= max_grid_cells && height <= max_grid_cells / width) {
+      grid_box_ = box;
+      grid_width_ = width;
+      if (grid_.size() < width * height) grid_.resize(width * height, kFree);
+    }
+  }
 }
 
 std::size_t PointTable::slot_of(Point p) const {
@@ -40,30 +53,22 @@ void PointTable::grow(std::size_t slots) {
 }
 
 void PointTable::make_room(std::size_t points) {
+  if (uses_grid()) return;
   // At most half the slots are used, so a probe ends soon.
-  if (slots_.empty() || 2 * (nodes_.size() + points) > slots_.size()) {
+  if (slots_.empty() || 2 * (points_ + points) > slots_.size()) {
     std::size_t slots = slots_.empty() ? 1024 : 2 * slots_.size();
-    while (slots < 2 * (nodes_.size() + points)) slots *= 2;
+    while (slots < 2 * (points_ + points)) slots *= 2;
     grow(slots);
   }
 }
 
-void PointTable::reserve(std::size_t points) {
-  make_room(points > size() ? points - size() : 0);
-  nodes_.reserve(points + 1);
-}
-
-int PointTable::insert(std::size_t slot, Point p, int net) {
-  const int node = static_cast<int>(nodes_.size());
-  slots_[slot] = Slot{p, node};
-  nodes_.push_back({node, net, 1});
-  return node;
-}
-
-inline void PointTable::insert_under(std::size_t slot, Point p, int root) {
-  slots_[slot] = Slot{p, static_cast<int>(nodes_.size())};
-  nodes_.push_back({root, kUnnumbered, 1});
-  ++nodes_[static_cast<std::size_t>(root)].tree_size;
+inline int PointTable::find(Point p, std::size_t& where) const {
+  if (uses_grid()) {
+    where = grid_cell(p);
+    return grid_[where];
+  }
+  where = slot_of(p);
+  return slots_[where].node;
 }
 
 int PointTable::unite(int a, int b) {
@@ -88,60 +93,89 @@ void PointTable::join(Point a, Point b) {
   }
   // A point joined to itself is only put into the table.
   make_room(1);
-  const std::size_t slot = slot_of(a);
-  if (slots_[slot].node == kFree) insert(slot, a, kUnnumbered);
+  std::size_t where = 0;
+  if (find(a, where) == kFree) put(where, a, new_node(kUnnumbered));
 }
 
 void PointTable::join_run(Point start, Point step, int steps) {
   if (steps <= 0) return;
   make_room(static_cast<std::size_t>(steps) + 1);
-  // p's root is carried from one step to the next, and a point that is new joins its
-  // tree directly: each point is sought once.
-  Point p = start;
-  const std::size_t start_slot = slot_of(p);
-  int p_root = slots_[start_slot].node == kFree ? insert(start_slot, p, kUnnumbered) : root(slots_[start_slot].node);
-  for (int i = 0; i < steps; ++i) {
-    const Point next{p.x + step.x, p.y + step.y};
-    const std::size_t next_slot = slot_of(next);
-    const int next_node = slots_[next_slot].node;
-    if (next_node == kFree) {
-      insert_under(next_slot, next, p_root);
-    } else {
-      p_root = unite(p_root, root(next_node));
+  // The run's root is carried from one step to the next, and a point that is new
+  // refers to it directly: each point is sought once.
+  std::size_t where = 0;
+  int run_root = find(start, where);
+  if (run_root == kFree) {
+    run_root = new_node(kUnnumbered);
+    put(where, start, run_root);
+  } else {
+    run_root = root(run_root);
+  }
+  if (uses_grid()) {
+    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
+    // does every point between them.
+    const std::size_t move = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step.y) *
+                                                          static_cast<std::ptrdiff_t>(grid_width_) +
+                                                      step.x);
+    std::size_t cell = where;
+    for (int i = 0; i < steps; ++i) {
+      cell += move;
+      const int node = grid_[cell];
+      if (node == kFree) {
+        grid_[cell] = run_root;
+        filled_.push_back(static_cast<std::uint32_t>(cell));
+      } else {
+        run_root = unite(run_root, root(node));
+      }
     }
-    p = next;
+    points_ = filled_.size();
+    return;
+  }
+  Point p = start;
+  for (int i = 0; i < steps; ++i) {
+    p = {p.x + step.x, p.y + step.y};
+    const std::size_t slot = slot_of(p);
+    const int node = slots_[slot].node;
+    if (node == kFree) {
+      put(slot, p, run_root);
+    } else {
+      run_root = unite(run_root, root(node));
+    }
   }
 }
 
 void PointTable::ground(Point p) {
   make_room(1);
-  const std::size_t slot = slot_of(p);
-  const int node = slots_[slot].node;
+  std::size_t where = 0;
+  const int node = find(p, where);
   if (node == kFree) {
-    insert(slot, p, kGround);
+    put(where, p, new_node(kGround));
   } else {
     nodes_[static_cast<std::size_t>(root(node))].net = kGround;
   }
 }
 
-int PointTable::pin_net(Point p, int& net_counter) {
+int PointTable::hashed_pin_net(Point p, int& net_counter) {
   make_room(1);
   const std::size_t slot = slot_of(p);
   const int node = slots_[slot].node;
   if (node == kFree) {
-    insert(slot, p, ++net_counter);
+    put(slot, p, new_node(++net_counter));
     return net_counter;
   }
-  int& net = nodes_[static_cast<std::size_t>(root(node))].net;
-  if (net == kUnnumbered) net = ++net_counter;
-  return net;
+  return numbered_net(node, net_counter);
 }
 
 int PointTable::net_of(Point p) const {
-  if (slots_.empty()) return kUnnumbered;
-  const Slot& s = slots_[slot_of(p)];
-  if (s.node == kFree) return kUnnumbered;
-  return nodes_[static_cast<std::size_t>(root(s.node))].net;
+  int node = kFree;
+  if (uses_grid()) {
+    const PointBox& b = grid_box_;
+    if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return kUnnumbered;
+    node = grid_[grid_cell(p)];
+  } else if (!slots_.empty()) {
+    node = slots_[slot_of(p)].node;
+  }
+  if (node == kFree) return kUnnumbered;
+  return nodes_[static_cast<std::size_t>(root(node))].net;
 }
 
 namespace {
@@ -184,31 +218,32 @@ bool carries_old_nodes(int cls) {
   }
 }
 
-// How many points the drawing can put into the point table: every point of each wire
-// piece, the ends of tie pairs, grounds and ties, and every pin.
-std::size_t point_bound(const KindTable& kinds, const std::vector<Component>& list) {
-  std::size_t points = 0;
+// A box that holds every point the drawing puts into the point table: the
+// components' positions widened by the farthest reach of their kinds.
+PointBox drawing_box(const KindTable& kinds, const std::vector<Component>& list) {
+  PointBox box;
+  if (list.empty()) return box;
+  box = {list[0].x, list[0].y, list[0].x, list[0].y};
+  int reach = 0;
   for (const Component& c : list) {
-    const KindFacts& kind = kinds[c.kind];
-    if (kind.element_class == formats::kClassWirePiece) {
-      const Point v = wire_vector(kind, c);
-      points += static_cast<std::size_t>(std::max(std::abs(v.x), std::abs(v.y))) + 1;
-    } else {
-      points += 2 + static_cast<std::size_t>(std::max(kind.pins.count, 0));
-    }
+    box.x0 = std::min(box.x0, c.x);
+    box.x1 = std::max(box.x1, c.x);
+    box.y0 = std::min(box.y0, c.y);
+    box.y1 = std::max(box.y1, c.y);
+    reach = std::max(reach, kinds[c.kind].reach);
   }
-  return points;
+  return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
 }
 
 }  // namespace
 
-void number_nets(const KindTable& kinds, Circuit& circuit) {
-  PointTable table;
+void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, std::size_t max_grid_cells) {
   const auto& list = circuit.components;
-  table.reserve(point_bound(kinds, list));
+  table.start(drawing_box(kinds, list), max_grid_cells);
   circuit.pin_nets.assign(list.size(), {});
 
-  // Wires and grounds.
+  // Wires and grounds; the ties are gathered.
+  std::vector<const Component*> ties;
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
     const int cls = kind.element_class;
@@ -221,16 +256,14 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
     } else if (cls == formats::kClassWirePiece) {
       Point v = wire_vector(kind, c);
       table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+    } else if (cls == formats::kClassTie) {
+      ties.push_back(&c);
     }
   }
 
   // Ties of equal text make one net. Which pairs are joined in which order does not
   // change the nets, so each tie is joined to the first tie of its text: the ties are
   // sorted by text once in place of comparing every pair.
-  std::vector<const Component*> ties;
-  for (const Component& c : list) {
-    if (kinds[c.kind].element_class == formats::kClassTie) ties.push_back(&c);
-  }
   std::stable_sort(ties.begin(), ties.end(),
                    [](const Component* a, const Component* b) { return a->text < b->text; });
   std::size_t first = 0;
@@ -244,12 +277,12 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
 
   // Pins, in component and pin order.
   int net_counter = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Component& c = list[i];
+  PinNets* nets = circuit.pin_nets.data();
+  for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
+    PinNets& own = *nets++;
     if (!kind.pin_nets) continue;
-    PinNets& nets = circuit.pin_nets[i];
-    for (int k = 0; k < kind.pins.count; ++k) nets.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    for (int k = 0; k < kind.pins.count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
   }
 
   // Labels.
@@ -261,10 +294,10 @@ void number_nets(const KindTable& kinds, Circuit& circuit) {
 
 void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   circuit.renumber_map.fill(-1);
-  for (std::size_t i = 0; i < circuit.components.size(); ++i) {
-    const Component& c = circuit.components[i];
+  const PinNets* pin_nets = circuit.pin_nets.data();
+  for (const Component& c : circuit.components) {
+    const PinNets& nets = *pin_nets++;
     if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
-    const PinNets& nets = circuit.pin_nets[i];
     for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
       int o = c.old_nodes[k];
       if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];

@@ -3,6 +3,8 @@
 // touches is numbered 1, 2, ... in the order the pins are met.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +14,22 @@
 
 namespace qlx::converter {
 
+// A rectangle of points, corners included; empty when a corner passes the other.
+struct PointBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
 // The point table: every point a wire, tie, ground or pin puts into the drawing, and
-// the nets they form. A net is a tree of points whose root holds what is known of the
-// net: ground, its number, or neither yet. A lookup is a hash and a walk up a short
-// tree, and joining two nets hangs one tree under the other instead of rewriting every
-// point: a drawing of long wires stays fast however many points it has.
+// the nets they form. A net is a tree of nodes whose root holds what is known of the
+// net: ground, its number, or neither yet. A point refers to a node of its net (a point
+// that a wire run reaches first refers to the run's root itself); joining two nets hangs
+// one tree under the other instead of rewriting every point, so a drawing of long wires
+// stays fast however many points it has.
+//
+// The points are found through a grid of cells over the drawing's box when that box is
+// small enough (one cell per point: a wire run steps from cell to cell), or else through
+// a hash table. The grid is kept from drawing to drawing, and only the cells a drawing
+// filled are cleared for the next.
 //
 // The nets are all joined before the first pin is numbered; which joins come in which
 // order does not change them.
@@ -25,6 +38,12 @@ class PointTable {
   // What a net is: ground, its number (1, 2, ...), or not numbered yet.
   static constexpr int kGround = 0;
   static constexpr int kUnnumbered = -1;
+  // The largest box the grid takes (4 MB of cells); a larger one is hashed.
+  static constexpr std::size_t kMaxGridCells = std::size_t{1} << 20;
+
+  // Empties the table for a drawing whose points (joined, grounded or pins) all lie in
+  // `box`; its vectors keep their room for the next drawing.
+  void start(const PointBox& box, std::size_t max_grid_cells = kMaxGridCells);
 
   // Puts both points into one net; a net joined to ground is ground.
   void join(Point a, Point b);
@@ -35,49 +54,100 @@ class PointTable {
   void ground(Point p);
   // The net of a pin at p: ground 0, the number its net has, or else the next number
   // after `net_counter`, which then counts it. A new point makes a net of its own.
-  int pin_net(Point p, int& net_counter);
+  int pin_net(Point p, int& net_counter) {
+    if (!uses_grid()) return hashed_pin_net(p, net_counter);
+    // Every pin of a drawing is sought: the grid's case is written out here.
+    const std::size_t cell = grid_cell(p);
+    const int node = grid_[cell];
+    if (node == kFree) {
+      put(cell, p, new_node(++net_counter));
+      return net_counter;
+    }
+    return numbered_net(node, net_counter);
+  }
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;
 
-  // Room for this many points, so that the index does not grow while it fills.
-  void reserve(std::size_t points);
-  std::size_t size() const { return nodes_.size() - 1; }
+  std::size_t size() const { return points_; }
+  bool uses_grid() const { return grid_width_ != 0; }
 
  private:
-  // One slot of the open-addressed point index; node 0 (no point's) marks a free slot,
-  // so a fresh index is all zero bytes.
+  // One slot of the open-addressed point index; node 0 (no point's) marks a free slot
+  // and a free grid cell, so a fresh index is all zero bytes.
   static constexpr int kFree = 0;
   struct Slot {
     Point point;
     int node = kFree;
   };
-  int root(int node) const;
-  // The slot that holds p, or the free slot where p would go.
+  int root(int node) const {
+    while (nodes_[static_cast<std::size_t>(node)].parent != node) node = nodes_[static_cast<std::size_t>(node)].parent;
+    return node;
+  }
+  // The net of the node's net for a pin: its number, or else the next one.
+  int numbered_net(int node, int& net_counter) {
+    int& net = nodes_[static_cast<std::size_t>(root(node))].net;
+    if (net == kUnnumbered) net = ++net_counter;
+    return net;
+  }
+  int hashed_pin_net(Point p, int& net_counter);
+  // The node that p refers to, kFree for a new point; `where` is set to its grid cell
+  // or hash slot for put.
+  int find(Point p, std::size_t& where) const;
+  // A new point p at the cell or slot that find gave refers to `node` from now on.
+  void put(std::size_t where, Point p, int node) {
+    if (uses_grid()) {
+      grid_[where] = node;
+      filled_.push_back(static_cast<std::uint32_t>(where));
+    } else {
+      slots_[where] = Slot{p, node};
+    }
+    ++points_;
+  }
+  std::size_t grid_cell(Point p) const {
+    return static_cast<std::size_t>(p.y - grid_box_.y0) * grid_width_ + static_cast<std::size_t>(p.x - grid_box_.x0);
+  }
+  // The hash table's slot that holds p, or the free slot where p would go.
   std::size_t slot_of(Point p) const;
   void grow(std::size_t slots);
-  // Room for this many more points.
+  // Room for this many more points in the hash table.
   void make_room(std::size_t points);
-  // Puts p into the free slot found for it as a net of its own; returns its node.
-  int insert(std::size_t slot, Point p, int net);
-  // Puts p into the free slot found for it, in the net whose root is given.
-  void insert_under(std::size_t slot, Point p, int root);
+  // A new net of one node; returns the node.
+  int new_node(int net) {
+    const int node = static_cast<int>(nodes_.size());
+    nodes_.push_back({node, net, 1});
+    return node;
+  }
   // One net of the two whose roots are given; returns its root.
   int unite(int a, int b);
 
+  // The grid: one cell per point of the box, row by row; width 0 while hashing.
+  std::vector<int> grid_;
+  std::vector<std::uint32_t> filled_;  // the cells filled since the last start
+  PointBox grid_box_;
+  std::size_t grid_width_ = 0;
+
   std::vector<Slot> slots_;  // point -> its node; the size is a power of two
   int shift_ = 64;           // 64 less the bits of a slot index
-  // One point of the table; net and tree size count at a root only.
+
+  // One node of a net; net and tree size count at a root only.
   struct Node {
     int parent;  // a root is its own parent
     int net;     // kGround, a number or kUnnumbered
     int tree_size;
   };
-  std::vector<Node> nodes_ = std::vector<Node>(1);  // the points from node 1 on
+  std::vector<Node> nodes_ = std::vector<Node>(1);  // the nodes from 1 on
+  std::size_t points_ = 0;
 };
 
-// Fills the circuit's pin net table and the nets of its node labels.
-void number_nets(const KindTable& kinds, Circuit& circuit);
+// Fills the circuit's pin net table and the nets of its node labels. The table is
+// the caller's, kept from circuit to circuit.
+void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table,
+                 std::size_t max_grid_cells = PointTable::kMaxGridCells);
+inline void number_nets(const KindTable& kinds, Circuit& circuit) {
+  PointTable table;
+  number_nets(kinds, circuit, table);
+}
 
 // Old node number -> new net, from the old node table and the pin net table.
 void build_renumber_map(const KindTable& kinds, Circuit& circuit);

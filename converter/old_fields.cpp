@@ -31,6 +31,14 @@ FieldStatus OldFieldReader::read_text(std::string& destination) {
     return FieldStatus::kEnd;
   }
   if (*p == '"') {
+    // An empty quoted field ("" and its comma), as every wire piece has, is passed at
+    // once. The reads stay within the text and its closing zero byte: each follows a
+    // character that is not that zero.
+    if (p[1] == '"' && p[2] == ',') {
+      destination.clear();
+      pos_ = static_cast<std::size_t>(p + 3 - begin);
+      return FieldStatus::kOk;
+    }
     const char* const start = ++p;
     while (p < end && *p != '"' && *p != '\n') ++p;
     destination.assign(start, p);

@@ -13,6 +13,7 @@
 
 #include "converter/circuit.h"
 #include "converter/kind_table.h"
+#include "converter/net_numbering.h"
 #include "formats/circuit_file.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
@@ -93,6 +94,8 @@ struct RunContext {
   // so that their buffers are allocated once.
   formats::CircuitFileWriter file_text;
   formats::CircuitFile file_analysis;
+  // The net numbering's point table, whose grid is allocated once.
+  PointTable point_table;
 
  private:
   KindTable kind_table_;

@@ -134,14 +134,16 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// "00" .. "99": two digits written at once.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+// "0" .. "999": the digits, then their count in the last of four bytes.
+constexpr std::array<std::array<char, 4>, 1000> kShortNumbers = [] {
+  std::array<std::array<char, 4>, 1000> numbers{};
+  for (int i = 0; i < 1000; ++i) {
+    auto& text = numbers[static_cast<std::size_t>(i)];
+    const int length = i < 10 ? 1 : i < 100 ? 2 : 3;
+    for (int k = length - 1, v = i; k >= 0; --k, v /= 10) text[static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
+    text[3] = static_cast<char>(length);
   }
-  return pairs;
+  return numbers;
 }();
 
 // The decimal digits of n (a minus sign first when negative) written at p; returns
@@ -154,18 +156,12 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     *p++ = '-';
     magnitude = 0u - magnitude;
   }
-  if (magnitude < 10) {
-    *p = static_cast<char>('0' + magnitude);
-    return p + 1;
-  }
-  if (magnitude < 100) {
-    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
-    return p + 2;
-  }
   if (magnitude < 1000) {
-    *p = static_cast<char>('0' + magnitude / 100);
-    std::memcpy(p + 1, &kDigitPairs[2 * (magnitude % 100)], 2);
-    return p + 3;
+    // Four bytes are stored at once (every caller has room for them): the digits, and
+    // bytes past them that what is written next covers or that lie past the text's end.
+    const std::array<char, 4>& text = kShortNumbers[magnitude];
+    std::memcpy(p, text.data(), 4);
+    return p + text[3];
   }
   char digits[10];
   int count = 0;
@@ -218,15 +214,12 @@ std::string circuit_number_form(int n) {
   return std::string(text, put_number_form(text, n));
 }
 
-char* CircuitFileWriter::room(std::size_t n) {
-  if (capacity_ - size_ < n) {
-    std::size_t capacity = std::max(2 * capacity_, std::max(size_ + n, std::size_t{1} << 15));
-    auto bigger = std::make_unique<char[]>(capacity);
-    if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
-    buffer_ = std::move(bigger);
-    capacity_ = capacity;
-  }
-  return buffer_.get() + size_;
+void CircuitFileWriter::grow(std::size_t n) {
+  std::size_t capacity = std::max(2 * capacity_, std::max(size_ + n, std::size_t{1} << 15));
+  auto bigger = std::make_unique<char[]>(capacity);
+  if (size_ != 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
 }
 
 void CircuitFileWriter::line(std::string_view t) {

@@ -154,7 +154,12 @@ class CircuitFileWriter {
 
  private:
   // Room for n more characters at the end of the text.
-  char* room(std::size_t n);
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    return buffer_.get() + size_;
+  }
+  // A larger buffer, with room for n more characters.
+  void grow(std::size_t n);
   void line(std::string_view t);
   void number_line(int n);
   void list(const std::vector<std::string>& entries);

@@ -17,7 +17,10 @@ int read_ready_byte() {
 }  // namespace
 
 int poll_key() {
-  if (!::isatty(STDIN_FILENO)) return kNoKey;
+  // Standard input stays what it is for the whole run: it is asked once whether it is
+  // a terminal, not once per look at the keyboard.
+  static const bool terminal = ::isatty(STDIN_FILENO) != 0;
+  if (!terminal) return kNoKey;
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return kNoKey;
   termios raw = saved;

@@ -8,7 +8,7 @@ inline constexpr int kEscapeKey = 27;
 
 // One pending key without waiting: its code, 0 for an arrow or function key (ESC
 // followed at once by more bytes, all consumed), kNoKey when none is pending or
-// standard input is not a terminal.
+// standard input is not a terminal (asked at the first call only).
 int poll_key();
 
 }  // namespace qlx::platform

@@ -50,6 +50,10 @@ TEST(ModelNames, ByNameOrRecordNumber) {
       {kDiode, "57", "D1N914"},       {kDiode, "-1", "D1N914"},       {kDiode, "1.6", "D1N4001"},
       {kDiode, "LM741", "D1N914"},    {kOpamp, "LM741", "LM741"},     {kDiode, "5", ""},
       {kRes, "2", "2"},
+      // Texts of digits alone, short and long, and what follows digits.
+      {kDiode, "02", "D1N4001"},      {kDiode, "50", "D1N914"},       {kDiode, "49", ""},
+      {kDiode, "000000001", "D1N4148"}, {kDiode, "0000000002", "D1N4001"}, {kDiode, "999999999", "D1N914"},
+      {kDiode, "2 ", "D1N4001"},      {kDiode, "1E1", ""},
   };
   LibraryFixture f;
   for (const Case& c : cases) f.add(c.kind, c.text);

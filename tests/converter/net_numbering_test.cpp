@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <random>
+
 #include "converter/circuit_writer.h"
 #include "test_kinds.h"
 
@@ -191,6 +196,132 @@ TEST(NetNumbering, MirroredPinsArePlaced) {
   d.number();
   EXPECT_EQ(d.nets(0), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(d.nets(1)[0], 3);
+}
+
+// The nets by the rules, with nothing clever: every point in a map, a plain union-find
+// over the points, ties of equal text joined pairwise, pins numbered in order.
+struct ReferenceNets {
+  std::vector<std::vector<int>> pins;
+  std::vector<int> labels;
+};
+
+ReferenceNets reference_nets(const KindTable& kinds, const Circuit& circuit) {
+  std::map<std::pair<int, int>, int> ids;
+  std::vector<int> parent;
+  std::vector<bool> grounded;
+  auto id = [&](Point p) {
+    auto [it, added] = ids.try_emplace({p.x, p.y}, static_cast<int>(parent.size()));
+    if (added) {
+      parent.push_back(it->second);
+      grounded.push_back(false);
+    }
+    return it->second;
+  };
+  auto root = [&](int i) {
+    while (parent[static_cast<std::size_t>(i)] != i) i = parent[static_cast<std::size_t>(i)];
+    return i;
+  };
+  auto join = [&](Point a, Point b) { parent[static_cast<std::size_t>(root(id(a)))] = root(id(b)); };
+  const auto& list = circuit.components;
+  for (const Component& c : list) {
+    const KindFacts& kind = kinds[c.kind];
+    const Point at{c.x, c.y};
+    const Point v = kind.placed_wire[static_cast<std::size_t>(c.orientation)];
+    if (kind.element_class == formats::kClassWirePiece) {
+      const int steps = std::max(std::abs(v.x), std::abs(v.y));
+      const Point step{(v.x > 0) - (v.x < 0), (v.y > 0) - (v.y < 0)};
+      id(at);
+      for (int i = 1; i <= steps; ++i) join({at.x + (i - 1) * step.x, at.y + (i - 1) * step.y},
+                                            {at.x + i * step.x, at.y + i * step.y});
+    } else if (kind.element_class == formats::kClassTiePair) {
+      join(at, {at.x + v.x, at.y + v.y});
+    } else if (kind.element_class == formats::kClassGround) {
+      id(at);
+    }
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kinds[list[i].kind].element_class == formats::kClassTie &&
+          kinds[list[j].kind].element_class == formats::kClassTie && list[i].text == list[j].text) {
+        join({list[i].x, list[i].y}, {list[j].x, list[j].y});
+      }
+    }
+  }
+  for (const Component& c : list) {
+    if (kinds[c.kind].element_class == formats::kClassGround) grounded[static_cast<std::size_t>(root(id({c.x, c.y})))] = true;
+  }
+  std::map<int, int> numbers;
+  ReferenceNets out;
+  for (const Component& c : list) {
+    const KindFacts& kind = kinds[c.kind];
+    out.pins.emplace_back();
+    if (!kind.pin_nets) continue;
+    for (int k = 0; k < kind.pins.count; ++k) {
+      const Point d = kind.placed_pins[static_cast<std::size_t>(c.orientation)][static_cast<std::size_t>(k)];
+      const int r = root(id({c.x + d.x, c.y + d.y}));
+      if (grounded[static_cast<std::size_t>(r)]) {
+        out.pins.back().push_back(0);
+      } else {
+        auto [it, added] = numbers.try_emplace(r, static_cast<int>(numbers.size()) + 1);
+        out.pins.back().push_back(it->second);
+      }
+    }
+  }
+  for (const NodeLabel& label : circuit.labels) {
+    auto it = ids.find({label.x, label.y});
+    int net = -1;
+    if (it != ids.end()) {
+      const int r = root(it->second);
+      if (grounded[static_cast<std::size_t>(r)]) net = 0;
+      else if (numbers.count(r)) net = numbers[r];
+    }
+    out.labels.push_back(net);
+  }
+  return out;
+}
+
+// Random drawings on a small area, so that wires cross, overlap and meet pins, ties and
+// grounds: the grid and the hash table give the nets the rules give, pin for pin and
+// label for label. One point table numbers them all in turn, as in a run.
+TEST(NetNumbering, GridAndHashGiveTheNetsOfTheRules) {
+  Drawing d;
+  const KindTable kinds(d.kinds);
+  const int kinds_drawn[] = {kRes, kGnd, kShort6, kShort3, kTie, kNpn, kOpamp, kXfmr, kBat};
+  std::mt19937 random(20);
+  PointTable grid_table;
+  PointTable hash_table;
+  for (int drawing = 0; drawing < 300; ++drawing) {
+    Circuit circuit;
+    const int span = 6 + drawing % 40;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int i = 0; i < count; ++i) {
+      Component c;
+      c.kind = kinds_drawn[random() % std::size(kinds_drawn)];
+      c.x = static_cast<int>(random() % static_cast<unsigned>(span)) - span / 2;
+      c.y = static_cast<int>(random() % static_cast<unsigned>(span)) - span / 2;
+      c.orientation = static_cast<int>(random() % 8);
+      c.text = std::string("%") + static_cast<char>('A' + random() % 3);
+      circuit.components.push_back(c);
+    }
+    for (int i = 0; i < 10; ++i) {
+      circuit.labels.push_back({static_cast<int>(random() % static_cast<unsigned>(span + 12)) - span / 2 - 6,
+                                static_cast<int>(random() % static_cast<unsigned>(span + 12)) - span / 2 - 6, "L", 99});
+    }
+    const ReferenceNets expected = reference_nets(kinds, circuit);
+    for (bool use_grid : {true, false}) {
+      Circuit numbered = circuit;
+      PointTable& table = use_grid ? grid_table : hash_table;
+      number_nets(kinds, numbered, table, use_grid ? PointTable::kMaxGridCells : 0);
+      ASSERT_EQ(table.uses_grid(), use_grid);
+      for (std::size_t i = 0; i < numbered.components.size(); ++i) {
+        ASSERT_EQ(std::vector<int>(numbered.pin_nets[i].begin(), numbered.pin_nets[i].end()), expected.pins[i])
+            << "drawing " << drawing << " component " << i << (use_grid ? " grid" : " hash");
+      }
+      for (std::size_t i = 0; i < numbered.labels.size(); ++i) {
+        ASSERT_EQ(numbered.labels[i].net, expected.labels[i]) << "drawing " << drawing << " label " << i;
+      }
+    }
+  }
 }
 
 TEST(Renumbering, MapAndNodeTexts) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -39,6 +41,7 @@ TEST(OldFields, FieldSyntaxTable) {
        {{'T', "A"}, {'N', "", 1}, {'T', "B"}, {'N', "", 2}}},
       {"a lone CR ends a line, a lone LF too", "A\rB\nC", {{'T', "A"}, {'T', "B"}, {'T', "C"}}},
       {"empty text between commas", ",,X", {{'T', ""}, {'T', ""}, {'T', "X"}}},
+      {"empty quoted texts", "\"\",\"\"\r\n\"\"X,Y,\"\"", {{'T', ""}, {'T', ""}, {'T', ""}, {'T', "Y"}, {'T', ""}}},
       {"range ends", "-32768,32767,+5", {{'N', "", -32768}, {'N', "", 32767}, {'N', "", 5}}},
       {"number out of range", "32768", {{'N', "", 0, FieldStatus::kMalformed}}},
       {"number below the range", "-32769", {{'N', "", 0, FieldStatus::kMalformed}}},
@@ -71,6 +74,33 @@ TEST(OldFields, FieldSyntaxTable) {
           EXPECT_EQ(n, r.number);
         }
       }
+    }
+  }
+}
+
+// A number field that starts with a blank is always read by the full rule: every
+// other start must give the same value, status, message and next field, whatever its
+// digits, sign, length and separator.
+TEST(OldFields, PlainNumbersReadAsByTheFullRule) {
+  std::vector<std::string> fields;
+  for (int v = -40000; v <= 40000; ++v) fields.push_back(std::to_string(v));
+  for (const char* f : {"0", "-0", "00", "007", "-00032768", "000032767", "99999", "100000", "-", "",
+                        "1A", "12:", "1/", "+12", "1 ", "1\t", "3276\x80", "12345678", "123456789"}) {
+    fields.push_back(f);
+  }
+  const char* separators[] = {",", "\n", " ,", "", "X", "\x1a"};
+  for (const std::string& f : fields) {
+    for (const std::string separator : separators) {
+      const std::string text = f + separator + "7\n";
+      OldFieldReader plain(text);
+      OldFieldReader by_rule(" " + text);
+      std::int16_t a = 1, b = 2;
+      ASSERT_EQ(plain.read_number(a), by_rule.read_number(b)) << f << separator;
+      ASSERT_EQ(a, b) << f << separator;
+      ASSERT_EQ(plain.error(), by_rule.error()) << f << separator;
+      std::int16_t next_a = 1, next_b = 2;
+      ASSERT_EQ(plain.read_number(next_a), by_rule.read_number(next_b)) << f << separator;
+      ASSERT_EQ(next_a, next_b) << f << separator;
     }
   }
 }

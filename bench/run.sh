@@ -248,27 +248,23 @@ say "outputs: lombarix $(ls "$W/lombarix/OUT" | wc -l) files," \
 # A quarter, a half and the whole of each input that can grow: nuvotrex's circuit list
 # (700 circuits) and the size of veldrix's 25 subcircuits (500 components each, beside
 # the main circuit's 500). lombarix reads one buffer of fixed size and has no such
-# input. The last column compares the time per unit with that of the whole input.
-scale_row() {
-  # scale_row NAME UNITS NS FULL-NS-PER-UNIT INSTRUCTIONS FULL-INSTRUCTIONS-PER-UNIT
-  awk -v n="$1" -v u="$2" -v t="$3" -v f="$4" -v i="$5" -v g="$6" 'BEGIN {
-    per = t / u; printf "%-9s %8d %12.2f %14.2f %+9.1f%%", n, u, t / 1e6, per / 1e3, (per / f - 1) * 100
-    if (i == "-") printf " %14s %10s\n", "-", "-"
-    else printf " %14.0f %+9.1f%%\n", i / u, (i / u / g - 1) * 100 }'
-}
+# input. A run has a fixed part (the process, the library, veldrix's main circuit and
+# model cards) besides the part that grows, so linearity is read off the cost of each
+# added unit: from the quarter to the half, and from the half to the whole. The change
+# column compares the second with the first; the per-unit columns give the cost of the
+# whole run divided by its units, fixed part included.
 if [ "${NO_SCALING:-0}" != 1 ]; then
   say ""
-  say "== Scaling (median wall time and instructions, per circuit or component; change per unit against the whole input)"
+  say "== Scaling (median wall time and instructions; per unit: the whole run / its units;"
+  say "   per added unit: the increase from the row above / the units added)"
   for q in 1 2 4; do
     generate "$WORK/scale$q" --circuits $((175 * q)) --sub-components $((125 * q)) >/dev/null
   done
   SCALE=""
   for prog in nuvotrex veldrix; do
-    # The whole input first: it is what the other rows are compared with.
-    rows=""
-    full=""
-    full_n=""
-    for q in 4 1 2; do
+    prev=""
+    first_slope_t="" first_slope_n=""
+    for q in 1 2 4; do
       cd "$WORK/scale$q/$prog"
       if [ "$prog" = nuvotrex ]; then
         units=$((175 * q)) cmd=$NUVOTREX_CMD runs=$RUNS_NUVOTREX
@@ -278,17 +274,31 @@ if [ "${NO_SCALING:-0}" != 1 ]; then
       if check "$prog-scale$q" "$cmd"; then
         t=$(median_ns "$runs" "$cmd")
         n=$(instructions "$cmd")
-        [ -n "$full" ] || full=$(awk -v t="$t" -v u="$units" 'BEGIN { print t / u }')
-        [ -n "$full_n" ] || full_n=$(awk -v n="$n" -v u="$units" 'BEGIN { if (n == "-") print 1; else print n / u }')
-        rows="$rows$q $(scale_row "$prog" "$units" "$t" "$full" "$n" "$full_n")
+        [ "$n" = - ] && n=0
+        row=$(awk -v name="$prog" -v u="$units" -v t="$t" -v n="$n" -v prev="$prev" \
+          -v ft="$first_slope_t" -v fn="$first_slope_n" 'BEGIN {
+            printf "%-9s %8d %12.2f %12.2f %12.0f", name, u, t / 1e6, t / u / 1e3, n / u
+            if (prev == "") { printf " %14s %14s %9s\n", "", "", ""; exit }
+            split(prev, p, " "); st = (t - p[2]) / (u - p[1]); sn = (n - p[3]) / (u - p[1])
+            printf " %14.2f %14.0f", st / 1e3, sn
+            if (ft == "") printf " %9s\n", ""
+            else printf " %+8.1f%%\n", (fn > 0 ? (sn / fn - 1) : (st / ft - 1)) * 100 }')
+        if [ -n "$prev" ] && [ -z "$first_slope_t" ]; then
+          set -- $prev
+          first_slope_t=$(awk -v t="$t" -v u="$units" -v pu="$1" -v pt="$2" 'BEGIN { print (t - pt) / (u - pu) }')
+          first_slope_n=$(awk -v n="$n" -v u="$units" -v pu="$1" -v pn="$3" 'BEGIN { print (n - pn) / (u - pu) }')
+        fi
+        prev="$units $t $n"
+        SCALE="$SCALE$row
 "
       fi
       cd "$ROOT"
     done
-    SCALE="$SCALE$(printf '%s' "$rows" | sort -n | cut -d' ' -f2-)
-"
   done
-  printf '%-9s %8s %12s %14s %10s %14s %10s\n' program units "median ms" "us per unit" change "instr per unit" change
+  printf '%-9s %8s %12s %12s %12s %14s %14s %9s\n' program units "median ms" "us per unit" "instr/unit" \
+    "us per added" "instr/added" change
   printf '%s' "$SCALE"
+  say "(change: the cost per added unit from the half to the whole against that from the quarter"
+  say " to the half, in instructions when valgrind counted them, else in wall time)"
 fi
 exit "$FAILED"

@@ -289,10 +289,7 @@ Status sine_source_line(RunContext& ctx, int component) {
   const Brackets& brackets = ctx.dialect().sine;
   line += "SIN ";
   line += brackets.open;
-  for (float v : {offset, amplitude, frequency, delay}) {
-    line += ' ';
-    append_g(line, static_cast<double>(v));
-  }
+  for (float v : {offset, amplitude, frequency, delay}) ctx.deck.append_value(line, " ", v);
   line += ' ';
   line += brackets.close;
   return Status::ok();
@@ -323,13 +320,10 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
   std::string& line = ctx.deck.line_buffer;
   if (coefficients.poly_form) {
-    for (int j = 0; j <= coefficients.highest; ++j) {
-      line += ' ';
-      append_g(line, static_cast<double>(coefficients.c[static_cast<std::size_t>(j)]));
-    }
+    for (int j = 0; j <= coefficients.highest; ++j)
+      ctx.deck.append_value(line, " ", coefficients.c[static_cast<std::size_t>(j)]);
   } else if (p[0] != 0.0f) {
-    line += ' ';
-    append_g(line, static_cast<double>(p[0]));
+    ctx.deck.append_value(line, " ", p[0]);
   } else {
     line += " 1";
   }

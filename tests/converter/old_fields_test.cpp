@@ -85,22 +85,26 @@ TEST(OldFields, PlainNumbersReadAsByTheFullRule) {
   std::vector<std::string> fields;
   for (int v = -40000; v <= 40000; ++v) fields.push_back(std::to_string(v));
   for (const char* f : {"0", "-0", "00", "007", "-00032768", "000032767", "99999", "100000", "-", "",
-                        "1A", "12:", "1/", "+12", "1 ", "1\t", "3276\x80", "12345678", "123456789"}) {
+                        "1A", "12:", "1/", "1?", "1\xFA", "\xFA" "1", "1\xB9", "+12", "1 ", "1\t", "3276\x80", "12345678", "123456789"}) {
     fields.push_back(f);
   }
   const char* separators[] = {",", "\n", " ,", "", "X", "\x1a"};
+  // A field near the text's end and one with more text after it.
+  const char* tails[] = {"7\n", "7,1234567,89\n"};
   for (const std::string& f : fields) {
     for (const std::string separator : separators) {
-      const std::string text = f + separator + "7\n";
-      OldFieldReader plain(text);
-      OldFieldReader by_rule(" " + text);
-      std::int16_t a = 1, b = 2;
-      ASSERT_EQ(plain.read_number(a), by_rule.read_number(b)) << f << separator;
-      ASSERT_EQ(a, b) << f << separator;
-      ASSERT_EQ(plain.error(), by_rule.error()) << f << separator;
-      std::int16_t next_a = 1, next_b = 2;
-      ASSERT_EQ(plain.read_number(next_a), by_rule.read_number(next_b)) << f << separator;
-      ASSERT_EQ(next_a, next_b) << f << separator;
+      for (const std::string tail : tails) {
+        const std::string text = f + separator + tail;
+        OldFieldReader plain(text);
+        OldFieldReader by_rule(" " + text);
+        std::int16_t a = 1, b = 2;
+        ASSERT_EQ(plain.read_number(a), by_rule.read_number(b)) << text;
+        ASSERT_EQ(a, b) << text;
+        ASSERT_EQ(plain.error(), by_rule.error()) << text;
+        std::int16_t next_a = 1, next_b = 2;
+        ASSERT_EQ(plain.read_number(next_a), by_rule.read_number(next_b)) << text;
+        ASSERT_EQ(next_a, next_b) << text;
+      }
     }
   }
 }

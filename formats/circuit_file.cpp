@@ -46,11 +46,16 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     const std::string_view kind_name = in.view_field();
     c.kind_at = pooled(file.component_texts, kind_name);
     c.kind_size = static_cast<std::uint32_t>(kind_name.size());
-    std::array<std::string, 3>* fields =
-        placement_text != nullptr ? &placement_text->components.emplace_back() : nullptr;
-    c.x = read_position(in, fields != nullptr ? &(*fields)[0] : nullptr);
-    c.y = read_position(in, fields != nullptr ? &(*fields)[1] : nullptr);
-    c.orientation = read_position(in, fields != nullptr ? &(*fields)[2] : nullptr);
+    if (placement_text == nullptr) {
+      c.x = read_number(in);
+      c.y = read_number(in);
+      c.orientation = read_number(in);
+    } else {
+      std::array<std::string, 3>& fields = placement_text->components.emplace_back();
+      c.x = read_position(in, &fields[0]);
+      c.y = read_position(in, &fields[1]);
+      c.orientation = read_position(in, &fields[2]);
+    }
     c.last_pin = read_number(in);
     c.nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
     for (int k = 0; k <= c.last_pin; ++k) {

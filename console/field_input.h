@@ -36,6 +36,10 @@ class TextReader {
   }
   // Characters up to a line end or the end; commas are kept. Same result as read_field.
   int read_line(std::string& destination) { return copy_next(destination, false); }
+  // read_field and read_line without the copy: the characters as they stand in the
+  // text, valid while the reader lives; empty once the text has ended.
+  std::string_view view_field() { return view_next(true); }
+  std::string_view view_line() { return view_next(false); }
   // read_field with the field dropped.
   int skip_field() {
     if (at_end()) return -1;
@@ -55,11 +59,16 @@ class TextReader {
       destination.clear();
       return -1;
     }
+    const std::string_view field = view_next(commas_end);
+    destination.assign(field.data(), field.size());
+    return 0;
+  }
+  std::string_view view_next(bool commas_end) {
+    if (at_end()) return {};
     const char* start = here();
     const char* end = commas_end ? field_end(start) : line_end(start);
-    destination.assign(start, static_cast<std::size_t>(end - start));
     pass(end);
-    return 0;
+    return std::string_view(start, static_cast<std::size_t>(end - start));
   }
   const char* here() const { return text_.data() + pos_; }
   const char* text_end() const { return text_.data() + text_.size(); }

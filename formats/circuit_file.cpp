@@ -26,28 +26,50 @@ short read_position(TextReader& in, std::string* text) {
   return console::parse_number(*text);
 }
 
+// Appends the text to the pool; returns where it starts.
+std::uint32_t pooled(std::string& pool, std::string_view text) {
+  const auto at = static_cast<std::uint32_t>(pool.size());
+  pool.append(text);
+  return at;
+}
+
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
-  // Each record read takes at least its kind's field.
+  // Each record read takes at least its kind's field, and the pool holds no more than
+  // the text left, so neither grows while the records are read.
   if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), in.chars_left()));
+  file.component_texts.reserve(in.chars_left());
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && !in.at_end(); ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    in.read_field(c.kind_name);
-    std::array<std::string, 3>* fields =
-        placement_text != nullptr ? &placement_text->components.emplace_back() : nullptr;
-    c.x = read_position(in, fields != nullptr ? &(*fields)[0] : nullptr);
-    c.y = read_position(in, fields != nullptr ? &(*fields)[1] : nullptr);
-    c.orientation = read_position(in, fields != nullptr ? &(*fields)[2] : nullptr);
+    const std::string_view kind_name = in.view_field();
+    c.kind_at = pooled(file.component_texts, kind_name);
+    c.kind_size = static_cast<std::uint32_t>(kind_name.size());
+    if (placement_text == nullptr) {
+      c.x = read_number(in);
+      c.y = read_number(in);
+      c.orientation = read_number(in);
+    } else {
+      std::array<std::string, 3>& fields = placement_text->components.emplace_back();
+      c.x = read_position(in, &fields[0]);
+      c.y = read_position(in, &fields[1]);
+      c.orientation = read_position(in, &fields[2]);
+    }
     c.last_pin = read_number(in);
-    if (c.last_pin >= 0) c.nodes.reserve(static_cast<std::size_t>(std::min(c.last_pin + 1, limits.pins)));
+    c.nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
     for (int k = 0; k <= c.last_pin; ++k) {
       const short node = read_number(in);
-      if (k < limits.pins) c.nodes.push_back(node);
+      if (k < limits.pins) file.component_nodes.push_back(node);
     }
-    in.read_line(c.text);
+    c.node_count = static_cast<std::uint32_t>(file.component_nodes.size()) - c.nodes_at;
+    const std::string_view text = in.view_line();
+    c.text_at = pooled(file.component_texts, text);
+    c.text_size = static_cast<std::uint32_t>(text.size());
   }
+  // What the run keeps of a parse is no larger than its records.
+  file.component_texts.shrink_to_fit();
+  file.component_nodes.shrink_to_fit();
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -209,6 +231,22 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   return read;
 }
 
+void CircuitFile::add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
+                                std::span<const int> nodes, std::string_view text) {
+  CircuitComponentRecord& c = components.emplace_back();
+  c.kind_at = pooled(component_texts, kind_name);
+  c.kind_size = static_cast<std::uint32_t>(kind_name.size());
+  c.text_at = pooled(component_texts, text);
+  c.text_size = static_cast<std::uint32_t>(text.size());
+  c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());
+  c.node_count = static_cast<std::uint32_t>(nodes.size());
+  for (const int node : nodes) component_nodes.push_back(static_cast<std::int16_t>(node));
+  c.x = static_cast<std::int16_t>(x);
+  c.y = static_cast<std::int16_t>(y);
+  c.orientation = static_cast<std::int16_t>(orientation);
+  c.last_pin = static_cast<std::int16_t>(last_pin);
+}
+
 std::string circuit_number_form(int n) {
   char text[kIntChars + 2];
   return std::string(text, put_number_form(text, n));
@@ -305,8 +343,12 @@ std::string circuit_file_text(const CircuitFile& file) {
   CircuitFileWriter out;
   out.start(file.library_name);
   out.component_count(static_cast<int>(file.components.size()));
-  for (const CircuitComponentRecord& c : file.components)
-    out.component(c.kind_name, c.x, c.y, c.orientation, c.last_pin, c.nodes, c.text);
+  std::vector<int> nodes;
+  for (const CircuitComponentRecord& c : file.components) {
+    const std::span<const std::int16_t> record_nodes = file.nodes(c);
+    nodes.assign(record_nodes.begin(), record_nodes.end());
+    out.component(file.kind_name(c), c.x, c.y, c.orientation, c.last_pin, nodes, file.text(c));
+  }
   out.label_count(static_cast<int>(file.labels.size()));
   for (const CircuitLabelRecord& label : file.labels) out.label(label.x, label.y, label.node, label.text);
   out.analysis(file);

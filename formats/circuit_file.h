@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,15 +52,21 @@ inline constexpr int kTransientBlock = 0;
 inline constexpr int kAcBlock = 1;
 inline constexpr int kDcBlock = 2;
 
+// One component record. Its kind name, text and nodes are kept in its CircuitFile's
+// shared storage (one text pool and one node buffer per file, no allocation per
+// record); read them through the file: kind_name(c), text(c), nodes(c). The numbers
+// are 16-bit, as the file's number fields are.
 struct CircuitComponentRecord {
-  std::string kind_name;
-  int x = 0;
-  int y = 0;
-  int orientation = 0;
-  int last_pin = kNoPins;  // P: the number of pins minus 1
-  // Nodes of pins 0..P; a reader keeps the first ones only (CircuitReadLimits::pins).
-  std::vector<int> nodes;
-  std::string text;
+  std::uint32_t kind_at = 0;  // kind name: offset and size in the text pool
+  std::uint32_t kind_size = 0;
+  std::uint32_t text_at = 0;  // attribute text: offset and size in the text pool
+  std::uint32_t text_size = 0;
+  std::uint32_t nodes_at = 0;  // nodes: first index and count in the node buffer
+  std::uint32_t node_count = 0;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int16_t orientation = 0;
+  std::int16_t last_pin = kNoPins;  // P: the number of pins minus 1
 };
 
 struct CircuitLabelRecord {
@@ -72,6 +79,24 @@ struct CircuitLabelRecord {
 struct CircuitFile {
   std::string library_name;
   std::vector<CircuitComponentRecord> components;
+  // Nodes of pins 0..P of each record; a reader keeps the first ones only
+  // (CircuitReadLimits::pins).
+  std::span<const std::int16_t> nodes(const CircuitComponentRecord& c) const {
+    return std::span<const std::int16_t>(component_nodes).subspan(c.nodes_at, c.node_count);
+  }
+  std::string_view kind_name(const CircuitComponentRecord& c) const {
+    return std::string_view(component_texts).substr(c.kind_at, c.kind_size);
+  }
+  std::string_view text(const CircuitComponentRecord& c) const {
+    return std::string_view(component_texts).substr(c.text_at, c.text_size);
+  }
+  // Appends a record; its numbers are taken as 16-bit numbers.
+  void add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
+                     std::span<const int> nodes, std::string_view text);
+  // The shared storage of the records: kind names and texts one after another, and
+  // the nodes of every record.
+  std::string component_texts;
+  std::vector<std::int16_t> component_nodes;
   std::vector<CircuitLabelRecord> labels;
   // The analysis part, read only for a circuit analysed on its own.
   std::array<std::vector<std::string>, 3> blocks;          // transient, AC, DC

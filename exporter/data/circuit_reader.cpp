@@ -19,7 +19,7 @@ namespace {
 using console::TextReader;
 
 // The message ends in a carriage return on the screen; as a plain line it is one line.
-std::string undefined_component(const std::string& kind_name, std::string_view circuit) {
+std::string undefined_component(std::string_view kind_name, std::string_view circuit) {
   return fmt::format("* Component {} undefined in {}.CIR [Enter] to continue.", kind_name, circuit);
 }
 
@@ -28,26 +28,26 @@ constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlo
                                                   kCurveRows, kCurveEntries, kCurveMasks};
 
 // The kind of each record: 0 for an empty kind name or one the definitions lack.
-std::vector<std::int16_t> kinds_of(const KindTable& kinds, const std::vector<formats::CircuitComponentRecord>& records) {
-  std::vector<std::int16_t> found(records.size(), 0);
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    if (!records[r].kind_name.empty()) found[r] = static_cast<std::int16_t>(kinds.find_kind(records[r].kind_name));
+std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
+  std::vector<std::int16_t> found(file.components.size(), 0);
+  for (std::size_t r = 0; r < file.components.size(); ++r) {
+    const std::string_view kind_name = file.kind_name(file.components[r]);
+    if (!kind_name.empty()) found[r] = static_cast<std::int16_t>(kinds.find_kind(kind_name));
   }
   return found;
 }
 
-void store_components(const KindTable& kinds, CircuitModel& model,
-                      const std::vector<formats::CircuitComponentRecord>& records,
+void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
                       const std::vector<std::int16_t>& record_kinds, std::string_view name, int cell,
                       CircuitRead& read) {
   int stored = 0;
   int left_out = 0;
   int pins_left_out = 0;
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    const formats::CircuitComponentRecord& record = records[r];
+  for (std::size_t r = 0; r < file.components.size(); ++r) {
+    const formats::CircuitComponentRecord& record = file.components[r];
     const int kind = record_kinds[r];
-    if (kind == 0 && !record.kind_name.empty())
-      read.undefined_components.push_back(undefined_component(record.kind_name, name));
+    if (kind == 0 && record.kind_size != 0)
+      read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
     if (kind == 0 || !kinds.is_exported(kind)) continue;
     if (stored >= kMaxComponents) {
       ++left_out;
@@ -58,10 +58,10 @@ void store_components(const KindTable& kinds, CircuitModel& model,
     Component& component = model.component(++stored);
     component.kind = static_cast<std::int16_t>(kind);
     component.pin_nodes.fill(0);
-    for (std::size_t k = 0; k < record.nodes.size(); ++k)
-      component.pin_nodes[k] = static_cast<std::int16_t>(record.nodes[k]);
+    const std::span<const std::int16_t> nodes = file.nodes(record);
+    std::copy(nodes.begin(), nodes.end(), component.pin_nodes.begin());
     if (record.last_pin >= kPinRows) ++pins_left_out;
-    component.attribute_text.assign(record.text);
+    component.attribute_text.assign(file.text(record));
     component.element_name.clear();
   }
   model.count(cell) = static_cast<std::int16_t>(stored);
@@ -129,7 +129,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file.components, record_kinds, name, place.cell, result);
+  store_components(kinds, model, read.file, record_kinds, name, place.cell, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;
@@ -164,7 +164,7 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
   // A parse kept for the run keeps the kinds of its records too.
   auto known = library.record_kinds.find(read);
   if (known == library.record_kinds.end())
-    known = library.record_kinds.emplace(read, kinds_of(kinds, read->file.components)).first;
+    known = library.record_kinds.emplace(read, kinds_of(kinds, read->file)).first;
   return read_circuit(kinds, library, circuit, *read, known->second, name, place);
 }
 
@@ -172,7 +172,7 @@ CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, Ci
                               std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
   const formats::CircuitRead read = formats::read_circuit_file(in, part_read(place), kModelLimits);
-  return read_circuit(kinds, library, circuit, read, kinds_of(kinds, read.file.components), name, place);
+  return read_circuit(kinds, library, circuit, read, kinds_of(kinds, read.file), name, place);
 }
 
 }  // namespace qlx::exporter

@@ -22,6 +22,11 @@ std::string read_whole(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<int> nodes_of(const CircuitFile& file, std::size_t record) {
+  const std::span<const std::int16_t> nodes = file.nodes(file.components[record]);
+  return std::vector<int>(nodes.begin(), nodes.end());
+}
+
 CircuitRead read_text(const std::string& text, CircuitPart part, const CircuitReadLimits& limits = {}) {
   console::TextReader in(platform::normalize_text(text));
   return read_circuit_file(in, part, limits);
@@ -30,8 +35,8 @@ CircuitRead read_text(const std::string& text, CircuitPart part, const CircuitRe
 TEST(CircuitFile, WrittenRecordsReadBack) {
   CircuitFile file;
   file.library_name = "STD";
-  file.components.push_back({"RESISTOR", 54, 30, 1, 1, {3, 7}, "10K, 1%"});
-  file.components.push_back({"SHORT6", 24, 18, 3, kNoPins, {}, ""});
+  file.add_component("RESISTOR", 54, 30, 1, 1, std::vector<int>{3, 7}, "10K, 1%");
+  file.add_component("SHORT6", 24, 18, 3, kNoPins, {}, "");
   file.labels.push_back({-6, 12, -1, "OUT, A"});
   file.blocks = {std::vector<std::string>{"", "1M/0/1U"}, {"1K/10"}, {"NONE", "NONE"}};
   file.option_letters = {"BXYE", "BEHXYZV", "BXY"};
@@ -52,9 +57,12 @@ TEST(CircuitFile, WrittenRecordsReadBack) {
   const CircuitFile& back = read.file;
   EXPECT_EQ(back.library_name, "STD");
   ASSERT_EQ(back.components.size(), 2u);
-  EXPECT_EQ(back.components[0].kind_name, "RESISTOR");
-  EXPECT_EQ(back.components[0].nodes, (std::vector<int>{3, 7}));
-  EXPECT_EQ(back.components[0].text, "10K, 1%");
+  EXPECT_EQ(back.kind_name(back.components[0]), "RESISTOR");
+  EXPECT_EQ(nodes_of(back, 0), (std::vector<int>{3, 7}));
+  EXPECT_EQ(back.text(back.components[0]), "10K, 1%");
+  EXPECT_EQ(back.kind_name(back.components[1]), "SHORT6");
+  EXPECT_EQ(nodes_of(back, 1), std::vector<int>{});
+  EXPECT_EQ(back.text(back.components[1]), "");
   EXPECT_EQ(back.components[1].last_pin, kNoPins);
   ASSERT_EQ(back.labels.size(), 1u);
   EXPECT_EQ(back.labels[0].x, -6);
@@ -137,7 +145,7 @@ TEST(CircuitFile, PlacementTextKeepsThePositionFieldsAsWritten) {
   EXPECT_EQ(read.file.components[0].x, -31073);  // 99999 - 2 * 65536
   EXPECT_EQ(read.file.components[0].y, 6);
   EXPECT_EQ(read.file.components[0].orientation, 0);
-  EXPECT_EQ(read.file.components[0].nodes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(nodes_of(read.file, 0), (std::vector<int>{1, 2}));
   EXPECT_EQ(read.file.components[1].x, -4);
   ASSERT_EQ(read.file.labels.size(), 2u);
   EXPECT_EQ(read.file.labels[0].x, 1);

@@ -75,13 +75,14 @@ Records read_records(const formats::ComponentDefinitions& kinds, std::string_vie
   formats::CircuitRead read = formats::read_circuit_file(in, formats::CircuitPart::kComponents, {}, &fields);
   Records out;
   for (std::size_t i = 0; i < read.file.components.size(); ++i) {
-    formats::CircuitComponentRecord& c = read.file.components[i];
+    const formats::CircuitComponentRecord& c = read.file.components[i];
     const auto& [x, y, r] = fields.components[i];
     Part part;
     part.record = static_cast<int>(i) + 1;
-    part.kind_name = std::move(c.kind_name);
-    part.nets = std::move(c.nodes);
-    part.text = std::move(c.text);
+    part.kind_name = read.file.kind_name(c);
+    const std::span<const std::int16_t> nets = read.file.nodes(c);
+    part.nets.assign(nets.begin(), nets.end());
+    part.text = read.file.text(c);
     part.kind = part.kind_name.empty() ? 0 : kind_named(kinds, part.kind_name);
     auto px = coordinate(x), py = coordinate(y), pr = coordinate(r);
     part.position_ok = px && py && pr && *pr >= 0 && *pr <= 7;

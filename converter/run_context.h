@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/name_table.h"
 #include "converter/circuit.h"
 #include "converter/kind_table.h"
 #include "converter/net_numbering.h"
@@ -39,13 +40,7 @@ struct Console {
   }
 };
 
-// A table of names looked up by std::string_view as well as by std::string.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-template <typename Value>
-using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+using console::NameTable;
 
 // The names of one alias file as the conversion reads them (blanks at both ends
 // removed), per model kind, with the first record of each name.

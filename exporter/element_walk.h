@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "exporter/data/circuit_model.h"
-#include "exporter/data/name_index.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/text_slots.h"

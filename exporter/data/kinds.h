@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/name_table.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
 
@@ -51,13 +52,9 @@ struct KindTable {
   }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
   // Kind numbers by name, once mark_exported has run; a table filled in by hand
   // without it is searched kind by kind.
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> by_name_;
+  console::NameTable<int> by_name_;
 };
 
 }  // namespace qlx::exporter

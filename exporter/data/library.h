@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exporter/data/name_index.h"
+#include "console/name_table.h"
 #include "exporter/data/status.h"
 #include "formats/circuit_file.h"
 #include "formats/library.h"
@@ -63,6 +63,9 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
   loaded.by_name.emplace(path, table);
   return table;
 }
+
+// Names of a table of the current library: the first entry of each name.
+using NameIndex = console::NameTable<int>;
 
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.

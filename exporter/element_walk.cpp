@@ -146,10 +146,6 @@ std::string prefix_letter(char letter, std::string_view text) {
 
 namespace {
 
-struct UpperByte {
-  char operator()(char ch) const { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-};
-constexpr UpperByte upper_byte;
 
 }  // namespace
 
@@ -164,23 +160,23 @@ int TakenNames::find(std::string_view name, std::uint64_t hash) const {
     const auto [start, size] = names_[static_cast<std::size_t>(entry)];
     if (size != name.size()) return false;
     for (std::size_t k = 0; k < size; ++k)
-      if (text_[start + k] != upper_byte(name[k])) return false;
+      if (text_[start + k] != platform::upper_char(name[k])) return false;
     return true;
   });
 }
 
 void TakenNames::add(std::string_view name) {
   if (name.empty()) return;
-  const std::uint64_t hash = text_hash(name, upper_byte);
+  const std::uint64_t hash = text_hash(name, platform::upper_char);
   if (find(name, hash) >= 0) return;
   const std::size_t start = text_.size();
   names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
   text_ += name;
-  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = upper_byte(text_[k]);
+  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = platform::upper_char(text_[k]);
   index_.insert(hash, static_cast<int>(names_.size()) - 1);
 }
 
-bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, upper_byte)) >= 0; }
+bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, platform::upper_char)) >= 0; }
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {

@@ -1,4 +1,5 @@
 #include "exporter/ngspice_cards.h"
+#include "platform/dos_path.h"
 
 #include <algorithm>
 #include <array>
@@ -13,23 +14,16 @@ constexpr std::array<std::string_view, 13> kKnownOptions = {
     "GMIN", "RELTOL", "VNTOL", "ABSTOL", "CHGTOL", "TRTOL", "ITL1",
     "ITL2", "ITL4",   "TNOM",  "PIVTOL", "PIVREL", "DEFL"};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
-
 }  // namespace
 
 bool ngspice_knows_option(std::string_view name) {
   return std::any_of(kKnownOptions.begin(), kKnownOptions.end(),
-                     [name](std::string_view known) { return equal_ignoring_case(known, name); });
+                     [name](std::string_view known) { return platform::equal_ignoring_case(known, name); });
 }
 
 std::optional<NgspiceCurrent> ngspice_current(std::string_view element_name) {
   if (element_name.empty()) return std::nullopt;
-  switch (upper(element_name.front())) {
+  switch (platform::upper_char(element_name.front())) {
     case 'V':
     case 'L':
     case 'E':

@@ -1,4 +1,5 @@
 #include "exporter/ngspice_names.h"
+#include "platform/dos_path.h"
 
 #include <algorithm>
 
@@ -11,14 +12,6 @@ namespace {
 bool readable(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '.';
-}
-
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 }  // namespace
@@ -40,13 +33,13 @@ std::string renamed_comment(std::string_view original, std::string_view name) {
 }
 
 NgspiceNames::Name NgspiceNames::name_for(std::string_view original) {
-  const std::string key = folded(original);
+  const std::string key = platform::upper(original);
   if (auto it = by_original_.find(key); it != by_original_.end()) {
     return {it->second, it->second != original, false};
   }
   std::string name = ngspice_name_form(original);
-  while (taken_.count(folded(name)) != 0) name += 'A';
-  taken_.insert(folded(name));
+  while (taken_.count(platform::upper(name)) != 0) name += 'A';
+  taken_.insert(platform::upper(name));
   by_original_.emplace(key, name);
   return {name, name != original, true};
 }

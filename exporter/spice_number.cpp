@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/leading_number.h"
+#include "platform/dos_path.h"
 
 namespace qlx::exporter {
 namespace {
@@ -23,13 +24,9 @@ constexpr double kMil = 25.4E-6;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
+// The letters (upper case) begin the text, in either case.
 bool starts_with_letters(std::string_view text, std::string_view letters) {
-  if (text.size() < letters.size()) return false;
-  for (std::size_t i = 0; i < letters.size(); ++i)
-    if (upper(text[i]) != letters[i]) return false;
-  return true;
+  return text.size() >= letters.size() && platform::equal_ignoring_case(text.substr(0, letters.size()), letters);
 }
 
 std::size_t skip_digits(std::string_view text, std::size_t i) {
@@ -65,7 +62,7 @@ NumberSpan number_span(std::string_view text) {
   if (!any_digit) return span;
   span.found = true;
   span.mantissa_end = span.end = end;
-  if (end < text.size() && (upper(text[end]) == 'E' || upper(text[end]) == 'D')) {
+  if (end < text.size() && (platform::upper_char(text[end]) == 'E' || platform::upper_char(text[end]) == 'D')) {
     std::size_t j = end + 1;
     const bool negative = j < text.size() && text[j] == '-';
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-static char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = upper_char(c);

@@ -57,7 +57,8 @@ std::size_t last_component_start(std::string_view path);
 // that starts the component ("../work/amp.cir" gives "../work/amp", "./out" stays).
 std::string cut_extension(std::string_view path);
 
-// ASCII upper and lower case of a text.
+// ASCII upper case of a byte (a..z only) and of a text; texts equal ignoring it.
+inline char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upper(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 

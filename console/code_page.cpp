@@ -33,7 +33,14 @@ char32_t cp437_code_point(unsigned char byte) {
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) out += utf8_encode(cp437_code_point(static_cast<unsigned char>(c)));
+  for (char c : text) {
+    // ASCII bytes are the same in both.
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      out += utf8_encode(cp437_code_point(static_cast<unsigned char>(c)));
+    }
+  }
   return out;
 }
 

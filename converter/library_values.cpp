@@ -6,14 +6,11 @@
 #include "console/leading_number.h"
 #include "converter/conversion.h"
 #include "converter/messages.h"
-#include "formats/element_classes.h"
 #include "formats/library.h"
 #include "formats/old_library.h"
 #include "platform/dos_path.h"
 
 namespace qlx::converter {
-
-int model_kind_of_class(int element_class) { return formats::element_class_row(element_class).model_kind; }
 
 std::string alias_file_name(const RunContext& run, const Circuit& circuit) {
   return run.destination_dir + circuit.settings.library_name + ".ALS";

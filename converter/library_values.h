@@ -11,10 +11,6 @@
 
 namespace qlx::converter {
 
-// The library model kind of an element class (19 OPA, 5 DIO, 6/7 BJT, 8/9 MOS, 24/25 JFT,
-// 13 PUL, 17 SIN, 11 POL), or -1.
-int model_kind_of_class(int element_class);
-
 // destination directory + library name + ".ALS"; source directory + "LIBRARY." + name.
 std::string alias_file_name(const RunContext& run, const Circuit& circuit);
 std::string old_library_file_name(const RunContext& run, const Circuit& circuit);

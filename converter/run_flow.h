@@ -13,7 +13,6 @@ namespace qlx::converter {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
 
 // The program's arguments: the circuit name or pattern and the destination directory,
 // each whole with its surrounding blanks dropped (at most two; the command line parser

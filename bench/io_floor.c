@@ -87,7 +87,7 @@ static int write_output(const char *spec) {
     }
     left -= (unsigned long long)n;
   }
-  if (close(fd) != 0) return fail("cannot close", path);
+  if (close(fd) != 0) return fail("cannot close", replace ? temporary : path);
   if (replace && rename(temporary, path) != 0) return fail("cannot rename over", path);
   return 0;
 }

@@ -181,8 +181,9 @@ check() {
 }
 
 # bench NAME DIR RUNS PROGRAM-COMMAND INPUT-FILES OUTPUT-FILES: checks that the program
-# succeeds once, then times it, its floor and cat of its input files, and measures the
-# peak memory of each.
+# succeeds once, then times it, its floor, its whole-or-nothing floor and cat of its
+# input files, measures the peak memory of each and counts the instructions of the
+# program and its floor.
 bench() {
   name=$1 dir=$2 runs=$3 cmd=$4
   cd "$dir"
@@ -275,18 +276,20 @@ if [ "${NO_SCALING:-0}" != 1 ]; then
         t=$(median_ns "$runs" "$cmd")
         n=$(instructions "$cmd")
         [ "$n" = - ] && n=0
-        row=$(awk -v name="$prog" -v u="$units" -v t="$t" -v n="$n" -v prev="$prev" \
+        # The row, then on a line of its own the cost per added unit (time, instructions).
+        out=$(awk -v name="$prog" -v u="$units" -v t="$t" -v n="$n" -v prev="$prev" \
           -v ft="$first_slope_t" -v fn="$first_slope_n" 'BEGIN {
             printf "%-9s %8d %12.2f %12.2f %12.0f", name, u, t / 1e6, t / u / 1e3, n / u
             if (prev == "") { printf " %14s %14s %9s\n", "", "", ""; exit }
             split(prev, p, " "); st = (t - p[2]) / (u - p[1]); sn = (n - p[3]) / (u - p[1])
             printf " %14.2f %14.0f", st / 1e3, sn
             if (ft == "") printf " %9s\n", ""
-            else printf " %+8.1f%%\n", (fn > 0 ? (sn / fn - 1) : (st / ft - 1)) * 100 }')
-        if [ -n "$prev" ] && [ -z "$first_slope_t" ]; then
-          set -- $prev
-          first_slope_t=$(awk -v t="$t" -v u="$units" -v pu="$1" -v pt="$2" 'BEGIN { print (t - pt) / (u - pu) }')
-          first_slope_n=$(awk -v n="$n" -v u="$units" -v pu="$1" -v pn="$3" 'BEGIN { print (n - pn) / (u - pu) }')
+            else printf " %+8.1f%%\n", (fn > 0 ? (sn / fn - 1) : (st / ft - 1)) * 100
+            printf "%.17g %.17g\n", st, sn }')
+        row=$(printf '%s\n' "$out" | sed -n 1p)
+        slopes=$(printf '%s\n' "$out" | sed -n 2p)
+        if [ -n "$slopes" ] && [ -z "$first_slope_t" ]; then
+          first_slope_t=${slopes% *} first_slope_n=${slopes#* }
         fi
         prev="$units $t $n"
         SCALE="$SCALE$row

@@ -7,20 +7,14 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
-#include <fstream>
-#include <iterator>
 
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlx::formats {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<int> nodes_of(const CircuitFile& file, std::size_t record) {
   const std::span<const std::int16_t> nodes = file.nodes(file.components[record]);
@@ -161,7 +155,7 @@ TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {
       if (f.path().extension() != ".CIR") continue;
       SCOPED_TRACE(f.path().string());
       ++circuits;
-      const std::string text = read_whole(f.path());
+      const std::string text = testing::read_file(f.path());
       EXPECT_EQ(circuit_file_text(read_text(text, CircuitPart::kWhole).file), text);
     }
   }

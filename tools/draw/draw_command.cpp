@@ -5,6 +5,7 @@
 #include "formats/definitions.h"
 #include "formats/settings.h"
 #include "platform/atomic_file.h"
+#include "platform/dos_path.h"
 #include "platform/file_failure.h"
 #include "platform/files.h"
 #include "tools/draw/drawing.h"
@@ -17,8 +18,7 @@ enum class FileKind { kCircuit, kOldCircuit, kOther };
 
 FileKind file_kind(std::string_view name) {
   if (name.size() < 4) return FileKind::kOther;
-  std::string end(name.substr(name.size() - 4));
-  for (char& c : end) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const std::string end = platform::upper(name.substr(name.size() - 4));
   if (end == ".CIR") return FileKind::kCircuit;
   if (end == ".NET") return FileKind::kOldCircuit;
   return FileKind::kOther;

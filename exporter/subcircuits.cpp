@@ -11,6 +11,7 @@
 #include "exporter/data/circuit_reader.h"
 #include "exporter/deck.h"
 #include "exporter/element_walk.h"
+#include "formats/circuit_file.h"
 #include "exporter/model_cards.h"
 #include "exporter/opamp_models.h"
 #include "exporter/run_context.h"
@@ -23,22 +24,11 @@ constexpr int kMaxPlacements = 25;
 
 constexpr std::string_view kNoPinComment = "* {} of {}.CIR is no pin: a subcircuit has pins 1 to 8.";
 
-// The 0-based pin that a label text names: "PIN" followed by a whole number from 1 to 8,
-// leading zeros allowed (PIN3 and PIN03 are pin 3). -1 for any other text.
-int pin_of_text(std::string_view text) {
-  if (!text.starts_with("PIN")) return -1;
-  const std::string_view digits = text.substr(3);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-  const std::string_view number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (number.size() != 1 || number[0] > '8') return -1;
-  return number[0] - '1';
-}
-
 // A label marks a pin of the circuit when its text names one and it lies on a node
 // other than ground. Returns the 0-based pin, or -1 for a label that is not a pin.
 int label_pin(const NodeLabel& label) {
   if (label.node <= 0) return -1;
-  return pin_of_text(label.text);
+  return formats::pin_of_label_text(label.text);
 }
 
 // A PIN label whose text names no pin 1..8 (PIN9, PIN11, PINX) was meant as a pin but
@@ -46,7 +36,7 @@ int label_pin(const NodeLabel& label) {
 void write_no_pin_comments(Deck& deck, const NodeLabelList& labels, const std::string& circuit) {
   std::vector<std::string_view> told;
   for (const NodeLabel& label : labels.entries) {
-    if (!label.text.starts_with("PIN") || pin_of_text(label.text) >= 0) continue;
+    if (!label.text.starts_with("PIN") || formats::pin_of_label_text(label.text) >= 0) continue;
     if (std::find(told.begin(), told.end(), label.text) != told.end()) continue;
     told.push_back(label.text);
     deck.write_text_line(fmt::format(kNoPinComment, label.text, circuit));

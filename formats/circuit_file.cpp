@@ -247,6 +247,15 @@ void CircuitFile::add_component(std::string_view kind_name, int x, int y, int or
   c.last_pin = static_cast<std::int16_t>(last_pin);
 }
 
+int pin_of_label_text(std::string_view text) {
+  if (!text.starts_with("PIN")) return -1;
+  const std::string_view digits = text.substr(3);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  const std::string_view number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (number.size() != 1 || number[0] > '8') return -1;
+  return number[0] - '1';
+}
+
 std::string circuit_number_form(int n) {
   char text[kIntChars + 2];
   return std::string(text, put_number_form(text, n));

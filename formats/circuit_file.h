@@ -148,6 +148,11 @@ struct CircuitPlacementText {
 CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {},
                               CircuitPlacementText* placement_text = nullptr);
 
+// The 0-based pin of a subcircuit that a node label's text names: "PIN" followed by a
+// whole number from 1 to 8, leading zeros allowed (PIN3 and PIN03 are pin 3); -1 for
+// any other text.
+int pin_of_label_text(std::string_view text);
+
 // A number line's number without its line end: " 12 ", "-5 ".
 std::string circuit_number_form(int n);
 

@@ -76,6 +76,13 @@ std::optional<int> ComponentDefinitions::find_kind_by_name(std::string_view name
   return found;
 }
 
+int ComponentDefinitions::first_kind_named(std::string_view name) const {
+  for (int k = 1; k <= kind_count() && k <= kMaxKinds; ++k) {
+    if (kind_name(k) == name) return k;
+  }
+  return 0;
+}
+
 std::optional<int> ComponentDefinitions::find_kind_by_class(int element_class) const {
   for (int k = 1; k <= kind_count(); ++k) {
     if (kinds[static_cast<std::size_t>(k)].element_class == element_class) return k;

@@ -106,6 +106,9 @@ struct ComponentDefinitions {
   // (an empty text matches nothing). By class: the first kind 1..NT of that element
   // class. Empty when there is none.
   std::optional<int> find_kind_by_name(std::string_view name) const;
+  // The exporter's and the drawing's lookup by name: the first kind 1..NT (at most
+  // kMaxKinds) whose name equals the text; 0 when none.
+  int first_kind_named(std::string_view name) const;
   std::optional<int> find_kind_by_class(int element_class) const;
 };
 

@@ -26,9 +26,7 @@ struct KindTable {
       const auto found = by_name_.find(name);
       return found != by_name_.end() ? found->second : 0;
     }
-    for (int k = 1; k <= definitions.kind_count() && k <= formats::kMaxKinds; ++k)
-      if (definitions.kind_name(k) == name) return k;
-    return 0;
+    return definitions.first_kind_named(name);
   }
 
   // Element class of a kind; 0 for a kind the definitions do not hold.

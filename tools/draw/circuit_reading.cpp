@@ -33,24 +33,6 @@ std::optional<int> coordinate(std::string_view field) {
   return value;
 }
 
-// The kind whose name equals the text (exact, case-sensitive, the first of equal
-// names, as the exporter's reader finds it); 0 when none.
-int kind_named(const formats::ComponentDefinitions& kinds, std::string_view name) {
-  for (int k = 1; k <= kinds.kind_count() && k <= formats::kMaxKinds; ++k) {
-    if (kinds.kind_name(k) == name) return k;
-  }
-  return 0;
-}
-
-// The pin number 1..8 of a PIN label ("PIN3", "PIN03"), as the exporter takes it.
-std::optional<int> pin_label_number(std::string_view text) {
-  if (text.substr(0, 3) != "PIN" || text.size() == 3) return std::nullopt;
-  int n = 0;
-  auto [end, error] = std::from_chars(text.data() + 3, text.data() + text.size(), n);
-  if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 8) return std::nullopt;
-  return n;
-}
-
 int element_class(const formats::ComponentDefinitions& kinds, const Part& part) {
   return part.kind == 0 ? 0 : kinds.element_class(part.kind);
 }
@@ -83,7 +65,7 @@ Records read_records(const formats::ComponentDefinitions& kinds, std::string_vie
     const std::span<const std::int16_t> nets = read.file.nodes(c);
     part.nets.assign(nets.begin(), nets.end());
     part.text = read.file.text(c);
-    part.kind = part.kind_name.empty() ? 0 : kind_named(kinds, part.kind_name);
+    part.kind = part.kind_name.empty() ? 0 : kinds.first_kind_named(part.kind_name);
     auto px = coordinate(x), py = coordinate(y), pr = coordinate(r);
     part.position_ok = px && py && pr && *pr >= 0 && *pr <= 7;
     part.x = px.value_or(0);
@@ -134,7 +116,8 @@ void name_block_pins(const formats::ComponentDefinitions& kinds, std::string_vie
   }
   std::vector<std::string> ignored;
   for (const Label& label : read_records(kinds, file, std::move(*text), ignored).labels) {
-    if (auto n = pin_label_number(label.text)) part.pin_names[static_cast<std::size_t>(*n - 1)] = label.text;
+    if (const int pin = formats::pin_of_label_text(label.text); pin >= 0)
+      part.pin_names[static_cast<std::size_t>(pin)] = label.text;
   }
 }
 

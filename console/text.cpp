@@ -1,5 +1,6 @@
 #include "console/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/leading_number.h"
@@ -52,18 +53,24 @@ double round_down(double value) { return std::floor(value); }
 
 std::string to_upper(std::string_view text) { return platform::upper(text); }
 
-SlashParts slash_split(std::string_view text) {
-  std::string rest(text);
-  rest += '/';
-  SlashParts parts;
-  for (std::string* part : {&parts.part1, &parts.part2, &parts.part3}) {
-    auto slash = rest.find('/');
-    if (slash == std::string::npos) break;  // this part and all later ones stay empty
-    *part = rest.substr(0, slash);
-    rest.erase(0, slash + 1);
-    ++parts.count;
+SlashViews slash_views(std::string_view text) {
+  SlashViews parts;
+  for (std::string_view* part : {&parts.part1, &parts.part2, &parts.part3}) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+      *part = text;  // the last part; any later ones stay empty
+      break;
+    }
+    *part = text.substr(0, slash);
+    text.remove_prefix(slash + 1);
   }
   return parts;
+}
+
+SlashParts slash_split(std::string_view text) {
+  const SlashViews views = slash_views(text);
+  const auto slashes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/'));
+  return {std::string(views.part1), std::string(views.part2), std::string(views.part3), std::min<std::size_t>(slashes + 1, 3)};
 }
 
 short parse_number(std::string_view text) {

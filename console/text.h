@@ -61,5 +61,12 @@ struct SlashParts {
   std::size_t count = 0;
 };
 SlashParts slash_split(std::string_view text);
+// The same three parts as views into the text, for callers that only copy them on.
+struct SlashViews {
+  std::string_view part1;
+  std::string_view part2;
+  std::string_view part3;
+};
+SlashViews slash_views(std::string_view text);
 
 }  // namespace qlx::console

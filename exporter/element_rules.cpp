@@ -11,20 +11,6 @@
 
 namespace qlx::exporter {
 
-SlashViews slash_views(std::string_view text) {
-  SlashViews parts;
-  for (std::string_view* part : {&parts.part1, &parts.part2, &parts.part3}) {
-    const std::size_t slash = text.find('/');
-    if (slash == std::string_view::npos) {
-      *part = text;  // the last part; any later ones stay empty
-      break;
-    }
-    *part = text.substr(0, slash);
-    text.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
 std::string model_name_rule(std::string_view text) {
   std::string name(text);
   if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), 'M');

@@ -14,15 +14,8 @@ namespace qlx::exporter {
 // The slash split of attribute texts (console/text.h).
 using console::SlashParts;
 using console::slash_split;
-
-// The same three parts as views into the text, for the element lines, which only copy
-// them into the line.
-struct SlashViews {
-  std::string_view part1;
-  std::string_view part2;
-  std::string_view part3;
-};
-SlashViews slash_views(std::string_view text);
+using console::SlashViews;
+using console::slash_views;
 
 // The text without its trailing blanks, where it stands.
 inline std::string_view without_trailing_blanks(std::string_view text) {

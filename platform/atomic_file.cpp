@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <ctime>
 #include <cerrno>
-#include <csignal>
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/fatal_signal.h"
 #include "platform/file_failure.h"
 
 namespace qlx::platform {
@@ -26,37 +26,10 @@ namespace {
 constexpr int kTemporarySlots = 16;
 std::atomic<const char*> temporaries[kTemporarySlots];
 
-constexpr int kCleanupSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[3];
-bool handlers_installed = false;
-
-// Only async-signal-safe calls: unlink, sigaction, raise. The signal is blocked while
-// the handler runs, so the raised one is taken by the earlier action on return.
-void remove_temporaries_and_reraise(int signal_number) {
-  int saved_errno = errno;
+// Runs from the fatal-signal handler: only unlink, which is async-signal-safe.
+void remove_temporaries() {
   for (auto& t : temporaries) {
     if (const char* name = t.load()) ::unlink(name);
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (kCleanupSignals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
-  }
-  raise(signal_number);
-  errno = saved_errno;
-}
-
-// Installed once; a signal the program was started ignoring stays ignored.
-void install_cleanup_handlers() {
-  if (handlers_installed) return;
-  handlers_installed = true;
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction current {};
-    sigaction(kCleanupSignals[i], nullptr, &current);
-    previous_actions[i] = current;
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_temporaries_and_reraise;
-    sigemptyset(&action.sa_mask);
-    sigaction(kCleanupSignals[i], &action, nullptr);
   }
 }
 
@@ -175,7 +148,7 @@ bool AtomicFile::open(std::string_view dos_path) {
     return true;
   }
 
-  install_cleanup_handlers();
+  add_fatal_signal_hook(remove_temporaries);
   fs::path dir = target_.parent_path();
   std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
   // The handler may see the name before its letters are filled in: a name that nobody

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/fatal_signal.h"
+
 namespace qlx::platform {
 
 namespace {
@@ -21,12 +23,9 @@ struct SavedModes {
   termios original{};                // its modes before the outermost guard
   volatile std::sig_atomic_t armed = 0;  // original is valid and must be restored
   bool atexit_registered = false;
-  struct sigaction previous[4]{};
 };
 
 SavedModes saved;
-
-constexpr int kRestoreSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void restore_saved_modes() {
   if (saved.armed) tcsetattr(saved.fd, TCSANOW, &saved.original);
@@ -35,31 +34,6 @@ void restore_saved_modes() {
 void restore_at_exit() {
   restore_saved_modes();
   saved.armed = 0;
-}
-
-// Only async-signal-safe calls here: tcsetattr, sigaction, raise. The signal goes on
-// to the action that was there before (the output files' cleanup, or the default
-// action); it is blocked while this handler runs and taken on return.
-void restore_and_reraise(int signal_number) {
-  restore_saved_modes();
-  for (int i = 0; i < 4; ++i) {
-    if (kRestoreSignals[i] != signal_number) continue;
-    struct sigaction earlier = saved.previous[i];
-    if (earlier.sa_handler == SIG_IGN) earlier.sa_handler = SIG_DFL;
-    sigaction(signal_number, &earlier, nullptr);
-  }
-  raise(signal_number);
-}
-
-void install_handlers() {
-  struct sigaction action {};
-  action.sa_handler = restore_and_reraise;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 4; ++i) sigaction(kRestoreSignals[i], &action, &saved.previous[i]);
-}
-
-void remove_handlers() {
-  for (int i = 0; i < 4; ++i) sigaction(kRestoreSignals[i], &saved.previous[i], nullptr);
 }
 
 // One byte from fd; false at end of input or on an error other than EINTR.
@@ -132,7 +106,8 @@ RawMode::RawMode(int fd) {
   if (!saved.atexit_registered) {
     saved.atexit_registered = std::atexit(restore_at_exit) == 0;
   }
-  install_handlers();
+  // Also run when a signal ends the program; restore_saved_modes checks armed.
+  add_fatal_signal_hook(restore_saved_modes);
 
   termios raw = original;
   raw.c_lflag &= ~(ICANON | ECHO);
@@ -141,7 +116,6 @@ RawMode::RawMode(int fd) {
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     saved.armed = 0;
-    remove_handlers();
     return;
   }
   saved.depth = 1;
@@ -153,7 +127,6 @@ RawMode::~RawMode() {
   if (--saved.depth > 0) return;
   restore_saved_modes();
   saved.armed = 0;
-  remove_handlers();
 }
 
 Key read_key(int fd, int escape_wait_ms) {

@@ -25,9 +25,8 @@ WindowSize window_size(int fd = kStdoutFd);
 // Puts a terminal into raw mode (no echo, no line editing, CR not turned into LF,
 // one byte is enough for a read) for the guard's lifetime. The saved modes come back
 // on every way out: the destructor, exit() (an atexit handler) and SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT (the handler restores the modes, then raises the signal again
-// with its default action, so the program still ends by that signal). Ctrl-C keeps
-// working as an interrupt while the guard is active.
+// SIGHUP and SIGQUIT (a fatal-signal hook restores the modes, then the signal ends the
+// program as before). Ctrl-C keeps working as an interrupt while the guard is active.
 //
 // Guards nest: only the outermost one saves and restores the modes. When the file
 // is not a terminal the guard does nothing.

@@ -99,7 +99,6 @@ class Pty : public ::testing::Test {
 
 TEST_F(Pty, GuardSetsRawModeAndRestoresTheSavedModes) {
   ASSERT_TRUE(is_terminal(slave_));
-  ASSERT_TRUE(handler_is_default(SIGTERM));
   {
     RawMode raw(slave_);
     EXPECT_TRUE(raw.active());
@@ -118,7 +117,6 @@ TEST_F(Pty, GuardSetsRawModeAndRestoresTheSavedModes) {
     EXPECT_EQ(modes().c_lflag & ICANON, 0u);
   }
   EXPECT_TRUE(is_cooked());
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) EXPECT_TRUE(handler_is_default(sig));
 }
 
 TEST_F(Pty, KeysArrowsAndFunctionKeys) {

@@ -68,6 +68,17 @@ int create_temporary(std::string& name, mode_t mode) {
   return -1;
 }
 
+// The process's file mode creation mask, asked once: umask(2) reads it only by setting
+// it, so it is set back at once. The programs never change it.
+mode_t creation_mask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -156,14 +167,17 @@ bool AtomicFile::open(std::string_view dos_path) {
   temporary_ = pattern;
   slot_ = register_temporary(temporary_.c_str());
   // A new file gets the permissions open(2) gives (0666 less the umask); a replaced
-  // file's permissions are kept.
-  fd_ = create_temporary(temporary_, exists ? 0600 : 0666);
+  // file's permissions are kept: given at creation when open(2) keeps them whole (no
+  // set-id or sticky bit, none taken by the umask), else set by fchmod.
+  const mode_t kept = st.st_mode & 07777;
+  const bool kept_at_creation = exists && (kept & 07000) == 0 && (kept & creation_mask()) == 0;
+  fd_ = create_temporary(temporary_, !exists ? 0666 : kept_at_creation ? kept : 0600);
   if (fd_ < 0) {
     int error = errno;
     release_temporary();
     return fail(error);
   }
-  if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) {
+  if (exists && !kept_at_creation && ::fchmod(fd_, kept) != 0) {
     int error = errno;
     discard();
     return fail(error);

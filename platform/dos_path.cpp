@@ -187,9 +187,32 @@ void note_new_entry(const fs::path& dir, const std::string& name) {
 
 // `status` is that of the last component resolved as its disk check saw it; type
 // unknown for none or an unchecked one.
+// The first `count` components as they are written, under root.
+static fs::path exact_path(const std::string& root, const std::vector<std::string>& parts,
+                           std::size_t count) {
+  std::string joined = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += '/';
+    joined += parts[i];
+  }
+  return fs::path(std::move(joined));
+}
+
+// A path whose every component exists as written is what the walk below finds too (it
+// takes the name itself wherever that exists), so one look at the whole path spares a
+// look at each directory on the way. `status` is the whole path's, as for the walk.
+static bool exists_as_written(const fs::path& path, fs::file_status& status) {
+  status = status_on_disk(path);
+  return status.type() != fs::file_type::not_found;
+}
+
 static std::optional<fs::path> resolve_parts(const std::string& root,
                                              const std::vector<std::string>& parts,
                                              std::size_t count, fs::file_status& status) {
+  if (count > 0) {
+    fs::path written = exact_path(root, parts, count);
+    if (exists_as_written(written, status)) return written;
+  }
   fs::path cur = root;
   status = fs::file_status(fs::file_type::unknown);
   for (std::size_t i = 0; i < count; ++i) {
@@ -223,6 +246,15 @@ std::optional<fs::path> resolve_for_create(std::string_view dos_path, fs::file_s
   std::vector<std::string> parts;
   split_components(host_path(dos_path), root, parts);
   if (parts.empty()) return std::nullopt;
+  {
+    // An existing file under the names as written: its directory is one too.
+    fs::path written = exact_path(root, parts, parts.size());
+    fs::file_status found_status;
+    if (exists_as_written(written, found_status)) {
+      if (status != nullptr) *status = found_status;
+      return written;
+    }
+  }
   fs::file_status dir_status;
   auto dir = resolve_parts(root, parts, parts.size() - 1, dir_status);
   if (!dir) return std::nullopt;

@@ -122,7 +122,20 @@ TEST(FileWriters, ReplacementKeepsLinksAndPermissions) {
   EXPECT_EQ(fs::status(dir / "TARGET").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
+  // Kept also where the umask would take bits (0666 under 022) and for a read-only file.
   mode_t mask = ::umask(022);
+  for (fs::perms kept : {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+                         fs::perms::owner_read | fs::perms::group_read}) {
+    ASSERT_TRUE(write_binary_file((dir / "KEPT").string(), std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    fs::permissions(dir / "KEPT", kept);
+    ASSERT_TRUE(write_binary_file((dir / "KEPT").string(), bytes));
+    EXPECT_EQ(read_binary_file((dir / "KEPT").string()), bytes);
+    EXPECT_EQ(fs::status(dir / "KEPT").permissions(), kept);
+    fs::permissions(dir / "KEPT", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  fs::remove(dir / "KEPT");
+
   ASSERT_TRUE(write_binary_file((dir / "NEW").string(), bytes));
   ::umask(mask);
   EXPECT_EQ(fs::status(dir / "NEW").permissions(),

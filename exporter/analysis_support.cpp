@@ -37,50 +37,49 @@ void append_output_variable(std::string& line, const NodeLabelList& main_labels,
 
 namespace {
 
-// The whole-number temperatures of a "high/low/step" text with a low and a step.
-std::vector<std::string> temperature_list(const SlashParts& parts) {
-  std::vector<std::string> list;
+// Calls `take` with each whole-number temperature of a "high/low/step" text that has a
+// low and a step, from the low one up to the high one, until `take` returns false.
+template <typename Take>
+void for_each_temperature(const SlashParts& parts, Take take) {
   const float high = static_cast<float>(spice_number(parts.part1));
   const float low = static_cast<float>(spice_number(parts.part2));
   const float step = static_cast<float>(spice_number(parts.part3));
+  // Adding 0 turns a truncated -0 into 0, which is written "0".
   float t = std::trunc(low) + 0.0f;
   while (t <= high) {
-    list.push_back(fmt::format("{:.0f}", t));
+    if (!take(t)) return;
     const float next = std::trunc(t + step) + 0.0f;
-    if (!(next > t)) break;
+    if (!(next > t)) return;  // a step that does not raise the temperature ends the list
     t = next;
   }
-  return list;
 }
 
 }  // namespace
 
 void write_temperature_card(Deck& deck, std::string_view temperature_text, bool control_block) {
   const SlashParts parts = slash_split(temperature_text);
+  const bool listed = !parts.part2.empty() && !parts.part3.empty();
   if (control_block) {
-    const std::vector<std::string> list =
-        !parts.part2.empty() && !parts.part3.empty() ? temperature_list(parts) : std::vector{parts.part1};
+    std::vector<std::string> list;
+    if (listed) {
+      for_each_temperature(parts, [&list](float t) {
+        list.push_back(fmt::format("{:.0f}", t));
+        return true;
+      });
+    } else {
+      list.push_back(parts.part1);
+    }
     for (const std::string& line : ngspice_temperature_lines(list)) deck.write_text_line(line);
     return;
   }
   deck.line_buffer = ".TEMP ";
-  if (!parts.part2.empty() && !parts.part3.empty()) {
-    const float high = static_cast<float>(spice_number(parts.part1));
-    const float low = static_cast<float>(spice_number(parts.part2));
-    const float step = static_cast<float>(spice_number(parts.part3));
-    // Adding 0 turns a truncated -0 into 0, which is written "0".
-    float t = std::trunc(low) + 0.0f;
-    while (t <= high) {
+  if (listed) {
+    for_each_temperature(parts, [&deck](float t) {
       deck.line_buffer += fmt::format("{:.0f} ", t);
       // A long list is folded as it grows, exactly where the whole card would fold.
-      if (deck.line_buffer.size() > kDeckLineWidth) {
-        deck.write_line();
-        if (deck.write_failed()) break;  // the deck cannot be written: stop listing
-      }
-      const float next = std::trunc(t + step) + 0.0f;
-      if (!(next > t)) break;  // a step that does not raise the temperature ends the list
-      t = next;
-    }
+      if (deck.line_buffer.size() > kDeckLineWidth) deck.write_line();
+      return !deck.write_failed();  // the deck cannot be written: stop listing
+    });
   } else {
     deck.line_buffer += parts.part1;
   }

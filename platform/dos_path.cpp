@@ -170,11 +170,6 @@ std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name,
   return found;
 }
 
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, bool relist) {
-  fs::file_status status;
-  return find_entry(dir, name, relist, status);
-}
-
 // A file about to be created under a name its directory did not hold: the listing
 // learns the name, so that a later lookup of it under another case finds the file.
 void note_new_entry(const fs::path& dir, const std::string& name) {
@@ -187,6 +182,19 @@ void note_new_entry(const fs::path& dir, const std::string& name) {
 
 // `status` is that of the last component resolved as its disk check saw it; type
 // unknown for none or an unchecked one.
+// Resolves the first `count` components one by one from `cur`, which ends as the
+// deepest one found; the number found. `status` is that of the last component looked at.
+static std::size_t walk_parts(fs::path& cur, const std::vector<std::string>& parts, std::size_t count,
+                              fs::file_status& status) {
+  status = fs::file_status(fs::file_type::unknown);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto next = find_entry(cur, parts[i], true, status);
+    if (!next) return i;
+    cur = std::move(*next);
+  }
+  return count;
+}
+
 // The first `count` components as they are written, under root.
 static fs::path exact_path(const std::string& root, const std::vector<std::string>& parts,
                            std::size_t count) {
@@ -214,12 +222,7 @@ static std::optional<fs::path> resolve_parts(const std::string& root,
     if (exists_as_written(written, status)) return written;
   }
   fs::path cur = root;
-  status = fs::file_status(fs::file_type::unknown);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto next = find_entry(cur, parts[i], true, status);
-    if (!next) return std::nullopt;
-    cur = *next;
-  }
+  if (walk_parts(cur, parts, count, status) < count) return std::nullopt;
   return cur;
 }
 
@@ -279,13 +282,8 @@ fs::path nearest_host_path(std::string_view dos_path) {
   std::vector<std::string> parts;
   split_components(host_path(dos_path), root, parts);
   fs::path cur = root;
-  std::size_t i = 0;
-  for (; i < parts.size(); ++i) {
-    auto next = find_entry(cur, parts[i], true);
-    if (!next) break;
-    cur = *next;
-  }
-  for (; i < parts.size(); ++i) cur /= parts[i];
+  fs::file_status status;
+  for (std::size_t i = walk_parts(cur, parts, parts.size(), status); i < parts.size(); ++i) cur /= parts[i];
   return cur;
 }
 

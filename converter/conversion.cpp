@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,10 +18,13 @@ namespace qlx::converter {
 
 namespace {
 
-int floor_div(int a, int b) {
-  int q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
+// A node field holds two old node numbers: the first times 150 plus the second.
+std::pair<int, int> node_pair(std::int16_t field) { return {field / 150, field % 150}; }
+
+// The grid row of a position, the position over 100 rounded down: the position is
+// moved by a multiple of 100 to above zero, where the division rounds down.
+int position_row(std::int16_t position) {
+  return static_cast<int>(static_cast<unsigned>(position + 32800) / 100u) - 328;
 }
 
 bool add_entry(Circuit& circuit, Component entry) {
@@ -98,11 +103,12 @@ void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedR
   }
 }
 
-std::string label_text(const std::string& text) {
-  if (text == "A" || text == "B" || text == "C" || text == "D") {
-    return fmt::format("PIN{:X}", text[0] - 64);
+// The labels A..D are the pins 1..4 of the new drawing.
+std::string label_text(std::string_view text) {
+  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
+    return std::string("PIN") + static_cast<char>('1' + (text[0] - 'A'));
   }
-  return text;
+  return std::string(text);
 }
 
 }  // namespace
@@ -114,11 +120,9 @@ DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_
   int rest = code % 100;
   d.rotation = rest / 10;
   d.mirror = rest % 10;
-  d.a1 = nodes_a / 150;
-  d.a2 = nodes_a % 150;
-  d.b1 = nodes_b / 150;
-  d.b2 = nodes_b % 150;
-  d.row = floor_div(position, 100);
+  std::tie(d.a1, d.a2) = node_pair(nodes_a);
+  std::tie(d.b1, d.b2) = node_pair(nodes_b);
+  d.row = position_row(position);
   d.column = position - 100 * d.row;
   return d;
 }
@@ -173,10 +177,12 @@ Point moved_point(Point p, int orientation, int distance) {
 // is the current source's.
 constexpr int kOldLabelClass = 21;
 
-ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
-  Component& entry = circuit.components.back();
-  DecodedRecord d = decode_record(entry.code, entry.nodes_a, entry.nodes_b, entry.position);
-  const int e = d.element_class;
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
+  const KindTable& kinds = run.kind_table();
+  const int e = record.code / 100;
+  const int rest = record.code % 100;
+  const int rotation = rest / 10;
+  const int mirror = rest % 10;
 
   // A record the converter cannot place is left out with a warning.
   std::optional<int> kind;
@@ -187,24 +193,42 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
   } else if (e == kOldLabelClass) {
     kind = 0;
   } else {
-    kind = run.kind_table().find_kind_by_class(e);
+    kind = kinds.find_kind_by_class(e);
   }
-  if (!kind || d.rotation < 0 || d.rotation > 3) {
-    run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), entry.code, circuit.input_name));
-    circuit.components.pop_back();
+  if (!kind || rotation < 0 || rotation > 3) {
+    run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), record.code, circuit.input_name));
     return ConvertStatus::kOk;
   }
 
-  Point at = cell_point(d.row, d.column);
+  const int row = position_row(record.position);
+  const Point at = cell_point(row, record.position - 100 * row);
+  if (e == kOldLabelClass) {
+    circuit.labels.push_back({at.x, at.y, label_text(record.text), -1});
+    return ConvertStatus::kOk;
+  }
+
+  Component& entry = circuit.components.emplace_back();
+  entry.code = record.code;
+  entry.nodes_a = record.nodes_a;
+  entry.nodes_b = record.nodes_b;
+  entry.position = record.position;
   entry.x = at.x;
   entry.y = at.y;
-  Orientation o = convert_orientation(d.rotation, d.mirror);
   entry.kind = *kind;
-  place_old_nodes(entry, run.kind_table()[entry.kind].pin_map, d);
+  // The old node numbers are taken apart for the classes that can carry them: a wire
+  // piece, half of the records, carries none.
+  if (e != formats::kClassWirePiece) {
+    DecodedRecord d;
+    d.element_class = e;
+    std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
+    std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
+    place_old_nodes(entry, kinds[entry.kind].pin_map, d);
+  }
+  Orientation o = convert_orientation(rotation, mirror);
 
   if (e == formats::kClassWirePiece) {
+    // A wire piece's text is dropped.
     entry.kind = run.short6;
-    entry.text.clear();
     if (o.mirrored) {
       o.mirrored = false;
       if (o.rotation == 1) {
@@ -213,6 +237,8 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
         o.rotation = 1;
       }
     }
+    entry.orientation = o.code();
+    return ConvertStatus::kOk;
   }
   entry.orientation = o.code();
 
@@ -236,6 +262,7 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
     if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
     return ConvertStatus::kOk;
   }
+  entry.text.assign(record.text);
 
   if (e >= formats::kClassNpn && e <= formats::kClassNmos) {
     const Move& mv = kTransistorMoves[static_cast<std::size_t>(entry.orientation)];
@@ -264,12 +291,6 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
                                        w.second.first_orientation))) {
       return ConvertStatus::kTooMany;
     }
-    return ConvertStatus::kOk;
-  }
-
-  if (e == kOldLabelClass) {
-    circuit.labels.push_back({entry.x, entry.y, label_text(entry.text), -1});
-    circuit.components.pop_back();
   }
   return ConvertStatus::kOk;
 }

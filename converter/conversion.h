@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "converter/circuit.h"
@@ -54,15 +55,26 @@ Point moved_point(Point p, int orientation, int distance);
 // at most 191 tie pairs.
 inline constexpr int kMaxTiePairs = 256 - 65;
 
+// One component record of the old file as read: its text (a view into the file's
+// text) and its four numbers.
+struct OldRecord {
+  std::string_view text;
+  std::int16_t code = 0;
+  std::int16_t nodes_a = 0;
+  std::int16_t nodes_b = 0;
+  std::int16_t position = 0;
+};
+
 enum class ConvertStatus {
   kOk,
   kTooMany,          // the component list would hold more than 500 entries
   kTooManyTiePairs,  // a tie pair past the last letter its name can take
 };
 
-// Converts the last entry of the component list, just read. May add entries after it
-// or remove it again (labels, unknown codes).
-ConvertStatus convert_record(RunContext& run, Circuit& circuit);
+// Converts one record onto the end of the component list: its entry and the entries it
+// brings (short wires, the second end of a tie pair), a node label in place of an
+// entry, or nothing but a warning for an unknown code.
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record);
 
 enum class FinishStatus { kOk, kTooMany, kRunEnds };
 

@@ -6,64 +6,83 @@
 
 namespace qlx::converter {
 
-void OldFieldReader::skip_blanks() {
-  while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-}
+namespace {
 
-std::size_t OldFieldReader::line() const { return line_at(pos_); }
+// The characters a text field's scan stops at, one bit per kind of field: a zero byte
+// stops both, so the scans need no end test (the text ends in the one std::string
+// keeps after it; one inside the text is passed over).
+constexpr unsigned char kEndsUnquoted = 1;  // comma, line end
+constexpr unsigned char kEndsQuoted = 2;    // closing quote, line end
 
-std::size_t OldFieldReader::line_at(std::size_t position) const {
-  std::size_t end = std::min(position, text_.size());
-  return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
-}
+constexpr std::array<unsigned char, 256> kStops = [] {
+  std::array<unsigned char, 256> stops{};
+  stops[static_cast<unsigned char>(',')] = kEndsUnquoted;
+  stops[static_cast<unsigned char>('"')] = kEndsQuoted;
+  stops[static_cast<unsigned char>('\n')] = kEndsUnquoted | kEndsQuoted;
+  stops[0] = kEndsUnquoted | kEndsQuoted;
+  return stops;
+}();
 
-// The fields are scanned over the text's characters through pointers: a record's five
-// fields are read for each of the many records of a circuit.
-FieldStatus OldFieldReader::read_text(std::string& destination) {
-  const char* const begin = text_.data();
-  const char* const end = begin + text_.size();
-  const char* p = begin + pos_;
-  while (p < end && *p == ' ') ++p;
-  if (p == end) {
-    destination.clear();
-    pos_ = static_cast<std::size_t>(p - begin);
-    error_ = fmt::format("premature end of file at line {}", line());
-    return FieldStatus::kEnd;
+// The first character at or after p, before `end`, that the scan of `kind` stops at;
+// `end` when there is none.
+const char* scan_to(const char* p, const char* end, unsigned char kind) {
+  for (;;) {
+    while ((kStops[static_cast<unsigned char>(*p)] & kind) == 0) ++p;
+    if (*p != '\0' || p >= end) return p;
+    ++p;  // a zero byte inside the text
   }
+}
+
+}  // namespace
+
+std::size_t OldFieldReader::line_at(const char* position) const {
+  const char* const end = std::min(position, end_);
+  return 1 + static_cast<std::size_t>(std::count(begin_, end, '\n'));
+}
+
+FieldStatus OldFieldReader::premature_end() {
+  error_ = fmt::format("premature end of file at line {}", line_at(p_));
+  return FieldStatus::kEnd;
+}
+
+FieldStatus OldFieldReader::read_text_view(std::string_view& destination) {
+  const char* p = p_;
+  while (*p == ' ') ++p;
+  if (p >= end_) {
+    destination = {};
+    p_ = end_;
+    return premature_end();
+  }
+  const char* start = p;
   if (*p == '"') {
     // An empty quoted field ("" and its comma), as every wire piece has, is passed at
     // once. The reads stay within the text and its closing zero byte: each follows a
     // character that is not that zero.
     if (p[1] == '"' && p[2] == ',') {
-      destination.clear();
-      pos_ = static_cast<std::size_t>(p + 3 - begin);
+      destination = {};
+      p_ = p + 3;
       return FieldStatus::kOk;
     }
-    const char* const start = ++p;
-    while (p < end && *p != '"' && *p != '\n') ++p;
-    destination.assign(start, p);
-    if (p < end && *p == '"') {
-      // Anything from the closing quote to the next separator is dropped.
-      ++p;
-      while (p < end && *p != ',' && *p != '\n') ++p;
-    }
-    // The separator (or the line end that closed an unclosed quote) goes with the field.
-    pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
-    return FieldStatus::kOk;
+    start = ++p;
+    p = scan_to(p, end_, kEndsQuoted);
+    destination = std::string_view(start, static_cast<std::size_t>(p - start));
+    // Anything from the closing quote to the next separator is dropped.
+    if (*p == '"') p = scan_to(p + 1, end_, kEndsUnquoted);
+  } else {
+    p = scan_to(p, end_, kEndsUnquoted);
+    destination = std::string_view(start, static_cast<std::size_t>(p - start));
   }
-  const char* const start = p;
-  while (p < end && *p != ',' && *p != '\n') ++p;
-  destination.assign(start, p);
-  pos_ = static_cast<std::size_t>((p < end ? p + 1 : p) - begin);
+  // The separator (or the line end that closed an unclosed quote) goes with the field.
+  p_ = p < end_ ? p + 1 : end_;
   return FieldStatus::kOk;
 }
 
 FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   destination = 0;
-  skip_blanks();
-  if (pos_ >= text_.size()) {
-    error_ = fmt::format("premature end of file at line {}", line());
-    return FieldStatus::kEnd;
+  while (*p_ == ' ') ++p_;
+  if (p_ >= end_) {
+    p_ = end_;
+    return premature_end();
   }
   // The field is read where it stands, in one pass: an optional sign, decimal digits
   // (from_chars alone would accept "12AB"), then the separator. The line is counted
@@ -72,9 +91,7 @@ FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   // The text ends in the zero byte every std::string keeps after its characters, so the
   // digit loop needs no end test; a zero byte inside the text is told from that one by
   // its place.
-  const char* const begin = text_.data();
-  const char* const end_of_text = begin + text_.size();
-  const char* const field = begin + pos_;
+  const char* const field = p_;
   const char* p = field;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -86,22 +103,21 @@ FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   const char* const digits_end = p;
   for (;; ++p) {
     const char c = *p;
-    if (c == ',' || c == '\n' || c == ' ' || (c == '\0' && p == end_of_text)) break;
+    if (c == ',' || c == '\n' || c == ' ' || (c == '\0' && p == end_)) break;
   }
   const char* const field_end = p;
   if (*p == ' ') {
     // Blanks after the digits belong to the separator that follows them.
     while (*p == ' ') ++p;
     if (*p == ',' || *p == '\n') ++p;
-  } else if (p < end_of_text) {
+  } else if (p < end_) {
     ++p;
   }
-  pos_ = static_cast<std::size_t>(p - begin);
+  p_ = p;
   if (negative) value = -value;
   if (digits_end == digits || field_end != digits_end || value < -32768 || value > 32767) {
-    const std::size_t field_start = static_cast<std::size_t>(field - begin);
     const std::string_view text(field, static_cast<std::size_t>(field_end - field));
-    error_ = fmt::format("malformed number \"{}\" at line {}", text, line_at(field_start));
+    error_ = fmt::format("malformed number \"{}\" at line {}", text, line_at(field));
     return FieldStatus::kMalformed;
   }
   destination = static_cast<std::int16_t>(value);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/old_fields.h"
 #include "converter/run_context.h"
 
 namespace qlx::converter {
@@ -54,16 +55,6 @@ Point moved_point(Point p, int orientation, int distance);
 // The letters of generated tie names run from 'A' (code 65) to code 255: a circuit holds
 // at most 191 tie pairs.
 inline constexpr int kMaxTiePairs = 256 - 65;
-
-// One component record of the old file as read: its text (a view into the file's
-// text) and its four numbers.
-struct OldRecord {
-  std::string_view text;
-  std::int16_t code = 0;
-  std::int16_t nodes_a = 0;
-  std::int16_t nodes_b = 0;
-  std::int16_t position = 0;
-};
 
 enum class ConvertStatus {
   kOk,

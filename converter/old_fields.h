@@ -4,16 +4,25 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace qlx::converter {
 
 enum class FieldStatus { kOk, kEnd, kMalformed };
+
+// One component record of the old file as read: its text (a view into the reader's
+// text) and its four numbers.
+struct OldRecord {
+  std::string_view text;
+  std::int16_t code = 0;
+  std::int16_t nodes_a = 0;
+  std::int16_t nodes_b = 0;
+  std::int16_t position = 0;
+};
 
 class OldFieldReader {
  public:
@@ -42,57 +51,49 @@ class OldFieldReader {
   // A number field: optional sign and decimal digits in -32768..32767, ending at a
   // comma, a blank or a line end. Empty or anything else is kMalformed.
   FieldStatus read_number(std::int16_t& destination) {
-    // Most fields are plain: an optional minus, one to five digits and a comma or line
-    // end, with eight characters or more left in the text. Those are read here, eight
-    // characters at once; anything else (blanks, a plus, a value out of range, a field
-    // near the end of the text) is read again by the full rule.
+    if (read_plain_number(p_, destination)) return FieldStatus::kOk;
+    return read_number_by_rule(destination);
+  }
+
+  // A component record: its text and its four numbers.
+  FieldStatus read_record(OldRecord& record) {
+    const FieldStatus status = read_text_view(record.text);
+    if (status != FieldStatus::kOk) return status;
+    // The numbers are read through a local cursor, each plain one where it stands.
     const char* p = p_;
-    const bool negative = *p == '-';
-    p += negative;
-    if (end_ - p >= 8) {
-      // Each character less '0': a digit gives a byte 0..9. A borrow or carry between
-      // the bytes starts only at a byte that is no digit and runs towards the later
-      // ones, so the bytes up to the first non-digit are exact.
-      const std::uint64_t t = eight_characters(p) - 0x3030303030303030u;
-      const std::uint64_t non_digits = ((t + 0x7676767676767676u) | t) & 0x8080808080808080u;
-      const auto digits = static_cast<unsigned>(std::countr_zero(non_digits)) / 8;  // 8 when none
-      const char next = p[digits];  // within the text or its closing zero byte
-      if (digits - 1 < 5 && (next == ',' || next == '\n')) {
-        const unsigned value = value_of_digits(t, digits);
-        if (value <= 32767u + negative) {
-          destination = static_cast<std::int16_t>(negative ? 0 - static_cast<int>(value) : static_cast<int>(value));
-          p_ = p + digits + 1;
-          return FieldStatus::kOk;
+    for (std::int16_t* number : {&record.code, &record.nodes_a, &record.nodes_b, &record.position}) {
+      if (!read_plain_number(p, *number)) {
+        p_ = p;
+        if (const FieldStatus by_rule = read_number_by_rule(*number); by_rule != FieldStatus::kOk) {
+          return by_rule;
         }
+        p = p_;
       }
     }
-    return read_number_by_rule(destination);
+    p_ = p;
+    return FieldStatus::kOk;
   }
 
   // What the last failure was, with the line it happened on, for the console.
   const std::string& error() const { return error_; }
 
  private:
-  // The eight characters from p as one word, the first in the lowest byte.
-  static std::uint64_t eight_characters(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-      std::uint64_t swapped = 0;
-      for (int i = 0; i < 8; ++i) swapped = swapped << 8 | ((word >> (8 * i)) & 0xFF);
-      word = swapped;
-    }
-    return word;
+  // Most number fields are plain: one to five digits up to 32767 and a comma or line
+  // end. Those are read here and p moved past the comma; anything else (a sign, blanks,
+  // more digits, the end of the text) is left to the full rule. The reads need no end
+  // test: they stop at the first character that is no digit, at the latest at the zero
+  // byte every std::string keeps after its text.
+  static bool read_plain_number(const char*& p, std::int16_t& destination) {
+    unsigned value = digit_value(p[0]);
+    if (value > 9) return false;
+    std::size_t n = 1;
+    for (unsigned digit; n < 5 && (digit = digit_value(p[n])) <= 9; ++n) value = value * 10 + digit;
+    if ((p[n] != ',' && p[n] != '\n') || value > 32767) return false;
+    destination = static_cast<std::int16_t>(value);
+    p += n + 1;
+    return true;
   }
-  // The value of the first `count` (1..8) digit bytes of t, the first the most
-  // significant: they are moved to the top of the word, zero bytes before them, and
-  // joined in pairs, fours and eights.
-  static unsigned value_of_digits(std::uint64_t t, unsigned count) {
-    std::uint64_t v = t << (64 - 8 * count);
-    v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
-    v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
-    return static_cast<unsigned>((v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32);
-  }
+  static unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
   FieldStatus read_number_by_rule(std::int16_t& destination);
   FieldStatus premature_end();
   std::size_t line_at(const char* position) const;

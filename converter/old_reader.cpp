@@ -40,13 +40,7 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
   OldRecord record;
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
-    if (reader.read_text_view(record.text) != FieldStatus::kOk ||
-        reader.read_number(record.code) != FieldStatus::kOk ||
-        reader.read_number(record.nodes_a) != FieldStatus::kOk ||
-        reader.read_number(record.nodes_b) != FieldStatus::kOk ||
-        reader.read_number(record.position) != FieldStatus::kOk) {
-      return malformed(reader);
-    }
+    if (reader.read_record(record) != FieldStatus::kOk) return malformed(reader);
     switch (convert_record(run, circuit, record)) {
       case ConvertStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
       case ConvertStatus::kTooManyTiePairs:

@@ -1,43 +1,39 @@
 #include "converter/old_fields.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <fmt/format.h>
 
 namespace qlx::converter {
 
-namespace {
-
-// The characters a text field's scan stops at, one bit per kind of field: a zero byte
-// stops both, so the scans need no end test (the text ends in the one std::string
-// keeps after it; one inside the text is passed over).
-constexpr unsigned char kEndsUnquoted = 1;  // comma, line end
-constexpr unsigned char kEndsQuoted = 2;    // closing quote, line end
-
-constexpr std::array<unsigned char, 256> kStops = [] {
-  std::array<unsigned char, 256> stops{};
-  stops[static_cast<unsigned char>(',')] = kEndsUnquoted;
-  stops[static_cast<unsigned char>('"')] = kEndsQuoted;
-  stops[static_cast<unsigned char>('\n')] = kEndsUnquoted | kEndsQuoted;
-  stops[0] = kEndsUnquoted | kEndsQuoted;
-  return stops;
-}();
-
 // The first character at or after p, before `end`, that the scan of `kind` stops at;
 // `end` when there is none.
-const char* scan_to(const char* p, const char* end, unsigned char kind) {
+const char* OldFieldReader::scan_to(const char* p, const char* end, unsigned char kind) {
   for (;;) {
-    while ((kStops[static_cast<unsigned char>(*p)] & kind) == 0) ++p;
+    while ((kSeparators[static_cast<unsigned char>(*p)] & kind) == 0) ++p;
     if (*p != '\0' || p >= end) return p;
     ++p;  // a zero byte inside the text
   }
 }
 
-}  // namespace
+OldFieldReader::OldFieldReader(std::string text) : text_(std::move(text)) {
+  if (const void* z = std::memchr(text_.data(), '\x1a', text_.size())) {
+    text_.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text_.data()));
+  }
+  begin_ = text_.data();
+  end_ = begin_ + text_.size();
+  p_ = begin_;
+}
 
 std::size_t OldFieldReader::line_at(const char* position) const {
   const char* const end = std::min(position, end_);
-  return 1 + static_cast<std::size_t>(std::count(begin_, end, '\n'));
+  // Each LF ends a line, and each CR that no LF follows.
+  std::size_t line = 1;
+  for (const char* p = begin_; p < end; ++p) {
+    line += *p == '\n' || (*p == '\r' && p[1] != '\n');
+  }
+  return line;
 }
 
 FieldStatus OldFieldReader::premature_end() {
@@ -73,7 +69,7 @@ FieldStatus OldFieldReader::read_text_view(std::string_view& destination) {
     destination = std::string_view(start, static_cast<std::size_t>(p - start));
   }
   // The separator (or the line end that closed an unclosed quote) goes with the field.
-  p_ = p < end_ ? p + 1 : end_;
+  p_ = p < end_ ? past_separator(p) : end_;
   return FieldStatus::kOk;
 }
 
@@ -103,15 +99,15 @@ FieldStatus OldFieldReader::read_number_by_rule(std::int16_t& destination) {
   const char* const digits_end = p;
   for (;; ++p) {
     const char c = *p;
-    if (c == ',' || c == '\n' || c == ' ' || (c == '\0' && p == end_)) break;
+    if (c == ',' || c == '\n' || c == '\r' || c == ' ' || (c == '\0' && p == end_)) break;
   }
   const char* const field_end = p;
   if (*p == ' ') {
     // Blanks after the digits belong to the separator that follows them.
     while (*p == ' ') ++p;
-    if (*p == ',' || *p == '\n') ++p;
+    if (*p == ',' || *p == '\n' || *p == '\r') p = past_separator(p);
   } else if (p < end_) {
-    ++p;
+    p = past_separator(p);
   }
   p_ = p;
   if (negative) value = -value;

@@ -26,9 +26,10 @@ struct OldRecord {
 
 class OldFieldReader {
  public:
-  // The text already has uniform line ends ('\n', platform::normalize_text).
-  explicit OldFieldReader(std::string text)
-      : text_(std::move(text)), begin_(text_.data()), end_(begin_ + text_.size()), p_(begin_) {}
+  // The text as the file holds it: a line ends at CR LF, a lone LF or a lone CR, and a
+  // Ctrl-Z byte (0x1A) ends the text (the rule of platform::read_text_file, applied
+  // while the fields are read, so the text needs no pass of its own).
+  explicit OldFieldReader(std::string text);
   // The reader points into its own text: it stays where it was made.
   OldFieldReader(const OldFieldReader&) = delete;
   OldFieldReader& operator=(const OldFieldReader&) = delete;
@@ -88,11 +89,30 @@ class OldFieldReader {
     if (value > 9) return false;
     std::size_t n = 1;
     for (unsigned digit; n < 5 && (digit = digit_value(p[n])) <= 9; ++n) value = value * 10 + digit;
-    if ((p[n] != ',' && p[n] != '\n') || value > 32767) return false;
+    const char next = p[n];
+    if ((next != ',' && next != '\n' && next != '\r') || value > 32767) return false;
     destination = static_cast<std::int16_t>(value);
-    p += n + 1;
+    p = past_separator(p + n);
     return true;
   }
+
+  // The characters a field's scan stops at, one bit per kind of field: a zero byte
+  // stops both, so the scans need no end test (the text ends in the one std::string
+  // keeps after it; one inside the text is passed over).
+  static constexpr unsigned char kEndsUnquoted = 1;  // comma, line end
+  static constexpr unsigned char kEndsQuoted = 2;    // closing quote, line end
+  static constexpr std::array<unsigned char, 256> kSeparators = [] {
+    std::array<unsigned char, 256> stops{};
+    stops[static_cast<unsigned char>(',')] = kEndsUnquoted;
+    stops[static_cast<unsigned char>('"')] = kEndsQuoted;
+    stops[static_cast<unsigned char>('\n')] = kEndsUnquoted | kEndsQuoted;
+    stops[static_cast<unsigned char>('\r')] = kEndsUnquoted | kEndsQuoted;
+    stops[0] = kEndsUnquoted | kEndsQuoted;
+    return stops;
+  }();
+  static const char* scan_to(const char* p, const char* end, unsigned char kind);
+  // Past the separator at p: a comma or a line end, CR LF counting as one.
+  static const char* past_separator(const char* p) { return p + 1 + (p[0] == '\r' && p[1] == '\n'); }
   static unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
   FieldStatus read_number_by_rule(std::int16_t& destination);
   FieldStatus premature_end();

@@ -18,8 +18,43 @@ namespace qlx::converter {
 
 namespace {
 
+// The rotation and mirror digits of a code, by its last two digits (-99..99: a
+// negative code's are negative too, as its division gives them).
+struct CodeDigits {
+  std::int8_t rotation;
+  std::int8_t mirror;
+};
+constexpr std::array<CodeDigits, 199> kCodeDigits = [] {
+  std::array<CodeDigits, 199> digits{};
+  for (int rest = -99; rest <= 99; ++rest) {
+    digits[static_cast<std::size_t>(rest + 99)] = {static_cast<std::int8_t>(rest / 10), static_cast<std::int8_t>(rest % 10)};
+  }
+  return digits;
+}();
+
+struct CodeParts {
+  int element_class;
+  int rotation;
+  int mirror;
+};
+// A code is the element class times 100 plus the rotation digit times 10 plus the
+// mirror digit.
+CodeParts code_parts(std::int16_t code) {
+  const int element_class = code / 100;
+  const CodeDigits digits = kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)];
+  return {element_class, digits.rotation, digits.mirror};
+}
+
 // A node field holds two old node numbers: the first times 150 plus the second.
-std::pair<int, int> node_pair(std::int16_t field) { return {field / 150, field % 150}; }
+std::pair<int, int> node_pair(std::int16_t field) {
+  // A field that is not negative is divided as an unsigned number, which takes fewer
+  // steps; a negative one keeps the division's rounding towards zero.
+  if (field >= 0) {
+    const auto u = static_cast<unsigned>(field);
+    return {static_cast<int>(u / 150), static_cast<int>(u % 150)};
+  }
+  return {field / 150, field % 150};
+}
 
 // The grid row of a position, the position over 100 rounded down: the position is
 // moved by a multiple of 100 to above zero, where the division rounds down.
@@ -116,10 +151,10 @@ std::string label_text(std::string_view text) {
 DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
                             std::int16_t position) {
   DecodedRecord d;
-  d.element_class = code / 100;
-  int rest = code % 100;
-  d.rotation = rest / 10;
-  d.mirror = rest % 10;
+  const CodeParts parts = code_parts(code);
+  d.element_class = parts.element_class;
+  d.rotation = parts.rotation;
+  d.mirror = parts.mirror;
   std::tie(d.a1, d.a2) = node_pair(nodes_a);
   std::tie(d.b1, d.b2) = node_pair(nodes_b);
   d.row = position_row(position);
@@ -177,94 +212,47 @@ Point moved_point(Point p, int orientation, int distance) {
 // is the current source's.
 constexpr int kOldLabelClass = 21;
 
-ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
-  const KindTable& kinds = run.kind_table();
-  const int e = record.code / 100;
-  const int rest = record.code % 100;
-  const int rotation = rest / 10;
-  const int mirror = rest % 10;
+namespace {
 
-  // A record the converter cannot place is left out with a warning.
-  std::optional<int> kind;
-  if (e == formats::kClassWirePiece) {
-    kind = run.short6;
-  } else if (e == formats::kClassTiePair) {
-    kind = run.tie;
-  } else if (e == kOldLabelClass) {
-    kind = 0;
-  } else {
-    kind = kinds.find_kind_by_class(e);
-  }
-  if (!kind || rotation < 0 || rotation > 3) {
-    run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), record.code, circuit.input_name));
-    return ConvertStatus::kOk;
-  }
+// The paths of the few records that bring more than their own entry are kept out of
+// convert_record, whose common path (wire pieces and plain parts) then stays small.
 
-  const int row = position_row(record.position);
-  const Point at = cell_point(row, record.position - 100 * row);
-  if (e == kOldLabelClass) {
-    circuit.labels.push_back({at.x, at.y, label_text(record.text), -1});
-    return ConvertStatus::kOk;
-  }
+[[gnu::noinline]] void warn_unknown_code(RunContext& run, const Circuit& circuit, std::int16_t code) {
+  run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), code, circuit.input_name));
+}
 
-  Component& entry = circuit.components.emplace_back();
-  entry.code = record.code;
-  entry.nodes_a = record.nodes_a;
-  entry.nodes_b = record.nodes_b;
-  entry.position = record.position;
-  entry.x = at.x;
-  entry.y = at.y;
-  entry.kind = *kind;
-  // The old node numbers are taken apart for the classes that can carry them: a wire
-  // piece, half of the records, carries none.
-  if (e != formats::kClassWirePiece) {
-    DecodedRecord d;
-    d.element_class = e;
-    std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
-    std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
-    place_old_nodes(entry, kinds[entry.kind].pin_map, d);
-  }
-  Orientation o = convert_orientation(rotation, mirror);
+[[gnu::noinline]] void add_label(Circuit& circuit, Point at, std::string_view text) {
+  circuit.labels.push_back({at.x, at.y, label_text(text), -1});
+}
 
-  if (e == formats::kClassWirePiece) {
-    // A wire piece's text is dropped.
-    entry.kind = run.short6;
-    if (o.mirrored) {
-      o.mirrored = false;
-      if (o.rotation == 1) {
-        o.rotation = 3;
-      } else if (o.rotation == 3) {
-        o.rotation = 1;
-      }
-    }
-    entry.orientation = o.code();
-    return ConvertStatus::kOk;
-  }
-  entry.orientation = o.code();
+// The last entry is a tie pair's first end: both ends get the pair's name.
+[[gnu::noinline]] ConvertStatus add_tie_pair(RunContext& run, Circuit& circuit) {
+  // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
+  // the circuit file the name is written into.
+  if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
+  Component& entry = circuit.components.back();
+  entry.kind = run.tie;
+  entry.orientation = 0;
+  entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);
+  Point first = tie_cell_point(entry.nodes_a);
+  Point second = tie_cell_point(entry.nodes_b);
+  entry.x = first.x;
+  entry.y = first.y;
+  Component other;
+  other.kind = run.tie;
+  other.text = entry.text;
+  other.x = second.x;
+  other.y = second.y;
+  ++circuit.tie_counter;
+  if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
+  return ConvertStatus::kOk;
+}
 
-  if (e == formats::kClassTiePair) {
-    // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
-    // the circuit file the name is written into.
-    if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
-    entry.kind = run.tie;
-    entry.orientation = 0;
-    entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);
-    Point first = tie_cell_point(entry.nodes_a);
-    Point second = tie_cell_point(entry.nodes_b);
-    entry.x = first.x;
-    entry.y = first.y;
-    Component other;
-    other.kind = run.tie;
-    other.text = entry.text;
-    other.x = second.x;
-    other.y = second.y;
-    ++circuit.tie_counter;
-    if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
-    return ConvertStatus::kOk;
-  }
-  entry.text.assign(record.text);
-
-  if (e >= formats::kClassNpn && e <= formats::kClassNmos) {
+// The last entry is a transistor (moved by half a grid step) or an op-amp: the short
+// wires that bring its pins back onto the grid.
+[[gnu::noinline]] ConvertStatus add_short_wires(RunContext& run, Circuit& circuit, int element_class) {
+  Component& entry = circuit.components.back();
+  if (element_class != formats::kClassOpAmp) {
     const Move& mv = kTransistorMoves[static_cast<std::size_t>(entry.orientation)];
     Point old_at{entry.x, entry.y};
     entry.x += mv.dx;
@@ -279,18 +267,81 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord&
     }
     return ConvertStatus::kOk;
   }
+  const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
+  Point at0{entry.x, entry.y};
+  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
+                                     w.first.first_orientation))) {
+    return ConvertStatus::kTooMany;
+  }
+  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
+                                     w.second.first_orientation))) {
+    return ConvertStatus::kTooMany;
+  }
+  return ConvertStatus::kOk;
+}
 
-  if (e == formats::kClassOpAmp) {
-    const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
-    Point at0{entry.x, entry.y};
-    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
-                                       w.first.first_orientation))) {
-      return ConvertStatus::kTooMany;
+}  // namespace
+
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
+  const KindTable& kinds = run.kind_table();
+  const auto [e, rotation, mirror] = code_parts(record.code);
+
+  // A record the converter cannot place is left out with a warning.
+  std::optional<int> kind;
+  if (e == formats::kClassWirePiece) {
+    kind = run.short6;
+  } else if (e == formats::kClassTiePair) {
+    kind = run.tie;
+  } else if (e == kOldLabelClass) {
+    kind = 0;
+  } else {
+    kind = kinds.find_kind_by_class(e);
+  }
+  if (!kind || rotation < 0 || rotation > 3) {
+    warn_unknown_code(run, circuit, record.code);
+    return ConvertStatus::kOk;
+  }
+
+  const int row = position_row(record.position);
+  const Point at = cell_point(row, record.position - 100 * row);
+  if (e == kOldLabelClass) {
+    add_label(circuit, at, record.text);
+    return ConvertStatus::kOk;
+  }
+
+  Component& entry = circuit.components.emplace_back();
+  entry.code = record.code;
+  entry.nodes_a = record.nodes_a;
+  entry.nodes_b = record.nodes_b;
+  entry.position = record.position;
+  entry.x = at.x;
+  entry.y = at.y;
+  entry.kind = *kind;
+  Orientation o = convert_orientation(rotation, mirror);
+  if (e == formats::kClassWirePiece) {
+    // A wire piece (half of the records) carries no old nodes, and its text is dropped.
+    if (o.mirrored) {
+      o.mirrored = false;
+      if (o.rotation == 1) {
+        o.rotation = 3;
+      } else if (o.rotation == 3) {
+        o.rotation = 1;
+      }
     }
-    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
-                                       w.second.first_orientation))) {
-      return ConvertStatus::kTooMany;
-    }
+    entry.orientation = o.code();
+    return ConvertStatus::kOk;
+  }
+  DecodedRecord d;
+  d.element_class = e;
+  std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
+  std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
+  place_old_nodes(entry, kinds[entry.kind].pin_map, d);
+  entry.orientation = o.code();
+
+  if (e == formats::kClassTiePair) return add_tie_pair(run, circuit);
+  entry.text.assign(record.text);
+  if ((e >= formats::kClassNpn && e <= formats::kClassNmos) || e == formats::kClassOpAmp) {
+    return add_short_wires(run, circuit, e);
   }
   return ConvertStatus::kOk;
 }

@@ -90,9 +90,15 @@ class OldFieldReader {
     std::size_t n = 1;
     for (unsigned digit; n < 5 && (digit = digit_value(p[n])) <= 9; ++n) value = value * 10 + digit;
     const char next = p[n];
-    if ((next != ',' && next != '\n' && next != '\r') || value > 32767) return false;
+    if (value > 32767) return false;
+    if (next == ',') {
+      p += n + 1;
+    } else if (next == '\n' || next == '\r') {
+      p = past_separator(p + n);
+    } else {
+      return false;
+    }
     destination = static_cast<std::int16_t>(value);
-    p = past_separator(p + n);
     return true;
   }
 

@@ -58,10 +58,23 @@ class OldFieldReader {
 
   // A component record: its text and its four numbers.
   FieldStatus read_record(OldRecord& record) {
-    const FieldStatus status = read_text_view(record.text);
-    if (status != FieldStatus::kOk) return status;
-    // The numbers are read through a local cursor, each plain one where it stands.
+    // The fields are read through a local cursor. Most texts are quoted and followed by
+    // a comma, and are read here; any other by the full rule.
     const char* p = p_;
+    const char* const quoted = p + 1;
+    const char* q = quoted;
+    if (*p == '"') {
+      while ((kSeparators[static_cast<unsigned char>(*q)] & kEndsQuoted) == 0) ++q;
+    }
+    if (*p == '"' && *q == '"' && q[1] == ',') {
+      record.text = std::string_view(quoted, static_cast<std::size_t>(q - quoted));
+      p = q + 2;
+    } else {
+      const FieldStatus status = read_text_view(record.text);
+      if (status != FieldStatus::kOk) return status;
+      p = p_;
+    }
+    // Each plain number is read where it stands.
     for (std::int16_t* number : {&record.code, &record.nodes_a, &record.nodes_b, &record.position}) {
       if (!read_plain_number(p, *number)) {
         p_ = p;

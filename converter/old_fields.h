@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -75,14 +74,16 @@ class OldFieldReader {
       p = p_;
     }
     // Each plain number is read where it stands.
-    for (std::int16_t* number : {&record.code, &record.nodes_a, &record.nodes_b, &record.position}) {
-      if (!read_plain_number(p, *number)) {
-        p_ = p;
-        if (const FieldStatus by_rule = read_number_by_rule(*number); by_rule != FieldStatus::kOk) {
-          return by_rule;
-        }
-        p = p_;
-      }
+    FieldStatus status = FieldStatus::kOk;
+    auto number = [&](std::int16_t& destination) {
+      if (read_plain_number(p, destination)) return true;
+      p_ = p;
+      status = read_number_by_rule(destination);
+      p = p_;
+      return status == FieldStatus::kOk;
+    };
+    if (!number(record.code) || !number(record.nodes_a) || !number(record.nodes_b) || !number(record.position)) {
+      return status;
     }
     p_ = p;
     return FieldStatus::kOk;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,10 +18,48 @@ namespace qlx::converter {
 
 namespace {
 
-int floor_div(int a, int b) {
-  int q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
+// The rotation and mirror digits of a code, by its last two digits (-99..99: a
+// negative code's are negative too, as its division gives them).
+struct CodeDigits {
+  std::int8_t rotation;
+  std::int8_t mirror;
+};
+constexpr std::array<CodeDigits, 199> kCodeDigits = [] {
+  std::array<CodeDigits, 199> digits{};
+  for (int rest = -99; rest <= 99; ++rest) {
+    digits[static_cast<std::size_t>(rest + 99)] = {static_cast<std::int8_t>(rest / 10), static_cast<std::int8_t>(rest % 10)};
+  }
+  return digits;
+}();
+
+struct CodeParts {
+  int element_class;
+  int rotation;
+  int mirror;
+};
+// A code is the element class times 100 plus the rotation digit times 10 plus the
+// mirror digit.
+CodeParts code_parts(std::int16_t code) {
+  const int element_class = code / 100;
+  const CodeDigits digits = kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)];
+  return {element_class, digits.rotation, digits.mirror};
+}
+
+// A node field holds two old node numbers: the first times 150 plus the second.
+std::pair<int, int> node_pair(std::int16_t field) {
+  // A field that is not negative is divided as an unsigned number, which takes fewer
+  // steps; a negative one keeps the division's rounding towards zero.
+  if (field >= 0) {
+    const auto u = static_cast<unsigned>(field);
+    return {static_cast<int>(u / 150), static_cast<int>(u % 150)};
+  }
+  return {field / 150, field % 150};
+}
+
+// The grid row of a position, the position over 100 rounded down: the position is
+// moved by a multiple of 100 to above zero, where the division rounds down.
+int position_row(std::int16_t position) {
+  return static_cast<int>(static_cast<unsigned>(position + 32800) / 100u) - 328;
 }
 
 bool add_entry(Circuit& circuit, Component entry) {
@@ -98,11 +138,12 @@ void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedR
   }
 }
 
-std::string label_text(const std::string& text) {
-  if (text == "A" || text == "B" || text == "C" || text == "D") {
-    return fmt::format("PIN{:X}", text[0] - 64);
+// The labels A..D are the pins 1..4 of the new drawing.
+std::string label_text(std::string_view text) {
+  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
+    return std::string("PIN") + static_cast<char>('1' + (text[0] - 'A'));
   }
-  return text;
+  return std::string(text);
 }
 
 }  // namespace
@@ -110,15 +151,13 @@ std::string label_text(const std::string& text) {
 DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
                             std::int16_t position) {
   DecodedRecord d;
-  d.element_class = code / 100;
-  int rest = code % 100;
-  d.rotation = rest / 10;
-  d.mirror = rest % 10;
-  d.a1 = nodes_a / 150;
-  d.a2 = nodes_a % 150;
-  d.b1 = nodes_b / 150;
-  d.b2 = nodes_b % 150;
-  d.row = floor_div(position, 100);
+  const CodeParts parts = code_parts(code);
+  d.element_class = parts.element_class;
+  d.rotation = parts.rotation;
+  d.mirror = parts.mirror;
+  std::tie(d.a1, d.a2) = node_pair(nodes_a);
+  std::tie(d.b1, d.b2) = node_pair(nodes_b);
+  d.row = position_row(position);
   d.column = position - 100 * d.row;
   return d;
 }
@@ -173,71 +212,47 @@ Point moved_point(Point p, int orientation, int distance) {
 // is the current source's.
 constexpr int kOldLabelClass = 21;
 
-ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
+namespace {
+
+// The paths of the few records that bring more than their own entry are kept out of
+// convert_record, whose common path (wire pieces and plain parts) then stays small.
+
+[[gnu::noinline]] void warn_unknown_code(RunContext& run, const Circuit& circuit, std::int16_t code) {
+  run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), code, circuit.input_name));
+}
+
+[[gnu::noinline]] void add_label(Circuit& circuit, Point at, std::string_view text) {
+  circuit.labels.push_back({at.x, at.y, label_text(text), -1});
+}
+
+// The last entry is a tie pair's first end: both ends get the pair's name.
+[[gnu::noinline]] ConvertStatus add_tie_pair(RunContext& run, Circuit& circuit) {
+  // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
+  // the circuit file the name is written into.
+  if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
   Component& entry = circuit.components.back();
-  DecodedRecord d = decode_record(entry.code, entry.nodes_a, entry.nodes_b, entry.position);
-  const int e = d.element_class;
+  entry.kind = run.tie;
+  entry.orientation = 0;
+  entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);
+  Point first = tie_cell_point(entry.nodes_a);
+  Point second = tie_cell_point(entry.nodes_b);
+  entry.x = first.x;
+  entry.y = first.y;
+  Component other;
+  other.kind = run.tie;
+  other.text = entry.text;
+  other.x = second.x;
+  other.y = second.y;
+  ++circuit.tie_counter;
+  if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
+  return ConvertStatus::kOk;
+}
 
-  // A record the converter cannot place is left out with a warning.
-  std::optional<int> kind;
-  if (e == formats::kClassWirePiece) {
-    kind = run.short6;
-  } else if (e == formats::kClassTiePair) {
-    kind = run.tie;
-  } else if (e == kOldLabelClass) {
-    kind = 0;
-  } else {
-    kind = run.kind_table().find_kind_by_class(e);
-  }
-  if (!kind || d.rotation < 0 || d.rotation > 3) {
-    run.console.failure(fmt::format(fmt::runtime(msg::kUnknownCode), entry.code, circuit.input_name));
-    circuit.components.pop_back();
-    return ConvertStatus::kOk;
-  }
-
-  Point at = cell_point(d.row, d.column);
-  entry.x = at.x;
-  entry.y = at.y;
-  Orientation o = convert_orientation(d.rotation, d.mirror);
-  entry.kind = *kind;
-  place_old_nodes(entry, run.kind_table()[entry.kind].pin_map, d);
-
-  if (e == formats::kClassWirePiece) {
-    entry.kind = run.short6;
-    entry.text.clear();
-    if (o.mirrored) {
-      o.mirrored = false;
-      if (o.rotation == 1) {
-        o.rotation = 3;
-      } else if (o.rotation == 3) {
-        o.rotation = 1;
-      }
-    }
-  }
-  entry.orientation = o.code();
-
-  if (e == formats::kClassTiePair) {
-    // A letter past code 255 would wrap to a zero byte, a line end or a comma and break
-    // the circuit file the name is written into.
-    if (circuit.tie_counter >= kMaxTiePairs) return ConvertStatus::kTooManyTiePairs;
-    entry.kind = run.tie;
-    entry.orientation = 0;
-    entry.text = std::string("%") + static_cast<char>(65 + circuit.tie_counter);
-    Point first = tie_cell_point(entry.nodes_a);
-    Point second = tie_cell_point(entry.nodes_b);
-    entry.x = first.x;
-    entry.y = first.y;
-    Component other;
-    other.kind = run.tie;
-    other.text = entry.text;
-    other.x = second.x;
-    other.y = second.y;
-    ++circuit.tie_counter;
-    if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
-    return ConvertStatus::kOk;
-  }
-
-  if (e >= formats::kClassNpn && e <= formats::kClassNmos) {
+// The last entry is a transistor (moved by half a grid step) or an op-amp: the short
+// wires that bring its pins back onto the grid.
+[[gnu::noinline]] ConvertStatus add_short_wires(RunContext& run, Circuit& circuit, int element_class) {
+  Component& entry = circuit.components.back();
+  if (element_class != formats::kClassOpAmp) {
     const Move& mv = kTransistorMoves[static_cast<std::size_t>(entry.orientation)];
     Point old_at{entry.x, entry.y};
     entry.x += mv.dx;
@@ -252,24 +267,81 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit) {
     }
     return ConvertStatus::kOk;
   }
+  const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
+  Point at0{entry.x, entry.y};
+  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
+                                     w.first.first_orientation))) {
+    return ConvertStatus::kTooMany;
+  }
+  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
+                                     w.second.first_orientation))) {
+    return ConvertStatus::kTooMany;
+  }
+  return ConvertStatus::kOk;
+}
 
-  if (e == formats::kClassOpAmp) {
-    const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
-    Point at0{entry.x, entry.y};
-    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
-                                       w.first.first_orientation))) {
-      return ConvertStatus::kTooMany;
-    }
-    if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
-                                       w.second.first_orientation))) {
-      return ConvertStatus::kTooMany;
-    }
+}  // namespace
+
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
+  const KindTable& kinds = run.kind_table();
+  const auto [e, rotation, mirror] = code_parts(record.code);
+
+  // A record the converter cannot place is left out with a warning.
+  std::optional<int> kind;
+  if (e == formats::kClassWirePiece) {
+    kind = run.short6;
+  } else if (e == formats::kClassTiePair) {
+    kind = run.tie;
+  } else if (e == kOldLabelClass) {
+    kind = 0;
+  } else {
+    kind = kinds.find_kind_by_class(e);
+  }
+  if (!kind || rotation < 0 || rotation > 3) {
+    warn_unknown_code(run, circuit, record.code);
     return ConvertStatus::kOk;
   }
 
+  const int row = position_row(record.position);
+  const Point at = cell_point(row, record.position - 100 * row);
   if (e == kOldLabelClass) {
-    circuit.labels.push_back({entry.x, entry.y, label_text(entry.text), -1});
-    circuit.components.pop_back();
+    add_label(circuit, at, record.text);
+    return ConvertStatus::kOk;
+  }
+
+  Component& entry = circuit.components.emplace_back();
+  entry.code = record.code;
+  entry.nodes_a = record.nodes_a;
+  entry.nodes_b = record.nodes_b;
+  entry.position = record.position;
+  entry.x = at.x;
+  entry.y = at.y;
+  entry.kind = *kind;
+  Orientation o = convert_orientation(rotation, mirror);
+  if (e == formats::kClassWirePiece) {
+    // A wire piece (half of the records) carries no old nodes, and its text is dropped.
+    if (o.mirrored) {
+      o.mirrored = false;
+      if (o.rotation == 1) {
+        o.rotation = 3;
+      } else if (o.rotation == 3) {
+        o.rotation = 1;
+      }
+    }
+    entry.orientation = o.code();
+    return ConvertStatus::kOk;
+  }
+  DecodedRecord d;
+  d.element_class = e;
+  std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
+  std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
+  place_old_nodes(entry, kinds[entry.kind].pin_map, d);
+  entry.orientation = o.code();
+
+  if (e == formats::kClassTiePair) return add_tie_pair(run, circuit);
+  entry.text.assign(record.text);
+  if ((e >= formats::kClassNpn && e <= formats::kClassNmos) || e == formats::kClassOpAmp) {
+    return add_short_wires(run, circuit, e);
   }
   return ConvertStatus::kOk;
 }

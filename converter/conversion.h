@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "converter/circuit.h"
+#include "converter/old_fields.h"
 #include "converter/run_context.h"
 
 namespace qlx::converter {
@@ -60,9 +62,10 @@ enum class ConvertStatus {
   kTooManyTiePairs,  // a tie pair past the last letter its name can take
 };
 
-// Converts the last entry of the component list, just read. May add entries after it
-// or remove it again (labels, unknown codes).
-ConvertStatus convert_record(RunContext& run, Circuit& circuit);
+// Converts one record onto the end of the component list: its entry and the entries it
+// brings (short wires, the second end of a tie pair), a node label in place of an
+// entry, or nothing but a warning for an unknown code.
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record);
 
 enum class FinishStatus { kOk, kTooMany, kRunEnds };
 

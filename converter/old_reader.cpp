@@ -35,19 +35,13 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
   }
 
   circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
+  // Each record is read into this one place and converted: its text stays a view into
+  // the file's text until the conversion knows whether the entry keeps it.
+  OldRecord record;
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
-    // The record is read into its place at the end of the list.
-    Component& entry = circuit.components.emplace_back();
-    if (reader.read_text(entry.text) != FieldStatus::kOk ||
-        reader.read_number(entry.code) != FieldStatus::kOk ||
-        reader.read_number(entry.nodes_a) != FieldStatus::kOk ||
-        reader.read_number(entry.nodes_b) != FieldStatus::kOk ||
-        reader.read_number(entry.position) != FieldStatus::kOk) {
-      circuit.components.pop_back();
-      return malformed(reader);
-    }
-    switch (convert_record(run, circuit)) {
+    if (reader.read_record(record) != FieldStatus::kOk) return malformed(reader);
+    switch (convert_record(run, circuit, record)) {
       case ConvertStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
       case ConvertStatus::kTooManyTiePairs:
         return {ReadOutcome::kMalformed,
@@ -57,9 +51,9 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
   }
 
   OldSettings& s = circuit.settings;
-  std::string library;
+  std::string_view library;
   if (!read_group(reader, s.first) || !read_group(reader, s.second) ||
-      !read_group(reader, s.third) || reader.read_text(library) != FieldStatus::kOk) {
+      !read_group(reader, s.third) || reader.read_text_view(library) != FieldStatus::kOk) {
     return malformed(reader);
   }
   s.library_name = library.substr(0, 3);

@@ -22,8 +22,8 @@ struct ReadResult {
   std::string error;
 };
 
-// Reads the file's text (line ends already uniform) into the circuit, converts its
-// components and finishes them (batteries, MOS bulk ties).
+// Reads the file's text (its bytes as on disk, or with line ends already uniform) into
+// the circuit, converts its components and finishes them (batteries, MOS bulk ties).
 ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text);
 
 }  // namespace qlx::converter

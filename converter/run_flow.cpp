@@ -37,7 +37,8 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
   circuit.input_name = run.source_dir + base_name + ".NET";
   const std::string output_name = run.destination_dir + base_name + ".CIR";
 
-  std::optional<std::string> text = platform::read_text_file(circuit.input_name);
+  // The reader makes the line ends uniform as it reads the fields.
+  std::optional<std::string> text = platform::read_raw_text_file(circuit.input_name);
   if (!text) {
     run.console.failure(std::string(msg::kCantRead) + circuit.input_name, circuit.input_name);
     return CircuitOutcome::kSkipped;

@@ -112,6 +112,12 @@ std::optional<std::string> read_text_file(std::string_view dos_path) {
   return text;
 }
 
+std::optional<std::string> read_raw_text_file(std::string_view dos_path) {
+  std::string text;
+  if (!read_file_into(dos_path, text)) return std::nullopt;
+  return text;
+}
+
 bool TextWriter::open(std::string_view dos_path) {
   ok_ = file_.open(dos_path);
   return ok_;

@@ -25,6 +25,10 @@ bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> 
 // cannot be opened or read.
 std::optional<std::string> read_text_file(std::string_view dos_path);
 
+// The bytes of a text file as they are, for a reader that applies the line-end rule
+// itself while it reads; empty when the file cannot be opened or read.
+std::optional<std::string> read_raw_text_file(std::string_view dos_path);
+
 // The line-end rule of read_text_file applied to bytes already in memory.
 std::string normalize_text(std::string_view raw);
 

@@ -74,14 +74,9 @@ struct Converted {
   RunContext run = test_run(out, err);
   Circuit circuit;
   ConvertStatus convert(const std::string& text, int code, int a, int b, int position) {
-    Component c;
-    c.text = text;
-    c.code = static_cast<std::int16_t>(code);
-    c.nodes_a = static_cast<std::int16_t>(a);
-    c.nodes_b = static_cast<std::int16_t>(b);
-    c.position = static_cast<std::int16_t>(position);
-    circuit.components.push_back(c);
-    return convert_record(run, circuit);
+    const OldRecord record{text, static_cast<std::int16_t>(code), static_cast<std::int16_t>(a),
+                           static_cast<std::int16_t>(b), static_cast<std::int16_t>(position)};
+    return convert_record(run, circuit, record);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iterator>
 #include <string>
 #include <variant>
@@ -59,21 +60,85 @@ TEST(OldFields, FieldSyntaxTable) {
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OldFieldReader reader(platform::normalize_text(c.input));
-    for (const Read& r : c.reads) {
-      if (r.what == 'T') {
-        std::string t = "junk";
-        EXPECT_EQ(reader.read_text(t), r.status);
-        if (r.status == FieldStatus::kOk) {
-          EXPECT_EQ(t, r.text);
-        }
-      } else {
-        std::int16_t n = 99;
-        EXPECT_EQ(reader.read_number(n), r.status);
-        if (r.status == FieldStatus::kOk) {
-          EXPECT_EQ(n, r.number);
+    // The reader takes the bytes as on disk, or with the line ends already uniform.
+    for (const std::string& input : {c.input, platform::normalize_text(c.input)}) {
+      OldFieldReader reader(input);
+      for (const Read& r : c.reads) {
+        if (r.what == 'T') {
+          std::string t = "junk";
+          EXPECT_EQ(reader.read_text(t), r.status);
+          if (r.status == FieldStatus::kOk) {
+            EXPECT_EQ(t, r.text);
+          }
+        } else {
+          std::int16_t n = 99;
+          EXPECT_EQ(reader.read_number(n), r.status);
+          if (r.status == FieldStatus::kOk) {
+            EXPECT_EQ(n, r.number);
+          }
         }
       }
+    }
+  }
+}
+
+// The reader applies the line-end rule of platform::read_text_file as it reads: any
+// text, read as on disk, gives the fields, records, failures and line numbers that the
+// same text gives with its line ends made uniform first. The texts are made of pieces
+// that meet at every kind of line end and field boundary. A record read at once gives
+// what its five fields read one by one give.
+TEST(OldFields, RawLineEndsReadAsUniformOnes) {
+  const std::vector<std::string> pieces = {
+      "\r\n", "\r", "\n", "\r\r\n", "\n\r", ",", " ", "\"", "\"\"", "\"A,B\"x", "\"Q1\",", "12", "-7", "+3",
+      "32767", "99999", "1430", "0", "AB", "\x1a", std::string(1, '\0'), "\t"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string raw;
+    const unsigned count = 1 + next() % 12;
+    for (unsigned k = 0; k < count; ++k) raw += pieces[next() % pieces.size()];
+    SCOPED_TRACE(::testing::Message() << "text \"" << raw << "\"");
+    OldFieldReader on_disk(raw);
+    OldFieldReader uniform(platform::normalize_text(raw));
+    OldFieldReader by_field(raw);
+    const unsigned reads = next();
+    for (int k = 0; k < 8; ++k) {
+      const unsigned what = (reads >> (2 * k)) & 3;
+      if (what == 0) {
+        std::string a, b, c;
+        ASSERT_EQ(on_disk.read_text(a), uniform.read_text(b));
+        ASSERT_EQ(a, b);
+        by_field.read_text(c);
+      } else if (what == 1) {
+        OldRecord a, b;
+        const FieldStatus status = on_disk.read_record(a);
+        ASSERT_EQ(status, uniform.read_record(b));
+        ASSERT_EQ(a.text, b.text);
+        ASSERT_EQ(std::vector<int>({a.code, a.nodes_a, a.nodes_b, a.position}),
+                  std::vector<int>({b.code, b.nodes_a, b.nodes_b, b.position}));
+        std::string text;
+        std::array<std::int16_t, 4> numbers{};
+        FieldStatus by_fields = by_field.read_text(text);
+        for (std::size_t f = 0; f < numbers.size() && by_fields == FieldStatus::kOk; ++f) {
+          by_fields = by_field.read_number(numbers[f]);
+        }
+        ASSERT_EQ(by_fields, status);
+        if (status == FieldStatus::kOk) {
+          ASSERT_EQ(text, a.text);
+          ASSERT_EQ(std::vector<int>(numbers.begin(), numbers.end()),
+                    std::vector<int>({a.code, a.nodes_a, a.nodes_b, a.position}));
+        }
+      } else {
+        std::int16_t a = 1, b = 2, c = 3;
+        ASSERT_EQ(on_disk.read_number(a), uniform.read_number(b));
+        ASSERT_EQ(a, b);
+        by_field.read_number(c);
+      }
+      ASSERT_EQ(on_disk.error(), uniform.error());
+      ASSERT_EQ(on_disk.error(), by_field.error());
     }
   }
 }

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/name_table.h"
 #include "exporter/deck.h"
-
 #include "exporter/element_walk.h"
 #include "formats/library.h"
 
@@ -67,23 +67,25 @@ struct ModelTableIndex {
   std::unordered_map<std::string, std::size_t> given_names;    // by upper-case name
 };
 
-// A library model's card as the card writer makes it: the comment lines before it,
-// then the pieces of the line buffer in order, each followed by what the writer does
-// next. Every definition that uses the model writes the same card again.
-struct ModelCardStep {
-  enum class Then { kNothing, kEndGroup, kEndGroupUnlessBare, kWriteWhole };
-  std::string text;
-  Then then = Then::kNothing;
-};
-
+// A model's card: the bytes its lines came to when it was written, with the parameter
+// file it was made from (none for a generated model) and the deck's line form then.
+// Every definition that uses the model writes the same bytes again.
 struct ModelCardText {
-  const void* parameters = nullptr;  // the parameter file it was made from
-  std::vector<std::string> comments;
-  std::vector<ModelCardStep> steps;
-  // The bytes its lines came to when it was written the first time, with the deck's
-  // line form then; empty before.
+  const void* parameters = nullptr;
   std::string written;
   DeckLineForm written_form;
+};
+
+// The choices of the options and the dialect that shape a library card; the cards kept
+// were made with these.
+struct ModelCardChoices {
+  int extended_bjt_parameters = 0;
+  int mos_model_level = 0;
+  bool known_model_parameters_only = false;
+  bool switch_thresholds = false;
+  std::string open;
+  std::string close;
+  bool operator==(const ModelCardChoices&) const = default;
 };
 
 struct ModelTable {
@@ -93,9 +95,12 @@ struct ModelTable {
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
   ModelTableIndex index;
-  // The cards of the library models written so far in the run, by the entry and the
-  // dialect's and options' choices that shape a card.
-  std::unordered_map<std::string, ModelCardText> card_texts;
+  // The cards written so far in the run with the choices below, by the entry's library,
+  // name, type, kind and record and a generated model's text (card_key is the buffer
+  // the key of a lookup is made in).
+  console::NameTable<ModelCardText> card_texts;
+  ModelCardChoices card_choices;
+  std::string card_key;
 };
 
 // What registering a library model gives the element line: the model's name and, when

@@ -91,12 +91,11 @@ std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::s
 Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
-  // The current file stays while the library and model kind do.
-  if (kind == library.cached_kind && library.cached_library == library.library_name) return Status::ok();
-  library.cached_kind = kNoCachedKind;
-  library.cached_library.clear();
-  library.parameters = nullptr;
   auto& slots = library.parameter_slots;
+  // The current file stays while the library and model kind do.
+  if (kind == library.cached_kind && slots.library == library.library_name) return Status::ok();
+  library.cached_kind = kNoCachedKind;
+  library.parameters = nullptr;
   if (slots.library != library.library_name || slots.data_directory != library.data_directory) {
     slots.library = library.library_name;
     slots.data_directory = library.data_directory;
@@ -116,7 +115,6 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   if (*slot == nullptr) return Status::failed(path());
   library.parameters = *slot;
   library.cached_kind = kind;
-  library.cached_library = library.library_name;
   return Status::ok();
 }
 
@@ -125,7 +123,7 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
   if (!formats::is_model_kind(kind)) return lookup;
   if (name.empty()) {
     lookup.status = AliasStatus::kNoName;
-    lookup.comment = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
+    lookup.comment = "*Warning: No Alias specified for . Check circuit ";
     return lookup;
   }
   if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
@@ -139,14 +137,12 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {
-    lookup.comment = fmt::format("* {} not found in current library.", name);
+    lookup.comment.reserve(name.size() + 32);
+    lookup.comment += "* ";
+    lookup.comment += name;
+    lookup.comment += " not found in current library.";
   }
   return lookup;
-}
-
-float parameter(const LibraryTables& library, int plane, int parameter_number, int record) {
-  if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
-  return library.parameters->get(plane, parameter_number, record);
 }
 
 }  // namespace qlx::exporter

@@ -87,9 +87,8 @@ struct LibraryTables {
   std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;
   std::optional<NameIndex> rlc_names;
   // The parameter file of the current (library, model kind); kNoCachedKind before the
-  // first and after a failed load.
+  // first and after a failed load. The library is the one of parameter_slots.
   int cached_kind = kNoCachedKind;
-  std::string cached_library;
   const formats::ParameterFile* parameters = nullptr;
   // What cache_parameter_file found for each model kind of one library (the one asked
   // about last, in the data directory of then), so that going from kind to kind of a
@@ -150,6 +149,9 @@ struct AliasLookup {
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
 // Value (plane, parameter, record) of the current parameter file; 0 outside it.
-float parameter(const LibraryTables& library, int plane, int parameter_number, int record);
+inline float parameter(const LibraryTables& library, int plane, int parameter_number, int record) {
+  if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
+  return library.parameters->get(plane, parameter_number, record);
+}
 
 }  // namespace qlx::exporter

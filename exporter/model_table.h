@@ -37,6 +37,7 @@ struct ModelTableEntry {
   std::int16_t record = 0;
   std::string model_name;
   std::string library;
+  std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
 };
 
 // A library model name given in the deck, with the model it denotes. SPICE reads model
@@ -47,6 +48,7 @@ struct GivenModelName {
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   char type_letter = 0;
+  std::uint64_t model_key = 0;  // as in ModelTableEntry
 };
 
 struct GeneratedModel {
@@ -55,16 +57,26 @@ struct GeneratedModel {
 };
 
 // Where register_library_model finds a library model and a given name without a scan:
-// the library names by upper-case form, and the position of the entry and the given
-// name last registered for each model and for each upper-case name. The lists may be
-// emptied by their owners at any time, so a position counts only while the list still
-// holds that model or name there; a model is registered once per emptying, so its last
-// position is the only one it can have.
+// a number for each library name by its upper-case form, and the position of the entry
+// and the given name last registered for each model and for each upper-case name. A
+// model is one number, its model key: the library's number, the kind code, the record
+// and the type letter. The lists may be emptied by their owners at any time, so a
+// position counts only while the list still holds that model or name there; a model is
+// registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
-  std::unordered_map<std::string, std::uint32_t> libraries;
-  std::unordered_map<std::uint64_t, std::size_t> entries;      // by model key
-  std::unordered_map<std::uint64_t, std::size_t> given_models;  // by model key
-  std::unordered_map<std::string, std::size_t> given_names;    // by upper-case name
+  console::NameTable<std::uint32_t> libraries;
+  struct Positions {
+    std::size_t entry = SIZE_MAX;
+    std::size_t given_name = SIZE_MAX;
+  };
+  std::unordered_map<std::uint64_t, Positions> models;  // by model key
+  console::NameTable<std::size_t> given_names;                 // by upper-case name
+  // The library named last, as it was spelled, and its number: the elements of a
+  // circuit all name one library.
+  std::string last_library;
+  std::uint32_t last_library_number = 0;
+  bool has_last_library = false;
+  std::string upper;  // where a name is upper-cased for a lookup
 };
 
 // A model's card: the bytes its lines came to when it was written, with the parameter

@@ -1,6 +1,7 @@
 #include "exporter/model_cards.h"
 
 #include <span>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -179,18 +180,27 @@ void write_library_card(Deck& deck, const LibraryTables& library, const ModelTab
   deck.write_whole_line();
 }
 
-// The key of a card among the cards kept: the entry's texts and numbers, and for a
-// generated model its model text.
-std::string_view card_key(std::string& key, const ModelTableEntry& entry, std::string_view type,
-                          std::string_view model_text) {
-  key.clear();
-  for (std::string_view text : {std::string_view(entry.library), std::string_view(entry.model_name), type, model_text}) {
-    key += text;
-    key += '\n';
-  }
+// The key of a card among the cards kept: the parameter file it is made from (none for
+// a generated model), the kind and record, the type and name, and for a generated model
+// its model text. The library's name is left out: the file stands for it.
+std::string_view card_key(std::string& key, const void* parameters, const ModelTableEntry& entry,
+                          std::string_view type, std::string_view model_text) {
   // A generated model's record is its place in the list, which its card does not show.
   const std::int16_t numbers[] = {entry.kind_code, entry.kind_code > 0 ? entry.record : std::int16_t{0}};
-  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  const std::string_view name = entry.model_name;
+  const std::size_t size = sizeof parameters + sizeof numbers + type.size() + 1 + name.size() + 1 + model_text.size();
+  key.resize(size);
+  char* out = key.data();
+  std::memcpy(out, &parameters, sizeof parameters);
+  out += sizeof parameters;
+  std::memcpy(out, numbers, sizeof numbers);
+  out += sizeof numbers;
+  for (std::string_view text : {type, name}) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '\n';
+  }
+  std::memcpy(out, model_text.data(), model_text.size());
   return key;
 }
 
@@ -299,11 +309,12 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
         deck.write_text_line("* Problems loading libraries!.");
         continue;
       }
-      write_card(deck, models, card_key(models.card_key, entry, entry.type_text, {}), library.parameters,
+      write_card(deck, models, card_key(models.card_key, library.parameters, entry, entry.type_text, {}), library.parameters,
                  [&] { write_library_card(deck, library, entry, options, dialect); });
       continue;
     }
-    write_card(deck, models, card_key(models.card_key, entry, type_text(entry, dialect), generated_text(models, entry)),
+    write_card(deck, models,
+               card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry)),
                nullptr, [&] { write_generated_card(deck, models, entry, dialect); });
   }
 }

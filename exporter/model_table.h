@@ -107,9 +107,9 @@ struct ModelTable {
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
   ModelTableIndex index;
-  // The cards written so far in the run with the choices below, by the entry's library,
-  // name, type, kind and record and a generated model's text (card_key is the buffer
-  // the key of a lookup is made in).
+  // The cards written so far in the run with the choices below, by the parameter file,
+  // the entry's kind, record, type and name and a generated model's text (card_key is
+  // the buffer the key of a lookup is made in).
   console::NameTable<ModelCardText> card_texts;
   ModelCardChoices card_choices;
   std::string card_key;

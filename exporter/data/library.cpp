@@ -142,11 +142,12 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   auto& slots = library.parameter_slots;
+  const bool same_library = slots.library == library.library_name;
   // The current file stays while the library and model kind do.
-  if (kind == library.cached_kind && slots.library == library.library_name) return Status::ok();
+  if (kind == library.cached_kind && same_library) return Status::ok();
   library.cached_kind = kNoCachedKind;
   library.parameters = nullptr;
-  if (slots.library != library.library_name || slots.data_directory != library.data_directory) {
+  if (!same_library || slots.data_directory != library.data_directory) {
     slots.library = library.library_name;
     slots.data_directory = library.data_directory;
     slots.files.fill(std::nullopt);

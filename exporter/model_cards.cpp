@@ -1,11 +1,10 @@
 #include "exporter/model_cards.h"
 
-#include <span>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
-
 
 #include "console/leading_number.h"
 #include "exporter/data/library.h"
@@ -191,18 +190,20 @@ std::string_view card_key(std::string& key, const void* parameters, const ModelT
   const std::size_t size = sizeof parameters + sizeof numbers + type.size() + 1 + name.size() + 1 + model_text.size();
   key.resize(size);
   char* out = key.data();
-  std::memcpy(out, &parameters, sizeof parameters);
-  out += sizeof parameters;
-  std::memcpy(out, numbers, sizeof numbers);
-  out += sizeof numbers;
+  auto put = [&](const void* bytes, std::size_t count) {
+    if (count != 0) std::memcpy(out, bytes, count);
+    out += count;
+  };
+  put(&parameters, sizeof parameters);
+  put(numbers, sizeof numbers);
   for (std::string_view text : {type, name}) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
+    put(text.data(), text.size());
     *out++ = '\n';
   }
-  std::memcpy(out, model_text.data(), model_text.size());
+  put(model_text.data(), model_text.size());
   return key;
 }
+
 
 // Writes a card by `write_lines`, from the parameter file given (none for a generated
 // model). The bytes it comes to are kept, and a card written again from the same file

@@ -98,11 +98,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
-  LibraryModelName result;
-  if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
-    result.name = given->name;
-  } else {
-    result.name = name;
+  const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model);
+  LibraryModelName result{given != nullptr ? given->name : std::string(name), {}};
+  if (given == nullptr) {
     if (name_taken(models, name)) {
       result.name = own_name(models, name);
       result.comment = own_name_comment(name, library, result.name);
@@ -116,13 +114,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     models.given_names.push_back({result.name, std::string(library), code, record, letter, model});
   }
   positions.entry = models.entries.size();
-  ModelTableEntry& entry = models.entries.emplace_back();
-  entry.kind_code = code;
-  entry.type_text = type_text;
-  entry.record = record;
-  entry.model_name = result.name;
-  entry.library = library;
-  entry.model_key = model;
+  models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library), model});
   return result;
 }
 

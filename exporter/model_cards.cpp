@@ -1,12 +1,10 @@
 #include "exporter/model_cards.h"
 
-#include <array>
-#include <span>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "console/leading_number.h"
 #include "exporter/data/library.h"
@@ -105,55 +103,46 @@ bool writes_parameter(std::optional<NgspiceModel> model, std::string_view label,
   return !model || ngspice_parameter_use(*model, parameter_name(label), value) == NgspiceParameterUse::kWrite;
 }
 
-using Then = ModelCardStep::Then;
+// Ends a group of a card whose parameters are limited to the simulator model's, unless
+// every parameter of the group was left out: no empty continuation line is written.
+void end_group_unless_bare(Deck& deck) {
+  if (deck.line_buffer != "+ ") end_group(deck);
+}
 
-// The pieces of a card's line buffer: text is appended to the piece being made, and
-// a piece ends where the writer ends a group or writes the card.
-class CardPieces {
- public:
-  explicit CardPieces(ModelCardText& card) : card_(card) {}
-  std::string& text() { return piece_; }
-  void then(Then next) {
-    card_.steps.push_back({std::move(piece_), next});
-    piece_.clear();
-  }
-
- private:
-  ModelCardText& card_;
-  std::string piece_;
-};
-
+// Appends the parameters of the list to the line buffer, ending each group.
 void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
-                       std::optional<NgspiceModel> model, CardPieces& out) {
+                       std::optional<NgspiceModel> model) {
   for (const CardParameter& item : card) {
     const float value = parameter(library, 0, item.parameter, record);
-    if (writes_parameter(model, item.label, value)) deck.append_value(out.text(), item.label, value);
-    // A group whose every parameter was left out leaves no empty continuation line.
-    if (item.end_of_group) out.then(model ? Then::kEndGroupUnlessBare : Then::kEndGroup);
+    if (writes_parameter(model, item.label, value)) deck.append_value(item.label, value);
+    if (item.end_of_group) {
+      if (model)
+        end_group_unless_bare(deck);
+      else
+        end_group(deck);
+    }
   }
 }
 
 void append_library_parameters(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
-                               const formats::OptionSwitches& options, std::optional<NgspiceModel> model,
-                               CardPieces& out) {
+                               const formats::OptionSwitches& options, std::optional<NgspiceModel> model) {
   if (entry.kind_code == kModelCodeMos) {
     if (options.mos_model_level == 0) {
       // Level 0 writes the gate overlap capacitances as separate capacitors instead.
-      out.text() += " CGSO= 0  CGBO= 0 CGDO = 0 ";
-      out.then(Then::kEndGroup);
+      deck.line_buffer += " CGSO= 0  CGBO= 0 CGDO = 0 ";
+      end_group(deck);
     } else {
-      out.text() += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
+      deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
     }
   }
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options))
-    append_parameters(deck, library, list, entry.record, model, out);
+    append_parameters(deck, library, list, entry.record, model);
 }
 
 // Before a card limited to the simulator model's parameters: a comment for each library
 // parameter the model does not know, then one naming the zeros left out.
-void left_out_comments(const LibraryTables& library, const ModelTableEntry& entry,
-                       const formats::OptionSwitches& options, NgspiceModel model,
-                       std::vector<std::string>& comments) {
+void write_left_out_comments(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
+                             const formats::OptionSwitches& options, NgspiceModel model) {
   std::vector<std::string> zeros;
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options)) {
     for (const CardParameter& item : list) {
@@ -161,102 +150,121 @@ void left_out_comments(const LibraryTables& library, const ModelTableEntry& entr
       const std::string_view name = parameter_name(item.label);
       switch (ngspice_parameter_use(model, name, value)) {
         case NgspiceParameterUse::kComment:
-          comments.push_back(unknown_parameter_comment(entry.model_name, model, name, value));
+          deck.write_text_line(unknown_parameter_comment(entry.model_name, model, name, value));
           break;
         case NgspiceParameterUse::kLeaveOutZero: zeros.emplace_back(name); break;
         case NgspiceParameterUse::kWrite: break;
       }
     }
   }
-  if (!zeros.empty()) comments.push_back(zeros_left_out_comment(entry.model_name, zeros));
+  if (!zeros.empty()) deck.write_text_line(zeros_left_out_comment(entry.model_name, zeros));
 }
 
-// The card of a library model from the current parameter file.
-ModelCardText library_card(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
-                           const formats::OptionSwitches& options, const Dialect& dialect) {
-  ModelCardText card;
-  card.parameters = library.parameters;
+// Writes the card of a library model from the current parameter file: its comments,
+// then the card line by line, each group ending where the folding left the buffer.
+void write_library_card(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
+                        const formats::OptionSwitches& options, const Dialect& dialect) {
   const std::optional<NgspiceModel> model = limited_model(entry, options, dialect);
-  if (model) left_out_comments(library, entry, options, *model, card.comments);
-  CardPieces out(card);
-  out.text() = fmt::format(".MODEL {} {}", entry.model_name, entry.type_text);
-  out.text() += dialect.model_card.open;
-  append_library_parameters(deck, library, entry, options, model, out);
-  out.text() += dialect.model_card.close;
-  out.then(Then::kWriteWhole);
-  return card;
+  if (model) write_left_out_comments(deck, library, entry, options, *model);
+  std::string& line = deck.line_buffer;
+  line.clear();
+  if (line.capacity() < 2 * kDeckLineWidth) line.reserve(2 * kDeckLineWidth);
+  line += ".MODEL ";
+  line += entry.model_name;
+  line += ' ';
+  line += entry.type_text;
+  line += dialect.model_card.open;
+  append_library_parameters(deck, library, entry, options, model);
+  line += dialect.model_card.close;
+  deck.write_whole_line();
 }
 
-// What a library model's card depends on besides its parameter file: the entry, and
-// the choices of the options and the dialect that shape a card.
-std::string card_key(const ModelTableEntry& entry, const formats::OptionSwitches& options, const Dialect& dialect) {
-  const std::array<int, 5> numbers = {entry.kind_code, entry.record, options.extended_bjt_parameters,
-                                      options.mos_model_level, dialect.known_model_parameters_only ? 1 : 0};
-  std::string key;
-  for (std::string_view text : {std::string_view(entry.library), std::string_view(entry.model_name),
-                                std::string_view(entry.type_text), dialect.model_card.open, dialect.model_card.close}) {
-    key += text;
-    key += '\n';
+// The key of a card among the cards kept: the parameter file it is made from (none for
+// a generated model), the kind and record, the type and name, and for a generated model
+// its model text. The library's name is left out: the file stands for it.
+std::string_view card_key(std::string& key, const void* parameters, const ModelTableEntry& entry,
+                          std::string_view type, std::string_view model_text) {
+  // A generated model's record is its place in the list, which its card does not show.
+  const std::int16_t numbers[] = {entry.kind_code, entry.kind_code > 0 ? entry.record : std::int16_t{0}};
+  const std::string_view name = entry.model_name;
+  const std::size_t size = sizeof parameters + sizeof numbers + type.size() + 1 + name.size() + 1 + model_text.size();
+  key.resize(size);
+  char* out = key.data();
+  auto put = [&](const void* bytes, std::size_t count) {
+    if (count != 0) std::memcpy(out, bytes, count);
+    out += count;
+  };
+  put(&parameters, sizeof parameters);
+  put(numbers, sizeof numbers);
+  for (std::string_view text : {type, name}) {
+    put(text.data(), text.size());
+    *out++ = '\n';
   }
-  key.append(reinterpret_cast<const char*>(numbers.data()), sizeof numbers);
+  put(model_text.data(), model_text.size());
   return key;
 }
 
-void write_card_lines(Deck& deck, const ModelCardText& card) {
-  for (const std::string& comment : card.comments) deck.write_text_line(comment);
-  deck.line_buffer.clear();
-  for (const ModelCardStep& step : card.steps) {
-    if (deck.line_buffer.capacity() < 2 * kDeckLineWidth) deck.line_buffer.reserve(2 * kDeckLineWidth);
-    deck.line_buffer += step.text;
-    switch (step.then) {
-      case Then::kNothing: break;
-      case Then::kEndGroup: end_group(deck); break;
-      case Then::kEndGroupUnlessBare:
-        if (deck.line_buffer != "+ ") end_group(deck);
-        break;
-      case Then::kWriteWhole: deck.write_whole_line(); break;
-    }
-  }
-}
 
-// Writes the card: its comments, then each piece into the line buffer and what
-// follows it. Whether a group ends is decided on the buffer as the folding left it.
-// The bytes this comes to are kept with the card, and a card written again in the same
-// line form writes them as they are.
-void write_card(Deck& deck, ModelCardText& card) {
-  const bool replayable = deck.past_title();
-  if (replayable && !card.written.empty() && card.written_form == deck.line_form()) {
+// Writes a card by `write_lines`, from the parameter file given (none for a generated
+// model). The bytes it comes to are kept, and a card written again from the same file
+// in the same line form writes them as they are.
+template <class WriteLines>
+void write_card(Deck& deck, ModelTable& models, std::string_view key, const void* parameters,
+                WriteLines write_lines) {
+  if (!deck.past_title()) {
+    write_lines();
+    return;
+  }
+  auto found = models.card_texts.find(key);
+  if (found == models.card_texts.end()) found = models.card_texts.try_emplace(std::string(key)).first;
+  ModelCardText& card = found->second;
+  if (!card.written.empty() && card.parameters == parameters && card.written_form == deck.line_form()) {
     deck.write_recorded(card.written);
     deck.line_buffer.clear();
     return;
   }
-  std::string record;
-  if (replayable) deck.record_lines(&record);
-  write_card_lines(deck, card);
+  card.written.clear();
+  deck.record_lines(&card.written);
+  write_lines();
   deck.record_lines(nullptr);
-  if (replayable && !deck.write_failed()) {
-    card.written = std::move(record);
-    card.written_form = deck.line_form();
+  if (deck.write_failed()) {
+    card.written.clear();
+    return;
   }
+  card.parameters = parameters;
+  card.written_form = deck.line_form();
+}
+
+// The model text of a generated model; none for a record outside the list.
+std::string_view generated_text(const ModelTable& models, const ModelTableEntry& entry) {
+  const auto index = static_cast<std::size_t>(entry.record);
+  return index < models.generated.size() ? std::string_view(models.generated[index].text) : "";
 }
 
 void append_generated_parameters(Deck& deck, const ModelTable& models, const ModelTableEntry& entry,
                                  const Dialect& dialect) {
-  const auto index = static_cast<std::size_t>(entry.record);
-  const std::string text = index < models.generated.size() ? models.generated[index].text : "";
+  const std::string_view text = generated_text(models, entry);
+  std::string& line = deck.line_buffer;
   if (entry.kind_code == kModelCodeVSwitch || entry.kind_code == kModelCodeISwitch) {
     const SwitchThresholds t = switch_thresholds(text.empty() ? text : text.substr(1));
     const bool voltage = entry.kind_code == kModelCodeVSwitch;
     if (dialect.switch_thresholds) {
-      deck.line_buffer += " " + ngspice_switch_parameters(ngspice_switch_model(t), voltage);
+      line += ' ';
+      line += ngspice_switch_parameters(ngspice_switch_model(t), voltage);
       return;
     }
-    deck.line_buffer += fmt::format("{}ON= {} {}OFF= {}", voltage ? 'V' : 'I', format_g(t.on),
-                                   voltage ? 'V' : 'I', format_g(t.off));
+    const char letter = voltage ? 'V' : 'I';
+    line += letter;
+    line += "ON= ";
+    append_g(line, static_cast<double>(t.on));
+    line += ' ';
+    line += letter;
+    line += "OFF= ";
+    append_g(line, static_cast<double>(t.off));
     return;
   }
   // Temperature models: R/, C/ or L/ followed by the coefficient in parts per million.
-  const SlashParts parts = slash_split(text);
+  const SlashViews parts = slash_views(text);
   deck.append_value("TC1=", static_cast<float>(spice_number(parts.part2) / 1000000.0));
 }
 
@@ -267,11 +275,32 @@ std::string_view type_text(const ModelTableEntry& entry, const Dialect& dialect)
   return entry.type_text;
 }
 
+// The card of a generated model, made from its model text.
+void write_generated_card(Deck& deck, const ModelTable& models, const ModelTableEntry& entry,
+                          const Dialect& dialect) {
+  std::string& line = deck.line_buffer;
+  line = ".MODEL ";
+  line += entry.model_name;
+  line += ' ';
+  line += type_text(entry, dialect);
+  line += dialect.model_card.open;
+  append_generated_parameters(deck, models, entry, dialect);
+  line += dialect.model_card.close;
+  deck.write_whole_line();
+}
+
 }  // namespace
 
 void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                        const formats::OptionSwitches& options, const Dialect& dialect) {
-  const Brackets& brackets = dialect.model_card;
+  ModelCardChoices choices{options.extended_bjt_parameters,    options.mos_model_level,
+                           dialect.known_model_parameters_only, dialect.switch_thresholds,
+                           std::string(dialect.model_card.open), std::string(dialect.model_card.close)};
+  // The cards kept were made with other choices.
+  if (choices != models.card_choices) {
+    models.card_texts.clear();
+    models.card_choices = std::move(choices);
+  }
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
       Status cached = select_library(library, entry.library);
@@ -281,17 +310,13 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
         deck.write_text_line("* Problems loading libraries!.");
         continue;
       }
-      ModelCardText& card = models.card_texts[card_key(entry, options, dialect)];
-      if (card.steps.empty() || card.parameters != library.parameters)
-        card = library_card(deck, library, entry, options, dialect);
-      write_card(deck, card);
+      write_card(deck, models, card_key(models.card_key, library.parameters, entry, entry.type_text, {}), library.parameters,
+                 [&] { write_library_card(deck, library, entry, options, dialect); });
       continue;
     }
-    deck.line_buffer = fmt::format(".MODEL {} {}", entry.model_name, type_text(entry, dialect));
-    deck.line_buffer += brackets.open;
-    append_generated_parameters(deck, models, entry, dialect);
-    deck.line_buffer += brackets.close;
-    deck.write_whole_line();
+    write_card(deck, models,
+               card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry)),
+               nullptr, [&] { write_generated_card(deck, models, entry, dialect); });
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "exporter/element_walk.h"
 #include "platform/dos_path.h"
 
@@ -14,53 +12,57 @@ namespace {
 using platform::equal_ignoring_case;
 
 constexpr int kModelNameLength = 8;
-constexpr std::string_view kOwnNameComment = "* Model {} of {} is named {}: {} names another model.";
 
 char type_letter(std::string_view type_text) { return type_text.empty() ? '\0' : type_text[0]; }
 
-// One record of one library under one kind and type letter. Library names are file
-// names, which the system reads ignoring case.
-struct ModelKey {
-  std::string_view library;
-  std::int16_t code;
-  std::int16_t record;
-  char letter;
+// The upper-case form of the text, in the index's buffer.
+std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
+  index.upper.assign(text);
+  for (char& c : index.upper) c = platform::upper_char(c);
+  return index.upper;
+}
 
-  bool denotes(std::string_view other_library, std::int16_t other_code, std::int16_t other_record,
-               char other_letter) const {
-    return code == other_code && record == other_record && letter != '\0' && letter == other_letter &&
-           equal_ignoring_case(library, other_library);
-  }
-};
-
-// One number per library name, by its upper-case form.
+// One number per library name, by its upper-case form: library names are file names,
+// which the system reads ignoring case.
 std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
-  const auto next = static_cast<std::uint32_t>(index.libraries.size());
-  return index.libraries.try_emplace(platform::upper(library), next).first->second;
+  if (index.has_last_library && index.last_library == library) return index.last_library_number;
+  const std::string_view upper = upper_in(index, library);
+  auto found = index.libraries.find(upper);
+  if (found == index.libraries.end())
+    found = index.libraries.try_emplace(std::string(upper), static_cast<std::uint32_t>(index.libraries.size())).first;
+  index.last_library.assign(library);
+  index.last_library_number = found->second;
+  index.has_last_library = true;
+  return found->second;
 }
 
-std::uint64_t model_key(std::uint32_t library, const ModelKey& key) {
-  return std::uint64_t{library} << 40 | std::uint64_t{static_cast<std::uint16_t>(key.code)} << 24 |
-         std::uint64_t{static_cast<std::uint16_t>(key.record)} << 8 | static_cast<unsigned char>(key.letter);
+// One record of one library under one kind and type letter. A model without a type
+// letter denotes no other model: its key is 0, which no registered model has.
+std::uint64_t model_key(std::uint32_t library, std::int16_t code, std::int16_t record, char letter) {
+  if (letter == '\0') return 0;
+  return std::uint64_t{library} << 40 | std::uint64_t{static_cast<std::uint16_t>(code)} << 24 |
+         std::uint64_t{static_cast<std::uint16_t>(record)} << 8 | static_cast<unsigned char>(letter);
 }
 
-// The element of the list at the position the index holds, when it is still there.
+// The element of the list at the position, when it is still there and holds what was
+// put there.
 template <class Item, class Holds>
-const Item* indexed(const std::vector<Item>& list, const auto& positions, const auto& key, Holds holds) {
-  const auto found = positions.find(key);
-  if (found == positions.end() || found->second >= list.size()) return nullptr;
-  const Item& item = list[found->second];
+const Item* still_there(const std::vector<Item>& list, std::size_t position, Holds holds) {
+  if (position >= list.size()) return nullptr;
+  const Item& item = list[position];
   return holds(item) ? &item : nullptr;
 }
 
-bool name_taken(const ModelTable& models, std::string_view name) {
-  return indexed(models.given_names, models.index.given_names, platform::upper(name),
-                 [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
+bool name_taken(ModelTable& models, std::string_view name) {
+  const auto found = models.index.given_names.find(upper_in(models.index, name));
+  return found != models.index.given_names.end() &&
+         still_there(models.given_names, found->second,
+                     [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
 
 // The name with a letter after its end (in place of its last character at 8), or, once
 // the letters are used up, a number: the first such name no model of the deck has.
-std::string own_name(const ModelTable& models, std::string_view name) {
+std::string own_name(ModelTable& models, std::string_view name) {
   for (int n = 0;; ++n) {
     const std::string suffix = n < 26 ? std::string(1, static_cast<char>('A' + n)) : std::to_string(n - 25);
     std::string candidate(name.substr(0, std::min(name.size(), kModelNameLength - suffix.size())));
@@ -69,34 +71,50 @@ std::string own_name(const ModelTable& models, std::string_view name) {
   }
 }
 
+// "* Model NAME of LIBRARY is named OWN: NAME names another model."
+std::string own_name_comment(std::string_view name, std::string_view library, std::string_view own) {
+  std::string comment = "* Model ";
+  comment += name;
+  comment += " of ";
+  comment += library;
+  comment += " is named ";
+  comment += own;
+  comment += ": ";
+  comment += name;
+  comment += " names another model.";
+  return comment;
+}
+
 }  // namespace
 
 LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
                                         std::int16_t record, std::string_view type_text, std::string_view name) {
-  const ModelKey key{library, code, record, type_letter(type_text)};
-  const std::uint64_t model = model_key(library_number(models.index, library), key);
-  const ModelTableEntry* entry = indexed(models.entries, models.index.entries, model, [&](const ModelTableEntry& e) {
-    return e.kind_code > 0 && key.denotes(e.library, e.kind_code, e.record, type_letter(e.type_text));
-  });
-  if (entry != nullptr) return {entry->model_name, {}};
-  LibraryModelName result{std::string(name), {}};
-  const GivenModelName* given =
-      indexed(models.given_names, models.index.given_models, model, [&](const GivenModelName& g) {
-        return key.denotes(g.library, g.kind_code, g.record, g.type_letter);
-      });
-  if (given != nullptr) {
-    result.name = given->name;
-  } else {
+  ModelTableIndex& index = models.index;
+  const char letter = type_letter(type_text);
+  const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
+  // A model without a type letter is found nowhere: its positions are a scratch pair.
+  ModelTableIndex::Positions scratch;
+  ModelTableIndex::Positions& positions = model != 0 ? index.models[model] : scratch;
+  auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
+  if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
+    return {entry->model_name, {}};
+  const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model);
+  LibraryModelName result{given != nullptr ? given->name : std::string(name), {}};
+  if (given == nullptr) {
     if (name_taken(models, name)) {
       result.name = own_name(models, name);
-      result.comment = fmt::format(kOwnNameComment, name, library, result.name, name);
+      result.comment = own_name_comment(name, library, result.name);
     }
-    models.index.given_models.insert_or_assign(model, models.given_names.size());
-    models.index.given_names.insert_or_assign(platform::upper(result.name), models.given_names.size());
-    models.given_names.push_back({result.name, std::string(library), code, record, key.letter});
+    positions.given_name = models.given_names.size();
+    const std::string_view upper = upper_in(index, result.name);
+    if (auto found = index.given_names.find(upper); found != index.given_names.end())
+      found->second = positions.given_name;
+    else
+      index.given_names.try_emplace(std::string(upper), positions.given_name);
+    models.given_names.push_back({result.name, std::string(library), code, record, letter, model});
   }
-  models.index.entries.insert_or_assign(model, models.entries.size());
-  models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library)});
+  positions.entry = models.entries.size();
+  models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library), model});
   return result;
 }
 
@@ -137,10 +155,19 @@ std::string generated_model_name(ModelTable& models, const NameCounters& counter
   }
   const char letter = kLetterTable[static_cast<std::size_t>(letter_index)];
   int number = counters[static_cast<std::size_t>(letter_index)] + 9;
-  std::string name = fmt::format(" MOD{}{}", letter, number);
+  std::string name;
+  auto make_name = [&] {
+    name = " MOD";
+    name += letter;
+    append_int(name, number);
+  };
+  make_name();
   // Distinct texts need distinct names: the counter does not move while one circuit's
   // resistors, capacitors and switches are translated.
-  while (name_given(models, name)) name = fmt::format(" MOD{}{}", letter, ++number);
+  while (name_given(models, name)) {
+    ++number;
+    make_name();
+  }
 
   const GeneratedKind kind = generated_kind(letter_index);
   models.entries.push_back({kind.code, std::string(kind.type_text), static_cast<std::int16_t>(models.generated.size()),

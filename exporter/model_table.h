@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/name_table.h"
 #include "exporter/deck.h"
-
 #include "exporter/element_walk.h"
 #include "formats/library.h"
 
@@ -37,6 +37,7 @@ struct ModelTableEntry {
   std::int16_t record = 0;
   std::string model_name;
   std::string library;
+  std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
 };
 
 // A library model name given in the deck, with the model it denotes. SPICE reads model
@@ -47,6 +48,7 @@ struct GivenModelName {
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   char type_letter = 0;
+  std::uint64_t model_key = 0;  // as in ModelTableEntry
 };
 
 struct GeneratedModel {
@@ -55,35 +57,47 @@ struct GeneratedModel {
 };
 
 // Where register_library_model finds a library model and a given name without a scan:
-// the library names by upper-case form, and the position of the entry and the given
-// name last registered for each model and for each upper-case name. The lists may be
-// emptied by their owners at any time, so a position counts only while the list still
-// holds that model or name there; a model is registered once per emptying, so its last
-// position is the only one it can have.
+// a number for each library name by its upper-case form, and the position of the entry
+// and the given name last registered for each model and for each upper-case name. A
+// model is one number, its model key: the library's number, the kind code, the record
+// and the type letter. The lists may be emptied by their owners at any time, so a
+// position counts only while the list still holds that model or name there; a model is
+// registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
-  std::unordered_map<std::string, std::uint32_t> libraries;
-  std::unordered_map<std::uint64_t, std::size_t> entries;      // by model key
-  std::unordered_map<std::uint64_t, std::size_t> given_models;  // by model key
-  std::unordered_map<std::string, std::size_t> given_names;    // by upper-case name
+  console::NameTable<std::uint32_t> libraries;
+  struct Positions {
+    std::size_t entry = SIZE_MAX;
+    std::size_t given_name = SIZE_MAX;
+  };
+  std::unordered_map<std::uint64_t, Positions> models;  // by model key
+  console::NameTable<std::size_t> given_names;                 // by upper-case name
+  // The library named last, as it was spelled, and its number: the elements of a
+  // circuit all name one library.
+  std::string last_library;
+  std::uint32_t last_library_number = 0;
+  bool has_last_library = false;
+  std::string upper;  // where a name is upper-cased for a lookup
 };
 
-// A library model's card as the card writer makes it: the comment lines before it,
-// then the pieces of the line buffer in order, each followed by what the writer does
-// next. Every definition that uses the model writes the same card again.
-struct ModelCardStep {
-  enum class Then { kNothing, kEndGroup, kEndGroupUnlessBare, kWriteWhole };
-  std::string text;
-  Then then = Then::kNothing;
-};
-
+// A model's card: the bytes its lines came to when it was written, with the parameter
+// file it was made from (none for a generated model) and the deck's line form then.
+// Every definition that uses the model writes the same bytes again.
 struct ModelCardText {
-  const void* parameters = nullptr;  // the parameter file it was made from
-  std::vector<std::string> comments;
-  std::vector<ModelCardStep> steps;
-  // The bytes its lines came to when it was written the first time, with the deck's
-  // line form then; empty before.
+  const void* parameters = nullptr;
   std::string written;
   DeckLineForm written_form;
+};
+
+// The choices of the options and the dialect that shape a library card; the cards kept
+// were made with these.
+struct ModelCardChoices {
+  int extended_bjt_parameters = 0;
+  int mos_model_level = 0;
+  bool known_model_parameters_only = false;
+  bool switch_thresholds = false;
+  std::string open;
+  std::string close;
+  bool operator==(const ModelCardChoices&) const = default;
 };
 
 struct ModelTable {
@@ -93,9 +107,12 @@ struct ModelTable {
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
   ModelTableIndex index;
-  // The cards of the library models written so far in the run, by the entry and the
-  // dialect's and options' choices that shape a card.
-  std::unordered_map<std::string, ModelCardText> card_texts;
+  // The cards written so far in the run with the choices below, by the parameter file,
+  // the entry's kind, record, type and name and a generated model's text (card_key is
+  // the buffer the key of a lookup is made in).
+  console::NameTable<ModelCardText> card_texts;
+  ModelCardChoices card_choices;
+  std::string card_key;
 };
 
 // What registering a library model gives the element line: the model's name and, when

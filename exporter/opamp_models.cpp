@@ -26,16 +26,42 @@ bool opamp_defined(LibraryTables& library, OpampMacros& macros, const std::strin
 
 }  // namespace
 
-const std::vector<std::string>& OpampMacros::lines(std::string_view name, const std::array<float, kOpaParameters>& p,
-                                                   const Dialect& dialect) {
+OpampMacros::Made& OpampMacros::made(std::string_view name, const std::array<float, kOpaParameters>& p,
+                                     const Dialect& dialect) {
   key_.assign(reinterpret_cast<const char*>(&dialect.number), sizeof dialect.number);
   char values[sizeof p];
   std::memcpy(values, p.data(), sizeof p);
   key_.append(values, sizeof values);
   key_.append(name);
-  auto found = made_.find(key_);
-  if (found == made_.end()) found = made_.emplace(key_, opamp_macro_lines(name, p, dialect)).first;
+  auto found = made_.find(std::string_view(key_));
+  if (found == made_.end()) found = made_.try_emplace(key_, Made{opamp_macro_lines(name, p, dialect), {}, {}}).first;
   return found->second;
+}
+
+const std::vector<std::string>& OpampMacros::lines(std::string_view name, const std::array<float, kOpaParameters>& p,
+                                                   const Dialect& dialect) {
+  return made(name, p, dialect).lines;
+}
+
+void OpampMacros::write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p,
+                        const Dialect& dialect) {
+  Made& macro = made(name, p, dialect);
+  const bool replayable = deck.past_title();
+  if (replayable && !macro.written.empty() && macro.written_form == deck.line_form()) {
+    deck.write_recorded(macro.written);
+    deck.line_buffer.clear();
+    return;
+  }
+  if (!replayable) {
+    for (const std::string& line : macro.lines) deck.write_text_line(line);
+    return;
+  }
+  macro.written.clear();
+  deck.record_lines(&macro.written);
+  for (const std::string& line : macro.lines) deck.write_text_line(line);
+  deck.record_lines(nullptr);
+  if (deck.write_failed()) macro.written.clear();
+  macro.written_form = deck.line_form();
 }
 
 void opamp_element(RunContext& ctx, int component) {
@@ -69,7 +95,7 @@ Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& m
   }
   std::array<float, kOpaParameters> p{};
   for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  for (const std::string& line : macros.lines(name, p, dialect)) deck.write_text_line(line);
+  macros.write(deck, name, p, dialect);
   return Status::ok();
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/data/status.h"
 #include "exporter/deck.h"
@@ -32,9 +33,19 @@ class OpampMacros {
   // opamp_macro_lines of the three, made the first time they are asked for.
   const std::vector<std::string>& lines(std::string_view name, const std::array<float, kOpaParameters>& p,
                                         const Dialect& dialect);
+  // Writes those lines. The bytes they come to are kept, and the same macro model
+  // written again in the same line form writes them as they are.
+  void write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect);
 
  private:
-  std::unordered_map<std::string, std::vector<std::string>> made_;
+  struct Made {
+    std::vector<std::string> lines;
+    std::string written;  // empty before the lines were written past the title
+    DeckLineForm written_form;
+  };
+  Made& made(std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect);
+
+  console::NameTable<Made> made_;
   std::string key_;
 };
 

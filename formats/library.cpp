@@ -134,14 +134,6 @@ std::optional<std::string> lookup_rlc(const RlcTable& table, std::string_view te
 ParameterFile::ParameterFile(int kind_)
     : kind(is_model_kind(kind_) ? kind_ : kOpa), bytes(parameter_file_bytes(kind), 0) {}
 
-float ParameterFile::get(int plane, int parameter, int record) const {
-  if (plane < 0 || plane >= kPlanes || parameter < 0 || parameter >= parameters() || record < 0 ||
-      record >= kRecordsPerKind) {
-    return 0.0f;
-  }
-  return get_f32(bytes, parameter_offset(parameters(), plane, parameter, record));
-}
-
 void ParameterFile::set(int plane, int parameter, int record, float value) {
   if (plane < 0 || plane >= kPlanes || parameter < 0 || parameter >= parameters() || record < 0 ||
       record >= kRecordsPerKind) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace qlx::formats {
 
 // ---- Model kinds -------------------------------------------------------------------
@@ -151,8 +153,15 @@ struct ParameterFile {
   int parameters() const { return parameters_per_record(kind); }
   std::span<std::uint8_t> data() { return bytes; }
   std::span<const std::uint8_t> data() const { return bytes; }
-  // 0 outside the table (plane, parameter or record out of range).
-  float get(int plane, int parameter, int record) const;
+  // 0 outside the table (plane, parameter or record out of range). Inline: a deck reads
+  // every parameter of every card and element through it.
+  float get(int plane, int parameter, int record) const {
+    if (plane < 0 || plane >= kPlanes || parameter < 0 || parameter >= parameters() || record < 0 ||
+        record >= kRecordsPerKind) {
+      return 0.0f;
+    }
+    return get_f32(bytes, parameter_offset(parameters(), plane, parameter, record));
+  }
   void set(int plane, int parameter, int record, float value);
 };
 

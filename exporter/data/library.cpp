@@ -1,6 +1,7 @@
 #include "exporter/data/library.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -10,6 +11,58 @@
 #include "platform/dos_path.h"
 
 namespace qlx::exporter {
+
+namespace {
+
+// The name's bytes as two words, zeros after its end.
+void pack(std::string_view name, std::uint64_t& low, std::uint64_t& high) {
+  char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  std::memcpy(&low, bytes, 8);
+  std::memcpy(&high, bytes + 8, 8);
+}
+
+}  // namespace
+
+std::size_t NameIndex::slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const {
+  std::uint64_t hash = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  std::size_t at = static_cast<std::size_t>(hash >> 57);  // 7 bits: kSlots is 128
+  while (slots_[at].entry >= 0 &&
+         !(slots_[at].low == low && slots_[at].high == high && slots_[at].size == size))
+    at = (at + 1) % kSlots;
+  return at;
+}
+
+void NameIndex::add(std::string_view name, int entry) {
+  if (name.empty()) return;
+  if (name.size() > kPackedBytes || used_ + 1 >= kSlots) {
+    for (const auto& known : long_names_)
+      if (known.first == name) return;
+    if (find(name) < 0) long_names_.emplace_back(std::string(name), entry);
+    return;
+  }
+  std::uint64_t low = 0, high = 0;
+  pack(name, low, high);
+  Slot& slot = slots_[slot_of(low, high, name.size())];
+  if (slot.entry >= 0) return;
+  slot = {low, high, entry, static_cast<std::uint32_t>(name.size())};
+  ++used_;
+}
+
+int NameIndex::find(std::string_view name) const {
+  if (name.empty()) return -1;
+  if (name.size() <= kPackedBytes) {
+    std::uint64_t low = 0, high = 0;
+    pack(name, low, high);
+    const Slot& slot = slots_[slot_of(low, high, name.size())];
+    if (slot.entry >= 0) return slot.entry;
+  }
+  for (const auto& known : long_names_)
+    if (known.first == name) return known.second;
+  return -1;
+}
 
 namespace {
 
@@ -24,8 +77,7 @@ const NameIndex& alias_names(LibraryTables& library, int kind) {
   if (!names) {
     names.emplace();
     for (int r = 0; r < formats::kRecordsPerKind; ++r) {
-      std::string name = formats::alias_name(library.alias_index, formats::alias_entry(kind, r));
-      if (!name.empty()) names->try_emplace(std::move(name), r);  // the first entry wins
+      names->add(formats::alias_name(library.alias_index, formats::alias_entry(kind, r)), r);
     }
   }
   return *names;
@@ -36,8 +88,7 @@ const NameIndex& rlc_names(const LibraryTables& library) {
   if (!names) {
     names.emplace();
     for (std::size_t h = 0; h < formats::kRlcEntries; ++h) {
-      std::string name = formats::rlc_name(library.rlc, h);
-      if (!name.empty()) names->try_emplace(std::move(name), static_cast<int>(h));
+      names->add(formats::rlc_name(library.rlc, h), static_cast<int>(h));
     }
   }
   return *names;
@@ -82,22 +133,21 @@ Status select_library(LibraryTables& library, std::string_view library_name) {
 
 std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const NameIndex& names = rlc_names(library);
-  const auto found = names.find(text);
-  if (found == names.end()) return std::nullopt;
-  return formats::rlc_value(library.rlc, static_cast<std::size_t>(found->second));
+  const int found = rlc_names(library).find(text);
+  if (found < 0) return std::nullopt;
+  return formats::rlc_value(library.rlc, static_cast<std::size_t>(found));
 }
 
 Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
-  // The current file stays while the library and model kind do.
-  if (kind == library.cached_kind && library.cached_library == library.library_name) return Status::ok();
-  library.cached_kind = kNoCachedKind;
-  library.cached_library.clear();
-  library.parameters = nullptr;
   auto& slots = library.parameter_slots;
-  if (slots.library != library.library_name || slots.data_directory != library.data_directory) {
+  const bool same_library = slots.library == library.library_name;
+  // The current file stays while the library and model kind do.
+  if (kind == library.cached_kind && same_library) return Status::ok();
+  library.cached_kind = kNoCachedKind;
+  library.parameters = nullptr;
+  if (!same_library || slots.data_directory != library.data_directory) {
     slots.library = library.library_name;
     slots.data_directory = library.data_directory;
     slots.files.fill(std::nullopt);
@@ -116,7 +166,6 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   if (*slot == nullptr) return Status::failed(path());
   library.parameters = *slot;
   library.cached_kind = kind;
-  library.cached_library = library.library_name;
   return Status::ok();
 }
 
@@ -125,7 +174,7 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
   if (!formats::is_model_kind(kind)) return lookup;
   if (name.empty()) {
     lookup.status = AliasStatus::kNoName;
-    lookup.comment = fmt::format("*Warning: No Alias specified for {}. Check circuit ", name);
+    lookup.comment = "*Warning: No Alias specified for . Check circuit ";
     return lookup;
   }
   if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
@@ -133,20 +182,16 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
     lookup.failed_file = loaded.file();
     return lookup;
   }
-  const NameIndex& names = alias_names(library, kind);
-  const auto found = names.find(name);
-  lookup.record = found != names.end() ? found->second : -1;
+  lookup.record = alias_names(library, kind).find(name);
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {
-    lookup.comment = fmt::format("* {} not found in current library.", name);
+    lookup.comment.reserve(name.size() + 32);
+    lookup.comment += "* ";
+    lookup.comment += name;
+    lookup.comment += " not found in current library.";
   }
   return lookup;
-}
-
-float parameter(const LibraryTables& library, int plane, int parameter_number, int record) {
-  if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
-  return library.parameters->get(plane, parameter_number, record);
 }
 
 }  // namespace qlx::exporter

@@ -64,8 +64,35 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
   return table;
 }
 
-// Names of a table of the current library: the first entry of each name.
-using NameIndex = console::NameTable<int>;
+// Names of a table of the current library with the first entry of each name. The
+// tables hold at most 50 names of a kind and 40 RLC names, none longer than the 9 bytes
+// of an alias field, so the index is an open-addressing table of names packed into two
+// words: a lookup hashes and compares numbers, with no string made or hashed byte by
+// byte. A longer name (no table layout has one) is kept in a list beside it.
+class NameIndex {
+ public:
+  // Adds the name unless it is already there (the first entry wins); an empty name is
+  // not added.
+  void add(std::string_view name, int entry);
+  // The entry of the name, or -1.
+  int find(std::string_view name) const;
+
+ private:
+  static constexpr std::size_t kPackedBytes = 16;
+  static constexpr std::size_t kSlots = 128;
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::int32_t entry = -1;  // -1: an empty slot
+    std::uint32_t size = 0;
+  };
+  // The slot holding the name, or the empty one where it would go.
+  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const;
+
+  std::array<Slot, kSlots> slots_{};
+  std::size_t used_ = 0;
+  std::vector<std::pair<std::string, int>> long_names_;
+};
 
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.
@@ -87,9 +114,8 @@ struct LibraryTables {
   std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;
   std::optional<NameIndex> rlc_names;
   // The parameter file of the current (library, model kind); kNoCachedKind before the
-  // first and after a failed load.
+  // first and after a failed load. The library is the one of parameter_slots.
   int cached_kind = kNoCachedKind;
-  std::string cached_library;
   const formats::ParameterFile* parameters = nullptr;
   // What cache_parameter_file found for each model kind of one library (the one asked
   // about last, in the data directory of then), so that going from kind to kind of a
@@ -150,6 +176,9 @@ struct AliasLookup {
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
 // Value (plane, parameter, record) of the current parameter file; 0 outside it.
-float parameter(const LibraryTables& library, int plane, int parameter_number, int record);
+inline float parameter(const LibraryTables& library, int plane, int parameter_number, int record) {
+  if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
+  return library.parameters->get(plane, parameter_number, record);
+}
 
 }  // namespace qlx::exporter

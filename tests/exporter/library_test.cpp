@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "exporter_fixture.h"
 #include "tools/text_forms.h"
 
@@ -229,6 +234,44 @@ TEST_F(LibraryFixture, RlcValues) {
   EXPECT_EQ(lookup_rlc_value(lib, "RL").value_or("none"), "4.7K            ");
   EXPECT_FALSE(lookup_rlc_value(lib, "").has_value());
   EXPECT_FALSE(lookup_rlc_value(lib, "rl").has_value());
+}
+
+}  // namespace
+}  // namespace qlx::exporter
+
+namespace qlx::exporter {
+namespace {
+
+// The index answers as a map of the first entry of each name does, for names that
+// differ in one byte, in length only (trailing zero bytes and blanks), in case, and for
+// names past the packed width, over many generated tables.
+TEST(NameIndex, FindsWhatAMapOfFirstEntriesFinds) {
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const std::string alphabet = std::string("ABab 0\x01\xff", 8) + std::string(1, '\0');
+  for (int table = 0; table < 300; ++table) {
+    NameIndex index;
+    std::map<std::string, int> first;
+    std::vector<std::string> names;
+    const int count = 1 + static_cast<int>(next() % 60);
+    for (int e = 0; e < count; ++e) {
+      std::string name;
+      const std::size_t size = next() % (table % 10 == 0 ? 20 : 10);
+      for (std::size_t i = 0; i < size; ++i) name += alphabet[next() % alphabet.size()];
+      names.push_back(name);
+      index.add(name, e);
+      if (!name.empty()) first.try_emplace(name, e);
+    }
+    for (std::string probe : names) {
+      for (int change = 0; change < 4; ++change) {
+        const auto found = first.find(probe);
+        EXPECT_EQ(index.find(probe), found == first.end() ? -1 : found->second) << table;
+        if (change == 0) probe += '\0';
+        if (change == 1 && probe.size() >= 2) probe.resize(probe.size() - 2);
+        if (change == 2) probe += ' ';
+      }
+    }
+  }
 }
 
 }  // namespace

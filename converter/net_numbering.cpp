@@ -14,8 +14,18 @@
 namespace qlx::converter {
 
 void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
-  for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
-  filled_.clear();
+  // The next drawing's cells hold numbers above every one stored so far. A drawing
+  // makes at most one node per point, no more than the grid's cells, so the numbers
+  // stay far from overflowing; past 2^30 the grid is cleared once and counts anew.
+  if (!grid_.empty()) {
+    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + nodes_.size();
+    if (next_base > (std::size_t{1} << 30)) {
+      std::fill(grid_.begin(), grid_.end(), 0);
+      grid_base_ = 0;
+    } else {
+      grid_base_ = static_cast<int>(next_base);
+    }
+  }
   nodes_.resize(1);
   points_ = 0;
   grid_width_ = 0;
@@ -65,7 +75,7 @@ void PointTable::make_room(std::size_t points) {
 inline int PointTable::find(Point p, std::size_t& where) const {
   if (uses_grid()) {
     where = grid_cell(p);
-    return grid_[where];
+    return grid_node(where);
   }
   where = slot_of(p);
   return slots_[where].node;
@@ -99,9 +109,37 @@ void PointTable::join(Point a, Point b) {
 
 void PointTable::join_run(Point start, Point step, int steps) {
   if (steps <= 0) return;
-  make_room(static_cast<std::size_t>(steps) + 1);
   // The run's root is carried from one step to the next, and a point that is new
   // refers to it directly: each point is sought once.
+  if (uses_grid()) {
+    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
+    // does every point between them.
+    const std::ptrdiff_t move = static_cast<std::ptrdiff_t>(step.y) * static_cast<std::ptrdiff_t>(grid_width_) + step.x;
+    const int base = grid_base_;
+    int* cell = grid_.data() + grid_cell(start);
+    int run_root = *cell - base;
+    std::size_t added = 0;
+    if (run_root <= kFree) {
+      run_root = new_node(kUnnumbered);
+      *cell = run_root + base;
+      ++added;
+    } else {
+      run_root = root(run_root);
+    }
+    for (int i = 0; i < steps; ++i) {
+      cell += move;
+      const int node = *cell - base;
+      if (node <= kFree) {
+        *cell = run_root + base;
+        ++added;
+      } else {
+        run_root = unite(run_root, root(node));
+      }
+    }
+    points_ += added;
+    return;
+  }
+  make_room(static_cast<std::size_t>(steps) + 1);
   std::size_t where = 0;
   int run_root = find(start, where);
   if (run_root == kFree) {
@@ -109,26 +147,6 @@ void PointTable::join_run(Point start, Point step, int steps) {
     put(where, start, run_root);
   } else {
     run_root = root(run_root);
-  }
-  if (uses_grid()) {
-    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
-    // does every point between them.
-    const std::size_t move = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step.y) *
-                                                          static_cast<std::ptrdiff_t>(grid_width_) +
-                                                      step.x);
-    std::size_t cell = where;
-    for (int i = 0; i < steps; ++i) {
-      cell += move;
-      const int node = grid_[cell];
-      if (node == kFree) {
-        grid_[cell] = run_root;
-        filled_.push_back(static_cast<std::uint32_t>(cell));
-      } else {
-        run_root = unite(run_root, root(node));
-      }
-    }
-    points_ = filled_.size();
-    return;
   }
   Point p = start;
   for (int i = 0; i < steps; ++i) {
@@ -170,7 +188,7 @@ int PointTable::net_of(Point p) const {
   if (uses_grid()) {
     const PointBox& b = grid_box_;
     if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return kUnnumbered;
-    node = grid_[grid_cell(p)];
+    node = grid_node(grid_cell(p));
   } else if (!slots_.empty()) {
     node = slots_[slot_of(p)].node;
   }
@@ -208,15 +226,12 @@ Point wire_vector(const KindFacts& kind, const Component& c) {
 // (10) are among them: their pins get old nodes like every other four-pin part, and a
 // node that only a transformer touches (a secondary measured in the settings) would
 // otherwise be written as -1, a node that does not exist.
-bool carries_old_nodes(int cls) {
-  switch (cls) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
-    case 12: case 13: case 15: case 16: case 17: case 19: case 22:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::uint32_t kOldNodeClasses = [] {
+  std::uint32_t mask = 0;
+  for (int cls : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 22}) mask |= std::uint32_t{1} << cls;
+  return mask;
+}();
+bool carries_old_nodes(int cls) { return cls >= 0 && cls < 32 && ((kOldNodeClasses >> cls) & 1u) != 0; }
 
 // A box that holds every point the drawing puts into the point table: the
 // components' positions widened by the farthest reach of their kinds.
@@ -263,9 +278,9 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
 
   // Ties of equal text make one net. Which pairs are joined in which order does not
   // change the nets, so each tie is joined to the first tie of its text: the ties are
-  // sorted by text once in place of comparing every pair.
-  std::stable_sort(ties.begin(), ties.end(),
-                   [](const Component* a, const Component* b) { return a->text < b->text; });
+  // sorted by text once in place of comparing every pair (ties of one text may come in
+  // any order).
+  std::sort(ties.begin(), ties.end(), [](const Component* a, const Component* b) { return a->text < b->text; });
   std::size_t first = 0;
   for (std::size_t i = 1; i < ties.size(); ++i) {
     if (ties[i]->text != ties[first]->text) {
@@ -282,7 +297,16 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     const KindFacts& kind = kinds[c.kind];
     PinNets& own = *nets++;
     if (!kind.pin_nets) continue;
-    for (int k = 0; k < kind.pins.count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    const int count = kind.pins.count;
+    if (is_orientation_code(c.orientation)) {
+      const auto& placed = kind.placed_pins[static_cast<std::size_t>(c.orientation)];
+      for (int k = 0; k < count; ++k) {
+        const Point d = placed[static_cast<std::size_t>(k)];
+        own.push_back(table.pin_net({c.x + d.x, c.y + d.y}, net_counter));
+      }
+    } else {
+      for (int k = 0; k < count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    }
   }
 
   // Labels.

@@ -28,8 +28,10 @@ struct PointBox {
 //
 // The points are found through a grid of cells over the drawing's box when that box is
 // small enough (one cell per point: a wire run steps from cell to cell), or else through
-// a hash table. The grid is kept from drawing to drawing, and only the cells a drawing
-// filled are cleared for the next.
+// a hash table. The grid is kept from drawing to drawing and never cleared between
+// them: a cell holds its node's number plus the drawing's base, and each drawing's base
+// lies above every number an earlier drawing stored, so a cell of an earlier drawing
+// reads as free.
 //
 // The nets are all joined before the first pin is numbered; which joins come in which
 // order does not change them.
@@ -57,10 +59,11 @@ class PointTable {
   int pin_net(Point p, int& net_counter) {
     if (!uses_grid()) return hashed_pin_net(p, net_counter);
     // Every pin of a drawing is sought: the grid's case is written out here.
-    const std::size_t cell = grid_cell(p);
-    const int node = grid_[cell];
-    if (node == kFree) {
-      put(cell, p, new_node(++net_counter));
+    int& cell = grid_[grid_cell(p)];
+    const int node = cell - grid_base_;
+    if (node <= kFree) {
+      cell = new_node(++net_counter) + grid_base_;
+      ++points_;
       return net_counter;
     }
     return numbered_net(node, net_counter);
@@ -97,8 +100,7 @@ class PointTable {
   // A new point p at the cell or slot that find gave refers to `node` from now on.
   void put(std::size_t where, Point p, int node) {
     if (uses_grid()) {
-      grid_[where] = node;
-      filled_.push_back(static_cast<std::uint32_t>(where));
+      grid_[where] = node + grid_base_;
     } else {
       slots_[where] = Slot{p, node};
     }
@@ -121,9 +123,15 @@ class PointTable {
   // One net of the two whose roots are given; returns its root.
   int unite(int a, int b);
 
-  // The grid: one cell per point of the box, row by row; width 0 while hashing.
+  // The node of a grid cell, kFree for a cell no point of this drawing has filled.
+  int grid_node(std::size_t cell) const {
+    const int node = grid_[cell] - grid_base_;
+    return node > kFree ? node : kFree;
+  }
+  // The grid: one cell per point of the box, row by row; width 0 while hashing. A
+  // cell holds node + grid_base_; a value at or below grid_base_ is a free cell.
   std::vector<int> grid_;
-  std::vector<std::uint32_t> filled_;  // the cells filled since the last start
+  int grid_base_ = 0;
   PointBox grid_box_;
   std::size_t grid_width_ = 0;
 

@@ -138,17 +138,20 @@ void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const Ou
                         formats::CircuitFileWriter& out, formats::CircuitFile& analysis) {
   out.start(circuit.settings.library_name);
   out.component_count(static_cast<int>(circuit.components.size()));
-  auto component = [&](const Component& c, std::span<const int> nets) {
+  // The pin net table has one entry per component once the nets are numbered; before
+  // that every node is written as 0. The bounds are taken once: the writer's stores
+  // could alias any object, so a bound read in the loop would be read again per record.
+  const std::span<const Component> components(circuit.components);
+  const std::size_t numbered = std::min(circuit.pin_nets.size(), components.size());
+  const PinNets* nets = circuit.pin_nets.data();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const Component& c = components[i];
     const KindFacts& kind = kinds[c.kind];
     const int last_pin = kind.no_pins ? formats::kNoPins : kind.pins.count - 1;
-    out.component(kind.name, c.x, c.y, c.orientation, last_pin, nets, c.text);
-  };
-  // The pin net table has one entry per component once the nets are numbered; before
-  // that every node is written as 0.
-  const std::size_t numbered = std::min(circuit.pin_nets.size(), circuit.components.size());
-  const PinNets* nets = circuit.pin_nets.data();
-  for (const Component& c : std::span(circuit.components).first(numbered)) component(c, *nets++);
-  for (const Component& c : std::span(circuit.components).subspan(numbered)) component(c, {});
+    const std::span<const int> pin_nets = i < numbered ? std::span<const int>(nets[i].begin(), nets[i].end())
+                                                       : std::span<const int>();
+    out.component(kind.name, c.x, c.y, c.orientation, last_pin, pin_nets, c.text);
+  }
   out.label_count(static_cast<int>(circuit.labels.size()));
   for (const NodeLabel& label : circuit.labels) out.label(label.x, label.y, label.net, label.text);
 

@@ -8,6 +8,8 @@
 
 namespace qlx::formats {
 
+using namespace circuit_text;
+
 namespace {
 
 using console::TextReader;
@@ -156,109 +158,6 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// The record fields -99 .. 999 as text with the comma that ends them: the characters,
-// then their count in the last of eight bytes. Positions, orientations, pin counts and
-// nodes, most of the numbers of a circuit file, are among them.
-constexpr int kSmallFieldMin = -99;
-constexpr int kSmallFieldEnd = 1000;
-constexpr auto kSmallFields = [] {
-  std::array<std::array<char, 8>, kSmallFieldEnd - kSmallFieldMin> fields{};
-  for (int n = kSmallFieldMin; n < kSmallFieldEnd; ++n) {
-    auto& text = fields[static_cast<std::size_t>(n - kSmallFieldMin)];
-    char digits[3];
-    int count = 0;
-    for (int v = n < 0 ? -n : n; count == 0 || v != 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
-    std::size_t length = 0;
-    if (n < 0) text[length++] = '-';
-    while (count > 0) text[length++] = digits[--count];
-    text[length++] = ',';
-    text[7] = static_cast<char>(length);
-  }
-  return fields;
-}();
-
-// The decimal digits of n (a minus sign first when negative) and a comma written at p;
-// returns the end. Every caller has room for 12 characters: a small number is stored as
-// its eight bytes at once, and the bytes past its text are covered by what is written
-// next or lie past the text's end.
-// Inlined: it writes most of the bytes of a circuit file.
-[[gnu::always_inline]] inline char* put_field(char* p, int n) {
-  // Taken without a sign, n - kSmallFieldMin cannot overflow.
-  const unsigned index = static_cast<unsigned>(n) - static_cast<unsigned>(kSmallFieldMin);
-  if (index < static_cast<unsigned>(kSmallFieldEnd - kSmallFieldMin)) {
-    const std::array<char, 8>& text = kSmallFields[index];
-    std::memcpy(p, text.data(), 8);
-    return p + text[7];
-  }
-  unsigned magnitude = static_cast<unsigned>(n);
-  if (n < 0) {
-    *p++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *p++ = digits[--count];
-  *p++ = ',';
-  return p;
-}
-
-// The digits of n without the comma; room for 12 characters as for put_field.
-[[gnu::always_inline]] inline char* put_int(char* p, int n) { return put_field(p, n) - 1; }
-
-constexpr std::size_t kIntChars = 11;
-
-// A number line's number: a blank before a number that has no minus sign, one after.
-[[gnu::always_inline]] inline char* put_number_form(char* p, int n) {
-  if (n >= 0) *p++ = ' ';
-  p = put_int(p, n);
-  *p++ = ' ';
-  return p;
-}
-
-// The text at p. Kind names and attribute texts are short: up to 32 characters they
-// are copied inline by two loads that overlap in the middle, which reads nothing
-// outside the text, in place of a call.
-[[gnu::always_inline]] inline char* put_text(char* p, std::string_view t) {
-  const char* s = t.data();
-  const std::size_t n = t.size();
-  if (n >= 16 && n <= 32) {
-    char head[16], tail[16];
-    std::memcpy(head, s, 16);
-    std::memcpy(tail, s + n - 16, 16);
-    std::memcpy(p, head, 16);
-    std::memcpy(p + n - 16, tail, 16);
-  } else if (n >= 8 && n < 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, s, 8);
-    std::memcpy(&tail, s + n - 8, 8);
-    std::memcpy(p, &head, 8);
-    std::memcpy(p + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, s, 4);
-    std::memcpy(&tail, s + n - 4, 4);
-    std::memcpy(p, &head, 4);
-    std::memcpy(p + n - 4, &tail, 4);
-  } else if (n > 0 && n < 4) {
-    p[0] = s[0];
-    p[n / 2] = s[n / 2];
-    p[n - 1] = s[n - 1];
-  } else if (n > 32) {
-    std::memcpy(p, s, n);
-  }
-  return p + n;
-}
-
-[[gnu::always_inline]] inline char* put_line_end(char* p) {
-  p[0] = '\r';
-  p[1] = '\n';
-  return p + 2;
-}
-
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
@@ -335,23 +234,6 @@ void CircuitFileWriter::start(std::string_view library_name) {
 }
 
 void CircuitFileWriter::component_count(int count) { number_line(count); }
-
-void CircuitFileWriter::component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
-                                  std::span<const int> nodes, std::string_view text) {
-  // The kind name line, then X,Y,R,P, the nodes of pins 0..P and the text on one line.
-  const std::size_t pins = last_pin >= 0 ? static_cast<std::size_t>(last_pin) + 1 : 0;
-  char* p = room(kind_name.size() + text.size() + (4 + pins) * (kIntChars + 1) + 4);
-  p = put_line_end(put_text(p, kind_name));
-  p = put_field(p, x);
-  p = put_field(p, y);
-  p = put_field(p, orientation);
-  p = put_field(p, last_pin);
-  const std::size_t given = std::min(pins, nodes.size());
-  for (std::size_t k = 0; k < given; ++k) p = put_field(p, nodes[k]);
-  for (std::size_t k = given; k < pins; ++k) p = put_field(p, 0);
-  p = put_line_end(put_text(p, text));
-  size_ = static_cast<std::size_t>(p - buffer_.get());
-}
 
 void CircuitFileWriter::label_count(int count) {
   number_line(0);

@@ -68,6 +68,9 @@ class PointTable {
     }
     return numbered_net(node, net_counter);
   }
+  // The nets of the pins at + offsets[0..count) into nets[0..count), as pin_net for
+  // each in turn.
+  void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;

@@ -107,38 +107,7 @@ void PointTable::join(Point a, Point b) {
   if (find(a, where) == kFree) put(where, a, new_node(kUnnumbered));
 }
 
-void PointTable::join_run(Point start, Point step, int steps) {
-  if (steps <= 0) return;
-  // The run's root is carried from one step to the next, and a point that is new
-  // refers to it directly: each point is sought once.
-  if (uses_grid()) {
-    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
-    // does every point between them.
-    const std::ptrdiff_t move = static_cast<std::ptrdiff_t>(step.y) * static_cast<std::ptrdiff_t>(grid_width_) + step.x;
-    const int base = grid_base_;
-    int* cell = grid_.data() + grid_cell(start);
-    int run_root = *cell - base;
-    std::size_t added = 0;
-    if (run_root <= kFree) {
-      run_root = new_node(kUnnumbered);
-      *cell = run_root + base;
-      ++added;
-    } else {
-      run_root = root(run_root);
-    }
-    for (int i = 0; i < steps; ++i) {
-      cell += move;
-      const int node = *cell - base;
-      if (node <= kFree) {
-        *cell = run_root + base;
-        ++added;
-      } else {
-        run_root = unite(run_root, root(node));
-      }
-    }
-    points_ += added;
-    return;
-  }
+void PointTable::hashed_join_run(Point start, Point step, int steps) {
   make_room(static_cast<std::size_t>(steps) + 1);
   std::size_t where = 0;
   int run_root = find(start, where);
@@ -287,18 +256,26 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
   std::vector<const Component*> ties;
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
-    const int cls = kind.element_class;
-    Point at{c.x, c.y};
-    if (cls == formats::kClassGround) {
-      table.ground(at);
-    } else if (cls == formats::kClassTiePair) {
-      Point v = wire_vector(kind, c);
-      table.join(at, {at.x + v.x, at.y + v.y});
-    } else if (cls == formats::kClassWirePiece) {
-      Point v = wire_vector(kind, c);
-      table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
-    } else if (cls == formats::kClassTie) {
-      ties.push_back(&c);
+    const Point at{c.x, c.y};
+    switch (kind.element_class) {
+      case formats::kClassWirePiece: {
+        const Point v = wire_vector(kind, c);
+        table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        break;
+      }
+      case formats::kClassGround:
+        table.ground(at);
+        break;
+      case formats::kClassTiePair: {
+        const Point v = wire_vector(kind, c);
+        table.join(at, {at.x + v.x, at.y + v.y});
+        break;
+      }
+      case formats::kClassTie:
+        ties.push_back(&c);
+        break;
+      default:
+        break;
     }
   }
 

@@ -51,7 +51,39 @@ class PointTable {
   void join(Point a, Point b);
   // Joins each point of the straight run start, start + step, ..., start + steps * step
   // to the next; each point is sought once.
-  void join_run(Point start, Point step, int steps);
+  void join_run(Point start, Point step, int steps) {
+    if (steps <= 0) return;
+    if (!uses_grid()) {
+      hashed_join_run(start, step, steps);
+      return;
+    }
+    // The run's root is carried from one step to the next, and a point that is new
+    // refers to it directly: each point is sought once. A step is a fixed move from
+    // cell to cell; the run's ends lie in the box, and so does every point between.
+    const std::ptrdiff_t move = static_cast<std::ptrdiff_t>(step.y) * static_cast<std::ptrdiff_t>(grid_width_) + step.x;
+    const int base = grid_base_;
+    int* cell = grid_.data() + grid_cell(start);
+    int run_root = *cell - base;
+    std::size_t added = 0;
+    if (run_root <= kFree) {
+      run_root = new_node(kUnnumbered);
+      *cell = run_root + base;
+      ++added;
+    } else {
+      run_root = root(run_root);
+    }
+    for (int i = 0; i < steps; ++i) {
+      cell += move;
+      const int node = *cell - base;
+      if (node <= kFree) {
+        *cell = run_root + base;
+        ++added;
+      } else {
+        run_root = unite(run_root, root(node));
+      }
+    }
+    points_ += added;
+  }
   // The point's net (made when the point is new) becomes ground.
   void ground(Point p);
   // The net of a pin at p: ground 0, the number its net has, or else the next number
@@ -97,6 +129,7 @@ class PointTable {
     return net;
   }
   int hashed_pin_net(Point p, int& net_counter);
+  void hashed_join_run(Point start, Point step, int steps);
   // The node that p refers to, kFree for a new point; `where` is set to its grid cell
   // or hash slot for put.
   int find(Point p, std::size_t& where) const;

@@ -1,11 +1,10 @@
 #include "converter/net_numbering.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "console/leading_number.h"
 #include "converter/conversion.h"
@@ -330,8 +329,8 @@ void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   }
 }
 
-std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
-  if (text.empty()) return {};
+void append_renumbered_node(std::string& out, const Circuit& circuit, std::string_view text) {
+  if (text.empty()) return;
   double v = console::leading_double(text);
   long n = 0;
   if (v > -1e9 && v < 1e9) n = std::lround(v);
@@ -339,7 +338,14 @@ std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
   if (n != 0) {
     n = (n > 0 && n <= kMaxOldNode) ? circuit.renumber_map[static_cast<std::size_t>(n)] : -1;
   }
-  return fmt::format("{}", n);
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
+  std::string out;
+  append_renumbered_node(out, circuit, text);
+  return out;
 }
 
 }  // namespace qlx::converter

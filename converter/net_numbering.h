@@ -199,5 +199,7 @@ void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.
 std::string renumber_node_text(const Circuit& circuit, std::string_view text);
+// The same appended to `out`.
+void append_renumbered_node(std::string& out, const Circuit& circuit, std::string_view text);
 
 }  // namespace qlx::converter

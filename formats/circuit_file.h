@@ -228,30 +228,28 @@ inline constexpr std::size_t kIntChars = 11;
   return p;
 }
 
+// Copies n characters, W <= n <= 2W, as two blocks of W that overlap in the middle:
+// nothing outside the text is read.
+template <std::size_t W>
+[[gnu::always_inline]] inline void copy_overlapping(char* p, const char* s, std::size_t n) {
+  char head[W], tail[W];
+  std::memcpy(head, s, W);
+  std::memcpy(tail, s + n - W, W);
+  std::memcpy(p, head, W);
+  std::memcpy(p + n - W, tail, W);
+}
+
 // The text at p. Kind names and attribute texts are short: up to 32 characters they
-// are copied inline by two loads that overlap in the middle, which reads nothing
-// outside the text, in place of a call.
+// are copied inline in place of a call.
 [[gnu::always_inline]] inline char* put_text(char* p, std::string_view t) {
   const char* s = t.data();
   const std::size_t n = t.size();
   if (n >= 16 && n <= 32) {
-    char head[16], tail[16];
-    std::memcpy(head, s, 16);
-    std::memcpy(tail, s + n - 16, 16);
-    std::memcpy(p, head, 16);
-    std::memcpy(p + n - 16, tail, 16);
+    copy_overlapping<16>(p, s, n);
   } else if (n >= 8 && n < 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, s, 8);
-    std::memcpy(&tail, s + n - 8, 8);
-    std::memcpy(p, &head, 8);
-    std::memcpy(p + n - 8, &tail, 8);
+    copy_overlapping<8>(p, s, n);
   } else if (n >= 4 && n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, s, 4);
-    std::memcpy(&tail, s + n - 4, 4);
-    std::memcpy(p, &head, 4);
-    std::memcpy(p + n - 4, &tail, 4);
+    copy_overlapping<4>(p, s, n);
   } else if (n > 0 && n < 4) {
     p[0] = s[0];
     p[n / 2] = s[n / 2];

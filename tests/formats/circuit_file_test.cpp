@@ -99,6 +99,24 @@ TEST(CircuitFile, NumbersAreWrittenAsToCharsWritesThem) {
   }
 }
 
+// Kind names and texts are copied by blocks that depend on their length: every length
+// up to past the longest block comes out whole, with nothing of its neighbours.
+TEST(CircuitFile, TextsOfEveryLengthAreWrittenWhole) {
+  CircuitFileWriter out;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string name, text;
+    for (std::size_t i = 0; i < n; ++i) {
+      name += static_cast<char>('A' + i % 26);
+      text += static_cast<char>(i % 7 == 3 ? ',' : 'a' + (i + n) % 26);
+    }
+    out.start("");
+    out.component(name, 1, 2, 3, kNoPins, {}, text);
+    out.label(4, -5, 6, text);
+    ASSERT_TRUE(out.text().ends_with("\r\n" + name + "\r\n1,2,3,-1," + text + "\r\n 4 ,-5 , 6 ," + text + "\r\n"))
+        << n;
+  }
+}
+
 TEST(CircuitFile, ListsBeyondTheLimitsAreCountedAsFarAsTheFileHoldsThem) {
   // Three labels where one is kept, then a block of four entries where two are kept;
   // the counts past them claim more than the file holds.

@@ -218,6 +218,39 @@ inline constexpr auto kSmallFields = [] {
 // The digits of n without the comma; room for 12 characters as for put_field.
 [[gnu::always_inline]] inline char* put_int(char* p, int n) { return put_field(p, n) - 1; }
 
+// "R,P," for the orientation codes 0..7 and the last pins -1..7 that every shape has,
+// laid out as the small fields.
+inline constexpr int kPlacementOrientations = 8;
+inline constexpr int kPlacementLastPins = 9;  // -1 .. 7
+inline constexpr auto kPlacementFields = [] {
+  std::array<std::array<char, 8>, kPlacementOrientations * kPlacementLastPins> fields{};
+  for (int r = 0; r < kPlacementOrientations; ++r) {
+    for (int last = -1; last < kPlacementLastPins - 1; ++last) {
+      auto& text = fields[static_cast<std::size_t>(r * kPlacementLastPins + last + 1)];
+      const auto& orientation = kSmallFields[static_cast<std::size_t>(r - kSmallFieldMin)];
+      const auto& pin = kSmallFields[static_cast<std::size_t>(last - kSmallFieldMin)];
+      std::size_t length = 0;
+      for (int i = 0; i < orientation[7]; ++i) text[length++] = orientation[static_cast<std::size_t>(i)];
+      for (int i = 0; i < pin[7]; ++i) text[length++] = pin[static_cast<std::size_t>(i)];
+      text[7] = static_cast<char>(length);
+    }
+  }
+  return fields;
+}();
+
+// The orientation and last pin fields "R,P," at p; room for 24 characters as for two
+// put_field calls.
+[[gnu::always_inline]] inline char* put_placement(char* p, int orientation, int last_pin) {
+  const unsigned r = static_cast<unsigned>(orientation);
+  const unsigned pin = static_cast<unsigned>(last_pin + 1);
+  if (r < static_cast<unsigned>(kPlacementOrientations) && pin < static_cast<unsigned>(kPlacementLastPins)) {
+    const std::array<char, 8>& text = kPlacementFields[r * kPlacementLastPins + pin];
+    std::memcpy(p, text.data(), 8);
+    return p + text[7];
+  }
+  return put_field(put_field(p, orientation), last_pin);
+}
+
 inline constexpr std::size_t kIntChars = 11;
 
 // A number line's number: a blank before a number that has no minus sign, one after.
@@ -318,8 +351,7 @@ class CircuitFileWriter {
   p = put_line_end(put_text(p, kind_name));
   p = put_field(p, x);
   p = put_field(p, y);
-  p = put_field(p, orientation);
-  p = put_field(p, last_pin);
+  p = put_placement(p, orientation, last_pin);
   const std::size_t given = std::min(pins, nodes.size());
   for (std::size_t k = 0; k < given; ++k) p = put_field(p, nodes[k]);
   for (std::size_t k = given; k < pins; ++k) p = put_field(p, 0);

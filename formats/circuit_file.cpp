@@ -240,18 +240,6 @@ void CircuitFileWriter::label_count(int count) {
   number_line(count);
 }
 
-void CircuitFileWriter::label(int x, int y, int node, std::string_view text) {
-  char* p = room(text.size() + 3 * (kIntChars + 3) + 2);
-  p = put_number_form(p, x);
-  *p++ = ',';
-  p = put_number_form(p, y);
-  *p++ = ',';
-  p = put_number_form(p, node);
-  *p++ = ',';
-  p = put_line_end(put_text(p, text));
-  size_ = static_cast<std::size_t>(p - buffer_.get());
-}
-
 void CircuitFileWriter::analysis(const CircuitFile& file) {
   for (const auto& block : file.blocks) list(block);
   for (const std::string& letters : file.option_letters) line(letters);

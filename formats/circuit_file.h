@@ -359,4 +359,18 @@ class CircuitFileWriter {
   size_ = static_cast<std::size_t>(p - buffer_.get());
 }
 
+// Inlined as the component record is, into the caller's loop over the labels.
+[[gnu::always_inline]] inline void CircuitFileWriter::label(int x, int y, int node, std::string_view text) {
+  using namespace circuit_text;
+  char* p = room(text.size() + 3 * (kIntChars + 3) + 2);
+  p = put_number_form(p, x);
+  *p++ = ',';
+  p = put_number_form(p, y);
+  *p++ = ',';
+  p = put_number_form(p, node);
+  *p++ = ',';
+  p = put_line_end(put_text(p, text));
+  size_ = static_cast<std::size_t>(p - buffer_.get());
+}
+
 }  // namespace qlx::formats

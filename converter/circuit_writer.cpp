@@ -1,9 +1,8 @@
 #include "converter/circuit_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
-
-#include <fmt/format.h>
 
 #include "console/leading_number.h"
 #include "console/text.h"
@@ -15,16 +14,41 @@
 namespace qlx::converter {
 
 std::string join_texts(std::string_view a, std::string_view u) {
-  if (!a.empty() && !u.empty()) return fmt::format("{}/{}", a, u);
-  return fmt::format("{}{}", a, u);
+  std::string out;
+  out.reserve(a.size() + 1 + u.size());
+  out.append(a);
+  if (!a.empty() && !u.empty()) out += '/';
+  out.append(u);
+  return out;
 }
 
+namespace {
+
+// The text without the blanks (character 32) at either end, as console::trim.
+std::string_view without_end_blanks(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') - first + 1);
+}
+
+// The number of parts slash_split finds in the text: 1..3.
+std::size_t slash_part_count(std::string_view t) {
+  return std::min<std::size_t>(static_cast<std::size_t>(std::count(t.begin(), t.end(), '/')) + 1, 3);
+}
+
+}  // namespace
+
 std::string reorder(std::string_view t) {
-  const console::SlashParts parts = console::slash_split(t);
-  std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
-  for (std::string& part : p) part = console::trim(part);
+  const console::SlashViews parts = console::slash_views(t);
+  std::array<std::string_view, 3> p = {without_end_blanks(parts.part1), without_end_blanks(parts.part2),
+                                       without_end_blanks(parts.part3)};
   if (!p[1].empty()) std::swap(p[0], p[1]);
-  std::string out = p[0] + "/" + p[1] + "/" + p[2] + "/";
+  std::string out;
+  out.reserve(t.size() + 3);
+  for (std::string_view part : p) {
+    out.append(part);
+    out += '/';
+  }
   while (!out.empty() && out.back() == '/') out.pop_back();
   return out;
 }
@@ -48,13 +72,14 @@ std::pair<std::string, std::string> split_range(std::string_view t) {
 }
 
 std::string renumber_expression(const Circuit& circuit, std::string_view t) {
-  const console::SlashParts parts = console::slash_split(t);
-  const std::array<std::string, 3> p = {parts.part1, parts.part2, parts.part3};
+  const console::SlashViews parts = console::slash_views(t);
+  const std::array<std::string_view, 3> p = {parts.part1, parts.part2, parts.part3};
   // The appended "/" only ends the last part the text has: "4/0" has two parts.
   std::string out;
-  for (std::size_t i = 0; i < parts.count; ++i) {
+  const std::size_t count = slash_part_count(t);
+  for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out += '/';
-    out += renumber_node_text(circuit, p[i]);
+    append_renumbered_node(out, circuit, p[i]);
   }
   return out;
 }
@@ -138,17 +163,20 @@ void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const Ou
                         formats::CircuitFileWriter& out, formats::CircuitFile& analysis) {
   out.start(circuit.settings.library_name);
   out.component_count(static_cast<int>(circuit.components.size()));
-  auto component = [&](const Component& c, std::span<const int> nets) {
+  // The pin net table has one entry per component once the nets are numbered; before
+  // that every node is written as 0. The bounds are taken once: the writer's stores
+  // could alias any object, so a bound read in the loop would be read again per record.
+  const std::span<const Component> components(circuit.components);
+  const std::size_t numbered = std::min(circuit.pin_nets.size(), components.size());
+  const PinNets* nets = circuit.pin_nets.data();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const Component& c = components[i];
     const KindFacts& kind = kinds[c.kind];
     const int last_pin = kind.no_pins ? formats::kNoPins : kind.pins.count - 1;
-    out.component(kind.name, c.x, c.y, c.orientation, last_pin, nets, c.text);
-  };
-  // The pin net table has one entry per component once the nets are numbered; before
-  // that every node is written as 0.
-  const std::size_t numbered = std::min(circuit.pin_nets.size(), circuit.components.size());
-  const PinNets* nets = circuit.pin_nets.data();
-  for (const Component& c : std::span(circuit.components).first(numbered)) component(c, *nets++);
-  for (const Component& c : std::span(circuit.components).subspan(numbered)) component(c, {});
+    const std::span<const int> pin_nets = i < numbered ? std::span<const int>(nets[i].begin(), nets[i].end())
+                                                       : std::span<const int>();
+    out.component(kind.name, c.x, c.y, c.orientation, last_pin, pin_nets, c.text);
+  }
   out.label_count(static_cast<int>(circuit.labels.size()));
   for (const NodeLabel& label : circuit.labels) out.label(label.x, label.y, label.net, label.text);
 

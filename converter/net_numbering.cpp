@@ -1,11 +1,10 @@
 #include "converter/net_numbering.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "console/leading_number.h"
 #include "converter/conversion.h"
@@ -14,8 +13,18 @@
 namespace qlx::converter {
 
 void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
-  for (const std::uint32_t cell : filled_) grid_[cell] = kFree;
-  filled_.clear();
+  // The next drawing's cells hold numbers above every one stored so far. A drawing
+  // makes at most one node per point, no more than the grid's cells, so the numbers
+  // stay far from overflowing; past 2^30 the grid is cleared once and counts anew.
+  if (!grid_.empty()) {
+    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + nodes_.size();
+    if (next_base > (std::size_t{1} << 30)) {
+      std::fill(grid_.begin(), grid_.end(), 0);
+      grid_base_ = 0;
+    } else {
+      grid_base_ = static_cast<int>(next_base);
+    }
+  }
   nodes_.resize(1);
   points_ = 0;
   grid_width_ = 0;
@@ -65,7 +74,7 @@ void PointTable::make_room(std::size_t points) {
 inline int PointTable::find(Point p, std::size_t& where) const {
   if (uses_grid()) {
     where = grid_cell(p);
-    return grid_[where];
+    return grid_node(where);
   }
   where = slot_of(p);
   return slots_[where].node;
@@ -97,11 +106,8 @@ void PointTable::join(Point a, Point b) {
   if (find(a, where) == kFree) put(where, a, new_node(kUnnumbered));
 }
 
-void PointTable::join_run(Point start, Point step, int steps) {
-  if (steps <= 0) return;
+void PointTable::hashed_join_run(Point start, Point step, int steps) {
   make_room(static_cast<std::size_t>(steps) + 1);
-  // The run's root is carried from one step to the next, and a point that is new
-  // refers to it directly: each point is sought once.
   std::size_t where = 0;
   int run_root = find(start, where);
   if (run_root == kFree) {
@@ -109,26 +115,6 @@ void PointTable::join_run(Point start, Point step, int steps) {
     put(where, start, run_root);
   } else {
     run_root = root(run_root);
-  }
-  if (uses_grid()) {
-    // A step is a fixed move from cell to cell; the run's ends lie in the box, and so
-    // does every point between them.
-    const std::size_t move = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step.y) *
-                                                          static_cast<std::ptrdiff_t>(grid_width_) +
-                                                      step.x);
-    std::size_t cell = where;
-    for (int i = 0; i < steps; ++i) {
-      cell += move;
-      const int node = grid_[cell];
-      if (node == kFree) {
-        grid_[cell] = run_root;
-        filled_.push_back(static_cast<std::uint32_t>(cell));
-      } else {
-        run_root = unite(run_root, root(node));
-      }
-    }
-    points_ = filled_.size();
-    return;
   }
   Point p = start;
   for (int i = 0; i < steps; ++i) {
@@ -165,12 +151,38 @@ int PointTable::hashed_pin_net(Point p, int& net_counter) {
   return numbered_net(node, net_counter);
 }
 
+void PointTable::pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
+  if (!uses_grid()) {
+    for (int k = 0; k < count; ++k) nets[k] = hashed_pin_net({at.x + offsets[k].x, at.y + offsets[k].y}, net_counter);
+    return;
+  }
+  // The grid's fields are taken into locals: the stores below could alias them.
+  int* const grid = grid_.data();
+  const std::size_t width = grid_width_;
+  const int base = grid_base_;
+  const int x = at.x - grid_box_.x0;
+  const int y = at.y - grid_box_.y0;
+  int counter = net_counter;
+  for (int k = 0; k < count; ++k) {
+    int& cell = grid[static_cast<std::size_t>(y + offsets[k].y) * width + static_cast<std::size_t>(x + offsets[k].x)];
+    const int node = cell - base;
+    if (node <= kFree) {
+      cell = new_node(++counter) + base;
+      ++points_;
+      nets[k] = counter;
+    } else {
+      nets[k] = numbered_net(node, counter);
+    }
+  }
+  net_counter = counter;
+}
+
 int PointTable::net_of(Point p) const {
   int node = kFree;
   if (uses_grid()) {
     const PointBox& b = grid_box_;
     if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return kUnnumbered;
-    node = grid_[grid_cell(p)];
+    node = grid_node(grid_cell(p));
   } else if (!slots_.empty()) {
     node = slots_[slot_of(p)].node;
   }
@@ -208,15 +220,12 @@ Point wire_vector(const KindFacts& kind, const Component& c) {
 // (10) are among them: their pins get old nodes like every other four-pin part, and a
 // node that only a transformer touches (a secondary measured in the settings) would
 // otherwise be written as -1, a node that does not exist.
-bool carries_old_nodes(int cls) {
-  switch (cls) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
-    case 12: case 13: case 15: case 16: case 17: case 19: case 22:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::uint32_t kOldNodeClasses = [] {
+  std::uint32_t mask = 0;
+  for (int cls : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 22}) mask |= std::uint32_t{1} << cls;
+  return mask;
+}();
+bool carries_old_nodes(int cls) { return cls >= 0 && cls < 32 && ((kOldNodeClasses >> cls) & 1u) != 0; }
 
 // A box that holds every point the drawing puts into the point table: the
 // components' positions widened by the farthest reach of their kinds.
@@ -246,26 +255,34 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
   std::vector<const Component*> ties;
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
-    const int cls = kind.element_class;
-    Point at{c.x, c.y};
-    if (cls == formats::kClassGround) {
-      table.ground(at);
-    } else if (cls == formats::kClassTiePair) {
-      Point v = wire_vector(kind, c);
-      table.join(at, {at.x + v.x, at.y + v.y});
-    } else if (cls == formats::kClassWirePiece) {
-      Point v = wire_vector(kind, c);
-      table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
-    } else if (cls == formats::kClassTie) {
-      ties.push_back(&c);
+    const Point at{c.x, c.y};
+    switch (kind.element_class) {
+      case formats::kClassWirePiece: {
+        const Point v = wire_vector(kind, c);
+        table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        break;
+      }
+      case formats::kClassGround:
+        table.ground(at);
+        break;
+      case formats::kClassTiePair: {
+        const Point v = wire_vector(kind, c);
+        table.join(at, {at.x + v.x, at.y + v.y});
+        break;
+      }
+      case formats::kClassTie:
+        ties.push_back(&c);
+        break;
+      default:
+        break;
     }
   }
 
   // Ties of equal text make one net. Which pairs are joined in which order does not
   // change the nets, so each tie is joined to the first tie of its text: the ties are
-  // sorted by text once in place of comparing every pair.
-  std::stable_sort(ties.begin(), ties.end(),
-                   [](const Component* a, const Component* b) { return a->text < b->text; });
+  // sorted by text once in place of comparing every pair (ties of one text may come in
+  // any order).
+  std::sort(ties.begin(), ties.end(), [](const Component* a, const Component* b) { return a->text < b->text; });
   std::size_t first = 0;
   for (std::size_t i = 1; i < ties.size(); ++i) {
     if (ties[i]->text != ties[first]->text) {
@@ -282,7 +299,14 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     const KindFacts& kind = kinds[c.kind];
     PinNets& own = *nets++;
     if (!kind.pin_nets) continue;
-    for (int k = 0; k < kind.pins.count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    const int count = kind.pins.count;
+    if (is_orientation_code(c.orientation)) {
+      table.pin_nets({c.x, c.y}, kind.placed_pins[static_cast<std::size_t>(c.orientation)].data(), count,
+                     own.nets.data(), net_counter);
+      own.count = static_cast<std::size_t>(count);
+    } else {
+      for (int k = 0; k < count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
+    }
   }
 
   // Labels.
@@ -305,8 +329,8 @@ void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
   }
 }
 
-std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
-  if (text.empty()) return {};
+void append_renumbered_node(std::string& out, const Circuit& circuit, std::string_view text) {
+  if (text.empty()) return;
   double v = console::leading_double(text);
   long n = 0;
   if (v > -1e9 && v < 1e9) n = std::lround(v);
@@ -314,7 +338,14 @@ std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
   if (n != 0) {
     n = (n > 0 && n <= kMaxOldNode) ? circuit.renumber_map[static_cast<std::size_t>(n)] : -1;
   }
-  return fmt::format("{}", n);
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+std::string renumber_node_text(const Circuit& circuit, std::string_view text) {
+  std::string out;
+  append_renumbered_node(out, circuit, text);
+  return out;
 }
 
 }  // namespace qlx::converter

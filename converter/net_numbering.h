@@ -28,8 +28,10 @@ struct PointBox {
 //
 // The points are found through a grid of cells over the drawing's box when that box is
 // small enough (one cell per point: a wire run steps from cell to cell), or else through
-// a hash table. The grid is kept from drawing to drawing, and only the cells a drawing
-// filled are cleared for the next.
+// a hash table. The grid is kept from drawing to drawing and never cleared between
+// them: a cell holds its node's number plus the drawing's base, and each drawing's base
+// lies above every number an earlier drawing stored, so a cell of an earlier drawing
+// reads as free.
 //
 // The nets are all joined before the first pin is numbered; which joins come in which
 // order does not change them.
@@ -49,7 +51,39 @@ class PointTable {
   void join(Point a, Point b);
   // Joins each point of the straight run start, start + step, ..., start + steps * step
   // to the next; each point is sought once.
-  void join_run(Point start, Point step, int steps);
+  void join_run(Point start, Point step, int steps) {
+    if (steps <= 0) return;
+    if (!uses_grid()) {
+      hashed_join_run(start, step, steps);
+      return;
+    }
+    // The run's root is carried from one step to the next, and a point that is new
+    // refers to it directly: each point is sought once. A step is a fixed move from
+    // cell to cell; the run's ends lie in the box, and so does every point between.
+    const std::ptrdiff_t move = static_cast<std::ptrdiff_t>(step.y) * static_cast<std::ptrdiff_t>(grid_width_) + step.x;
+    const int base = grid_base_;
+    int* cell = grid_.data() + grid_cell(start);
+    int run_root = *cell - base;
+    std::size_t added = 0;
+    if (run_root <= kFree) {
+      run_root = new_node(kUnnumbered);
+      *cell = run_root + base;
+      ++added;
+    } else {
+      run_root = root(run_root);
+    }
+    for (int i = 0; i < steps; ++i) {
+      cell += move;
+      const int node = *cell - base;
+      if (node <= kFree) {
+        *cell = run_root + base;
+        ++added;
+      } else {
+        run_root = unite(run_root, root(node));
+      }
+    }
+    points_ += added;
+  }
   // The point's net (made when the point is new) becomes ground.
   void ground(Point p);
   // The net of a pin at p: ground 0, the number its net has, or else the next number
@@ -57,14 +91,18 @@ class PointTable {
   int pin_net(Point p, int& net_counter) {
     if (!uses_grid()) return hashed_pin_net(p, net_counter);
     // Every pin of a drawing is sought: the grid's case is written out here.
-    const std::size_t cell = grid_cell(p);
-    const int node = grid_[cell];
-    if (node == kFree) {
-      put(cell, p, new_node(++net_counter));
+    int& cell = grid_[grid_cell(p)];
+    const int node = cell - grid_base_;
+    if (node <= kFree) {
+      cell = new_node(++net_counter) + grid_base_;
+      ++points_;
       return net_counter;
     }
     return numbered_net(node, net_counter);
   }
+  // The nets of the pins at + offsets[0..count) into nets[0..count), as pin_net for
+  // each in turn.
+  void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;
@@ -91,14 +129,14 @@ class PointTable {
     return net;
   }
   int hashed_pin_net(Point p, int& net_counter);
+  void hashed_join_run(Point start, Point step, int steps);
   // The node that p refers to, kFree for a new point; `where` is set to its grid cell
   // or hash slot for put.
   int find(Point p, std::size_t& where) const;
   // A new point p at the cell or slot that find gave refers to `node` from now on.
   void put(std::size_t where, Point p, int node) {
     if (uses_grid()) {
-      grid_[where] = node;
-      filled_.push_back(static_cast<std::uint32_t>(where));
+      grid_[where] = node + grid_base_;
     } else {
       slots_[where] = Slot{p, node};
     }
@@ -121,9 +159,15 @@ class PointTable {
   // One net of the two whose roots are given; returns its root.
   int unite(int a, int b);
 
-  // The grid: one cell per point of the box, row by row; width 0 while hashing.
+  // The node of a grid cell, kFree for a cell no point of this drawing has filled.
+  int grid_node(std::size_t cell) const {
+    const int node = grid_[cell] - grid_base_;
+    return node > kFree ? node : kFree;
+  }
+  // The grid: one cell per point of the box, row by row; width 0 while hashing. A
+  // cell holds node + grid_base_; a value at or below grid_base_ is a free cell.
   std::vector<int> grid_;
-  std::vector<std::uint32_t> filled_;  // the cells filled since the last start
+  int grid_base_ = 0;
   PointBox grid_box_;
   std::size_t grid_width_ = 0;
 
@@ -155,5 +199,7 @@ void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.
 std::string renumber_node_text(const Circuit& circuit, std::string_view text);
+// The same appended to `out`.
+void append_renumbered_node(std::string& out, const Circuit& circuit, std::string_view text);
 
 }  // namespace qlx::converter

@@ -8,6 +8,8 @@
 
 namespace qlx::formats {
 
+using namespace circuit_text;
+
 namespace {
 
 using console::TextReader;
@@ -156,66 +158,6 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// "0" .. "999": the digits, then their count in the last of four bytes.
-constexpr std::array<std::array<char, 4>, 1000> kShortNumbers = [] {
-  std::array<std::array<char, 4>, 1000> numbers{};
-  for (int i = 0; i < 1000; ++i) {
-    auto& text = numbers[static_cast<std::size_t>(i)];
-    const int length = i < 10 ? 1 : i < 100 ? 2 : 3;
-    for (int k = length - 1, v = i; k >= 0; --k, v /= 10) text[static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
-    text[3] = static_cast<char>(length);
-  }
-  return numbers;
-}();
-
-// The decimal digits of n (a minus sign first when negative) written at p; returns
-// the end. An int has at most 11 characters. The short numbers that make up most of a
-// circuit file are written without a loop.
-// Inlined: it writes most of the bytes of a circuit file.
-[[gnu::always_inline]] inline char* put_int(char* p, int n) {
-  unsigned magnitude = static_cast<unsigned>(n);
-  if (n < 0) {
-    *p++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  if (magnitude < 1000) {
-    // Four bytes are stored at once (every caller has room for them): the digits, and
-    // bytes past them that what is written next covers or that lie past the text's end.
-    const std::array<char, 4>& text = kShortNumbers[magnitude];
-    std::memcpy(p, text.data(), 4);
-    return p + text[3];
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *p++ = digits[--count];
-  return p;
-}
-
-constexpr std::size_t kIntChars = 11;
-
-// A number line's number: a blank before a number that has no minus sign, one after.
-char* put_number_form(char* p, int n) {
-  if (n >= 0) *p++ = ' ';
-  p = put_int(p, n);
-  *p++ = ' ';
-  return p;
-}
-
-char* put_text(char* p, std::string_view t) {
-  if (!t.empty()) std::memcpy(p, t.data(), t.size());
-  return p + t.size();
-}
-
-char* put_line_end(char* p) {
-  p[0] = '\r';
-  p[1] = '\n';
-  return p + 2;
-}
-
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
@@ -293,37 +235,9 @@ void CircuitFileWriter::start(std::string_view library_name) {
 
 void CircuitFileWriter::component_count(int count) { number_line(count); }
 
-void CircuitFileWriter::component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
-                                  std::span<const int> nodes, std::string_view text) {
-  // The kind name line, then X,Y,R,P, the nodes of pins 0..P and the text on one line.
-  const std::size_t pins = last_pin >= 0 ? static_cast<std::size_t>(last_pin) + 1 : 0;
-  char* p = room(kind_name.size() + text.size() + (4 + pins) * (kIntChars + 1) + 4);
-  p = put_line_end(put_text(p, kind_name));
-  for (const int n : {x, y, orientation, last_pin}) {
-    p = put_int(p, n);
-    *p++ = ',';
-  }
-  for (std::size_t k = 0; k < pins; ++k) {
-    p = put_int(p, k < nodes.size() ? nodes[k] : 0);
-    *p++ = ',';
-  }
-  p = put_line_end(put_text(p, text));
-  size_ = static_cast<std::size_t>(p - buffer_.get());
-}
-
 void CircuitFileWriter::label_count(int count) {
   number_line(0);
   number_line(count);
-}
-
-void CircuitFileWriter::label(int x, int y, int node, std::string_view text) {
-  char* p = room(text.size() + 3 * (kIntChars + 3) + 2);
-  for (const int n : {x, y, node}) {
-    p = put_number_form(p, n);
-    *p++ = ',';
-  }
-  p = put_line_end(put_text(p, text));
-  size_ = static_cast<std::size_t>(p - buffer_.get());
 }
 
 void CircuitFileWriter::analysis(const CircuitFile& file) {

@@ -18,9 +18,11 @@
 // of their line, commas included. There is no quoting.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -159,6 +161,146 @@ std::string circuit_number_form(int n);
 // The whole file, every line ended by CR LF.
 std::string circuit_file_text(const CircuitFile& file);
 
+// The writer's pieces of text, inline so that the component records, most of a circuit
+// file, are written without a call per field.
+namespace circuit_text {
+
+// The record fields -99 .. 999 as text with the comma that ends them: the characters,
+// then their count in the last of eight bytes. Positions, orientations, pin counts and
+// nodes, most of the numbers of a circuit file, are among them.
+inline constexpr int kSmallFieldMin = -99;
+inline constexpr int kSmallFieldEnd = 1000;
+inline constexpr auto kSmallFields = [] {
+  std::array<std::array<char, 8>, kSmallFieldEnd - kSmallFieldMin> fields{};
+  for (int n = kSmallFieldMin; n < kSmallFieldEnd; ++n) {
+    auto& text = fields[static_cast<std::size_t>(n - kSmallFieldMin)];
+    char digits[3];
+    int count = 0;
+    for (int v = n < 0 ? -n : n; count == 0 || v != 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+    std::size_t length = 0;
+    if (n < 0) text[length++] = '-';
+    while (count > 0) text[length++] = digits[--count];
+    text[length++] = ',';
+    text[7] = static_cast<char>(length);
+  }
+  return fields;
+}();
+
+// The decimal digits of n (a minus sign first when negative) and a comma written at p;
+// returns the end. Every caller has room for 12 characters: a small number is stored as
+// its eight bytes at once, and the bytes past its text are covered by what is written
+// next or lie past the text's end.
+// Inlined: it writes most of the bytes of a circuit file.
+[[gnu::always_inline]] inline char* put_field(char* p, int n) {
+  // Taken without a sign, n - kSmallFieldMin cannot overflow.
+  const unsigned index = static_cast<unsigned>(n) - static_cast<unsigned>(kSmallFieldMin);
+  if (index < static_cast<unsigned>(kSmallFieldEnd - kSmallFieldMin)) {
+    const std::array<char, 8>& text = kSmallFields[index];
+    std::memcpy(p, text.data(), 8);
+    return p + text[7];
+  }
+  unsigned magnitude = static_cast<unsigned>(n);
+  if (n < 0) {
+    *p++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) *p++ = digits[--count];
+  *p++ = ',';
+  return p;
+}
+
+// The digits of n without the comma; room for 12 characters as for put_field.
+[[gnu::always_inline]] inline char* put_int(char* p, int n) { return put_field(p, n) - 1; }
+
+// "R,P," for the orientation codes 0..7 and the last pins -1..7 that every shape has,
+// laid out as the small fields.
+inline constexpr int kPlacementOrientations = 8;
+inline constexpr int kPlacementLastPins = 9;  // -1 .. 7
+inline constexpr auto kPlacementFields = [] {
+  std::array<std::array<char, 8>, kPlacementOrientations * kPlacementLastPins> fields{};
+  for (int r = 0; r < kPlacementOrientations; ++r) {
+    for (int last = -1; last < kPlacementLastPins - 1; ++last) {
+      auto& text = fields[static_cast<std::size_t>(r * kPlacementLastPins + last + 1)];
+      const auto& orientation = kSmallFields[static_cast<std::size_t>(r - kSmallFieldMin)];
+      const auto& pin = kSmallFields[static_cast<std::size_t>(last - kSmallFieldMin)];
+      std::size_t length = 0;
+      for (int i = 0; i < orientation[7]; ++i) text[length++] = orientation[static_cast<std::size_t>(i)];
+      for (int i = 0; i < pin[7]; ++i) text[length++] = pin[static_cast<std::size_t>(i)];
+      text[7] = static_cast<char>(length);
+    }
+  }
+  return fields;
+}();
+
+// The orientation and last pin fields "R,P," at p; room for 24 characters as for two
+// put_field calls.
+[[gnu::always_inline]] inline char* put_placement(char* p, int orientation, int last_pin) {
+  const unsigned r = static_cast<unsigned>(orientation);
+  const unsigned pin = static_cast<unsigned>(last_pin + 1);
+  if (r < static_cast<unsigned>(kPlacementOrientations) && pin < static_cast<unsigned>(kPlacementLastPins)) {
+    const std::array<char, 8>& text = kPlacementFields[r * kPlacementLastPins + pin];
+    std::memcpy(p, text.data(), 8);
+    return p + text[7];
+  }
+  return put_field(put_field(p, orientation), last_pin);
+}
+
+inline constexpr std::size_t kIntChars = 11;
+
+// A number line's number: a blank before a number that has no minus sign, one after.
+[[gnu::always_inline]] inline char* put_number_form(char* p, int n) {
+  if (n >= 0) *p++ = ' ';
+  p = put_int(p, n);
+  *p++ = ' ';
+  return p;
+}
+
+// Copies n characters, W <= n <= 2W, as two blocks of W that overlap in the middle:
+// nothing outside the text is read.
+template <std::size_t W>
+[[gnu::always_inline]] inline void copy_overlapping(char* p, const char* s, std::size_t n) {
+  char head[W], tail[W];
+  std::memcpy(head, s, W);
+  std::memcpy(tail, s + n - W, W);
+  std::memcpy(p, head, W);
+  std::memcpy(p + n - W, tail, W);
+}
+
+// The text at p. Kind names and attribute texts are short: up to 32 characters they
+// are copied inline in place of a call.
+[[gnu::always_inline]] inline char* put_text(char* p, std::string_view t) {
+  const char* s = t.data();
+  const std::size_t n = t.size();
+  if (n >= 16 && n <= 32) {
+    copy_overlapping<16>(p, s, n);
+  } else if (n >= 8 && n < 16) {
+    copy_overlapping<8>(p, s, n);
+  } else if (n >= 4 && n < 8) {
+    copy_overlapping<4>(p, s, n);
+  } else if (n > 0 && n < 4) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  } else if (n > 32) {
+    std::memcpy(p, s, n);
+  }
+  return p + n;
+}
+
+[[gnu::always_inline]] inline char* put_line_end(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+
+}  // namespace circuit_text
+
 // Writes a circuit file's text part by part in file order: the head, the component
 // records, the node label records, then the analysis part. The text is built in one
 // buffer that keeps its size from file to file, so a run of many files allocates it
@@ -198,5 +340,37 @@ class CircuitFileWriter {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// Inlined into the caller's loop over the components: the record is most of the file.
+[[gnu::always_inline]] inline void CircuitFileWriter::component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
+                                         std::span<const int> nodes, std::string_view text) {
+  using namespace circuit_text;
+  // The kind name line, then X,Y,R,P, the nodes of pins 0..P and the text on one line.
+  const std::size_t pins = last_pin >= 0 ? static_cast<std::size_t>(last_pin) + 1 : 0;
+  char* p = room(kind_name.size() + text.size() + (4 + pins) * (kIntChars + 1) + 4);
+  p = put_line_end(put_text(p, kind_name));
+  p = put_field(p, x);
+  p = put_field(p, y);
+  p = put_placement(p, orientation, last_pin);
+  const std::size_t given = std::min(pins, nodes.size());
+  for (std::size_t k = 0; k < given; ++k) p = put_field(p, nodes[k]);
+  for (std::size_t k = given; k < pins; ++k) p = put_field(p, 0);
+  p = put_line_end(put_text(p, text));
+  size_ = static_cast<std::size_t>(p - buffer_.get());
+}
+
+// Inlined as the component record is, into the caller's loop over the labels.
+[[gnu::always_inline]] inline void CircuitFileWriter::label(int x, int y, int node, std::string_view text) {
+  using namespace circuit_text;
+  char* p = room(text.size() + 3 * (kIntChars + 3) + 2);
+  p = put_number_form(p, x);
+  *p++ = ',';
+  p = put_number_form(p, y);
+  *p++ = ',';
+  p = put_number_form(p, node);
+  *p++ = ',';
+  p = put_line_end(put_text(p, text));
+  size_ = static_cast<std::size_t>(p - buffer_.get());
+}
 
 }  // namespace qlx::formats

@@ -14,7 +14,9 @@ TEST(WriterTexts, JoinReorderSplit) {
     const char* out;
   } reorders[] = {{"27", "27"},        {"27/50", "50/27"}, {"1 / 2 / 3", "2/1/3"},
                   {"a/b/c", "b/a/c"},  {"a//c", "a//c"},   {"a", "a"},
-                  {"", ""},            {"a/b/c/d", "b/a/c"}, {"/b", "b"}};
+                  {"", ""},            {"a/b/c/d", "b/a/c"}, {"/b", "b"},
+                  // Only blanks are trimmed: a part of blanks is empty, a tab stays.
+                  {"  / 7 ", "7"},     {"\t1 /2", "2/\t1"}, {"   ", ""}};
   for (const R& r : reorders) EXPECT_EQ(reorder(r.in), r.out) << r.in;
 
   struct L {

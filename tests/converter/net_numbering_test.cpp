@@ -321,6 +321,9 @@ TEST(NetNumbering, GridAndHashGiveTheNetsOfTheRules) {
         ASSERT_EQ(numbered.labels[i].net, expected.labels[i]) << "drawing " << drawing << " label " << i;
       }
     }
+    // The grid counts the drawing's points as the hash table does, cells of earlier
+    // drawings left out.
+    ASSERT_EQ(grid_table.size(), hash_table.size()) << "drawing " << drawing;
   }
 }
 

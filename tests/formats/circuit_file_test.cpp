@@ -97,6 +97,39 @@ TEST(CircuitFile, NumbersAreWrittenAsToCharsWritesThem) {
     const std::string_view text = out.text();
     ASSERT_TRUE(text.ends_with("K\r\n" + expected + ",0,0,0," + expected + ",\r\n")) << n;
   }
+  // The orientation and the last pin are written together from a table within the
+  // codes and pin counts of the shapes, and one by one outside them.
+  auto digits = [](int n) {
+    char text[16];
+    return std::string(text, std::to_chars(text, text + sizeof text, n).ptr);
+  };
+  for (int r = -3; r <= 10; ++r) {
+    for (int last = -3; last <= 10; ++last) {
+      out.start("");
+      out.component("K", 0, 0, r, last, {}, "T");
+      std::string expected = "K\r\n0,0," + digits(r) + "," + digits(last) + ",";
+      for (int k = 0; k <= last; ++k) expected += "0,";
+      ASSERT_TRUE(out.text().ends_with(expected + "T\r\n")) << r << " " << last;
+    }
+  }
+}
+
+// Kind names and texts are copied by blocks that depend on their length: every length
+// up to past the longest block comes out whole, with nothing of its neighbours.
+TEST(CircuitFile, TextsOfEveryLengthAreWrittenWhole) {
+  CircuitFileWriter out;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string name, text;
+    for (std::size_t i = 0; i < n; ++i) {
+      name += static_cast<char>('A' + i % 26);
+      text += static_cast<char>(i % 7 == 3 ? ',' : 'a' + (i + n) % 26);
+    }
+    out.start("");
+    out.component(name, 1, 2, 3, kNoPins, {}, text);
+    out.label(4, -5, 6, text);
+    ASSERT_TRUE(out.text().ends_with("\r\n" + name + "\r\n1,2,3,-1," + text + "\r\n 4 ,-5 , 6 ," + text + "\r\n"))
+        << n;
+  }
 }
 
 TEST(CircuitFile, ListsBeyondTheLimitsAreCountedAsFarAsTheFileHoldsThem) {

@@ -33,43 +33,106 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
   return at;
 }
 
+// The fields of a run of records read where they stand, by TextReader's rules: a field
+// ends at a comma or a line end, a line at a line end, and the separator is passed;
+// at the end of the text every field is empty and every number 0. The place is kept
+// in plain pointers, so a record's stores never make the compiler load it again.
+struct FieldScanner {
+  const char* p;
+  const char* end;
+
+  const char* field_end(const char* q) const {
+    while (q != end && *q != ',' && *q != '\n') ++q;
+    return q;
+  }
+  void pass(const char* separator) { p = separator == end ? end : separator + 1; }
+  short number() {
+    short n = 0;
+    if (p != end) pass(field_end(console::scan_number(p, end, n)));
+    return n;
+  }
+  std::string_view field() {
+    const char* start = p;
+    const char* q = field_end(p);
+    pass(q);
+    return std::string_view(start, static_cast<std::size_t>(q - start));
+  }
+  // The field or line copied to `out`; returns the end of the copy.
+  char* copy_field(char* out) {
+    const char* q = p;
+    while (q != end && *q != ',' && *q != '\n') *out++ = *q++;
+    pass(q);
+    return out;
+  }
+  char* copy_line(char* out) {
+    const char* q = p;
+    while (q != end && *q != '\n') *out++ = *q++;
+    pass(q);
+    return out;
+  }
+};
+
+// A position field: its number, and the field's text in `text` when one is given.
+short scan_position(FieldScanner& in, std::string* text) {
+  if (text == nullptr) return in.number();
+  text->assign(in.field());
+  return console::parse_number(*text);
+}
+
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
-  // Each record read takes at least its kind's field, and the pool holds no more than
-  // the text left, so neither grows while the records are read.
-  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), in.chars_left()));
-  file.component_texts.reserve(in.chars_left());
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  // Each record read takes at least its kind's field, every character of a kind name
+  // or text copied is one passed, and so is every node but those a record cut short
+  // by the end of the text reads as 0: the records, the pool and the node buffer are
+  // sized once and the records are written into them.
+  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), rest.size()));
+  const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
+  std::string& pool = file.component_texts;
+  const std::size_t pool_used = pool.size();
+  pool.resize(pool_used + rest.size());
+  char* const pool_start = pool.data();
+  char* out = pool_start + pool_used;
+  std::vector<std::int16_t>& nodes = file.component_nodes;
+  const std::size_t nodes_used = nodes.size();
+  nodes.resize(nodes_used + rest.size() + pins);
+  std::int16_t* const nodes_start = nodes.data();
+  std::int16_t* node_out = nodes_start + nodes_used;
   // A record past the end of the file would have no kind: the list ends there.
-  for (int record = 0; record < n && !in.at_end(); ++record) {
+  for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    const std::string_view kind_name = in.view_field();
-    c.kind_at = pooled(file.component_texts, kind_name);
-    c.kind_size = static_cast<std::uint32_t>(kind_name.size());
+    c.kind_at = static_cast<std::uint32_t>(out - pool_start);
+    out = scan.copy_field(out);
+    c.kind_size = static_cast<std::uint32_t>(out - pool_start) - c.kind_at;
     if (placement_text == nullptr) {
-      c.x = read_number(in);
-      c.y = read_number(in);
-      c.orientation = read_number(in);
+      c.x = scan.number();
+      c.y = scan.number();
+      c.orientation = scan.number();
     } else {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
-      c.x = read_position(in, &fields[0]);
-      c.y = read_position(in, &fields[1]);
-      c.orientation = read_position(in, &fields[2]);
+      c.x = scan_position(scan, &fields[0]);
+      c.y = scan_position(scan, &fields[1]);
+      c.orientation = scan_position(scan, &fields[2]);
     }
-    c.last_pin = read_number(in);
-    c.nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
+    c.last_pin = scan.number();
+    c.nodes_at = static_cast<std::uint32_t>(node_out - nodes_start);
     for (int k = 0; k <= c.last_pin; ++k) {
-      const short node = read_number(in);
-      if (k < limits.pins) file.component_nodes.push_back(node);
+      const short node = scan.number();
+      if (static_cast<std::size_t>(k) < pins) *node_out++ = node;
     }
-    c.node_count = static_cast<std::uint32_t>(file.component_nodes.size()) - c.nodes_at;
-    const std::string_view text = in.view_line();
-    c.text_at = pooled(file.component_texts, text);
-    c.text_size = static_cast<std::uint32_t>(text.size());
+    c.node_count = static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
+    c.text_at = static_cast<std::uint32_t>(out - pool_start);
+    out = scan.copy_line(out);
+    c.text_size = static_cast<std::uint32_t>(out - pool_start) - c.text_at;
   }
+  in.skip_to(scan.p);
   // What the run keeps of a parse is no larger than its records.
-  file.component_texts.shrink_to_fit();
-  file.component_nodes.shrink_to_fit();
+  pool.resize(static_cast<std::size_t>(out - pool_start));
+  pool.shrink_to_fit();
+  nodes.resize(static_cast<std::size_t>(node_out - nodes_start));
+  nodes.shrink_to_fit();
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,

@@ -38,7 +38,7 @@ std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::Circui
 }
 
 void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
-                      const std::vector<std::int16_t>& record_kinds, std::string_view name, int cell,
+                      const std::vector<std::int16_t>& record_kinds, std::string_view name, CircuitPlace place,
                       CircuitRead& read) {
   int stored = 0;
   int left_out = 0;
@@ -53,18 +53,20 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
       ++left_out;
       continue;
     }
-    // The component's fields are set one by one, so its strings keep their storage
-    // from circuit to circuit.
-    Component& component = model.component(++stored);
-    component.kind = static_cast<std::int16_t>(kind);
-    component.pin_nodes.fill(0);
-    const std::span<const std::int16_t> nodes = file.nodes(record);
-    std::copy(nodes.begin(), nodes.end(), component.pin_nodes.begin());
+    ++stored;
     if (record.last_pin >= kPinRows) ++pins_left_out;
+    if (place.labels_only) continue;
+    // The component's fields are set one by one, so its strings keep their storage
+    // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
+    Component& component = model.components[static_cast<std::size_t>(stored)];
+    component.kind = static_cast<std::int16_t>(kind);
+    const std::span<const std::int16_t> nodes = file.nodes(record);
+    for (std::size_t k = 0; k < component.pin_nodes.size(); ++k)
+      component.pin_nodes[k] = k < nodes.size() ? nodes[k] : std::int16_t{0};
     component.attribute_text.assign(file.text(record));
     component.element_name.clear();
   }
-  model.count(cell) = static_cast<std::int16_t>(stored);
+  model.count(place.cell) = static_cast<std::int16_t>(stored);
   if (left_out > 0) {
     model.left_out.push_back(fmt::format("* {} components of {}.CIR left out: a circuit holds at most {}.",
                                          left_out, name, kMaxComponents));
@@ -129,7 +131,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file, record_kinds, name, place.cell, result);
+  store_components(kinds, model, read.file, record_kinds, name, place, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;

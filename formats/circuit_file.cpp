@@ -1,6 +1,7 @@
 #include "formats/circuit_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -36,10 +37,16 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
 // The fields of a run of records read where they stand, by TextReader's rules: a field
 // ends at a comma or a line end, a line at a line end, and the separator is passed;
 // at the end of the text every field is empty and every number 0. The place is kept
-// in plain pointers, so a record's stores never make the compiler load it again.
+// in plain pointers, so a record's stores never make the compiler load it again, and
+// the characters of a kind name or text are sought and copied eight at a time.
 struct FieldScanner {
   const char* p;
   const char* end;
+
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  // The high bit of the first zero byte of x is set, and none below it (higher bits
+  // may be set too: the lowest one is the first zero).
+  static std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & (kOnes * 0x80u); }
 
   const char* field_end(const char* q) const {
     while (q != end && *q != ',' && *q != '\n') ++q;
@@ -48,7 +55,14 @@ struct FieldScanner {
   void pass(const char* separator) { p = separator == end ? end : separator + 1; }
   short number() {
     short n = 0;
-    if (p != end) pass(field_end(console::scan_number(p, end, n)));
+    if (p == end) return n;
+    const char* q = console::scan_number(p, end, n);
+    // A number field usually ends right after its digits.
+    if (q != end && (*q == ',' || *q == '\n')) {
+      p = q + 1;
+    } else {
+      pass(field_end(q));
+    }
     return n;
   }
   std::string_view field() {
@@ -57,16 +71,28 @@ struct FieldScanner {
     pass(q);
     return std::string_view(start, static_cast<std::size_t>(q - start));
   }
-  // The field or line copied to `out`; returns the end of the copy.
-  char* copy_field(char* out) {
+  // The field (commas_end) or line copied to `out`; returns the end of the copy. Eight
+  // characters are stored at a time while eight are left to read: `out` must lie no
+  // further into its buffer than the reader into the text, with as much room after.
+  template <bool commas_end>
+  char* copy(char* out) {
+    static_assert(std::endian::native == std::endian::little);
     const char* q = p;
-    while (q != end && *q != ',' && *q != '\n') *out++ = *q++;
-    pass(q);
-    return out;
-  }
-  char* copy_line(char* out) {
-    const char* q = p;
-    while (q != end && *q != '\n') *out++ = *q++;
+    while (end - q >= 8) {
+      std::uint64_t chars = 0;
+      std::memcpy(&chars, q, 8);
+      std::memcpy(out, &chars, 8);
+      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n'));
+      if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+      if (found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass(q + k);
+        return out + k;
+      }
+      q += 8;
+      out += 8;
+    }
+    while (q != end && *q != '\n' && (!commas_end || *q != ',')) *out++ = *q++;
     pass(q);
     return out;
   }
@@ -86,26 +112,24 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
   // Each record read takes at least its kind's field, every character of a kind name
   // or text copied is one passed, and so is every node but those a record cut short
-  // by the end of the text reads as 0: the records, the pool and the node buffer are
-  // sized once and the records are written into them.
+  // by the end of the text reads as 0: the records, the kind names and texts, and the
+  // nodes are written into room made once, and only what was read is kept.
   if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), rest.size()));
   const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
-  std::string& pool = file.component_texts;
-  const std::size_t pool_used = pool.size();
-  pool.resize(pool_used + rest.size());
-  char* const pool_start = pool.data();
-  char* out = pool_start + pool_used;
-  std::vector<std::int16_t>& nodes = file.component_nodes;
-  const std::size_t nodes_used = nodes.size();
-  nodes.resize(nodes_used + rest.size() + pins);
-  std::int16_t* const nodes_start = nodes.data();
-  std::int16_t* node_out = nodes_start + nodes_used;
+  const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
+  char* const texts_start = texts.get();
+  char* out = texts_start;
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(rest.size() + pins);
+  std::int16_t* const nodes_start = nodes.get();
+  std::int16_t* node_out = nodes_start;
+  const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
+  const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    c.kind_at = static_cast<std::uint32_t>(out - pool_start);
-    out = scan.copy_field(out);
-    c.kind_size = static_cast<std::uint32_t>(out - pool_start) - c.kind_at;
+    c.kind_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
+    out = scan.copy<true>(out);
+    c.kind_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.kind_at;
     if (placement_text == nullptr) {
       c.x = scan.number();
       c.y = scan.number();
@@ -117,22 +141,19 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
       c.orientation = scan_position(scan, &fields[2]);
     }
     c.last_pin = scan.number();
-    c.nodes_at = static_cast<std::uint32_t>(node_out - nodes_start);
+    c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
     for (int k = 0; k <= c.last_pin; ++k) {
       const short node = scan.number();
       if (static_cast<std::size_t>(k) < pins) *node_out++ = node;
     }
-    c.node_count = static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
-    c.text_at = static_cast<std::uint32_t>(out - pool_start);
-    out = scan.copy_line(out);
-    c.text_size = static_cast<std::uint32_t>(out - pool_start) - c.text_at;
+    c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
+    c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
+    out = scan.copy<false>(out);
+    c.text_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.text_at;
   }
   in.skip_to(scan.p);
-  // What the run keeps of a parse is no larger than its records.
-  pool.resize(static_cast<std::size_t>(out - pool_start));
-  pool.shrink_to_fit();
-  nodes.resize(static_cast<std::size_t>(node_out - nodes_start));
-  nodes.shrink_to_fit();
+  file.component_texts.append(texts_start, out);
+  file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,

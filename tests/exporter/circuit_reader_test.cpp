@@ -440,6 +440,54 @@ TEST_F(ReaderFixture, MissingFiles) {
   EXPECT_EQ(read_file_of(ctx, "UP", 0, 0).failed_file, ctx.settings.data_directory + "../STD.ALS");
 }
 
+// A read for the labels only (a placed circuit's instance line) has every effect of
+// a full read but the stored components: the same outcome, messages, cell count,
+// labels and left-out notes, for a file read again, one missing, one whose library
+// fails and one with undefined kinds and more components than the table holds.
+TEST_F(ReaderFixture, LabelsOnlyReadHasTheEffectsOfAFullReadButTheComponents) {
+  std::vector<std::string> big = kHead;
+  big.push_back(" 503 ");
+  big.insert(big.end(), {"NOSUCH", "0,0,0,1,1,2,X"});
+  for (int i = 0; i < 502; ++i) big.insert(big.end(), {"RESISTOR", "0,0,0,8,1,2,3,4,5,6,7,8,9,R" + std::to_string(i)});
+  big.insert(big.end(), {" 0 ", " 2 ", " 0 , 0 , 4 ,PIN1", " 0 , 0 , 5 ,OUT"});
+  write_file(dir.path() / "DATA" / "BIG.CIR", join(big));
+  write_file(dir.path() / "DATA" / "LIB.CIR", join({"1", "Q", "V", "OTHER", " 0 "}));
+  for (const char* name : {"BIG", "NONE", "LIB", "BIG"}) {
+    messages.clear();
+    ctx.circuit.left_out.clear();
+    const CircuitRead full = read_file_of(ctx, name, 3, 4);
+    const std::vector<std::string> full_messages = messages;
+    const std::vector<std::string> full_left_out = ctx.circuit.left_out;
+    const int full_count = ctx.circuit.count(3);
+    const NodeLabelList full_labels = ctx.circuit.labels(4);
+
+    // The components a walk read last stay as they were.
+    ctx.circuit.component(1).attribute_text = "KEPT";
+    ctx.circuit.count(3) = -1;
+    ctx.circuit.labels(4).entries.clear();
+    messages.clear();
+    ctx.circuit.left_out.clear();
+    const CircuitRead labels_only = read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, name,
+                                                      {3, 4, false, true});
+    ctx.console.undefined_components(labels_only.undefined_components);
+    EXPECT_EQ(labels_only.outcome, full.outcome) << name;
+    EXPECT_EQ(labels_only.failed_file, full.failed_file) << name;
+    EXPECT_EQ(messages, full_messages) << name;
+    EXPECT_EQ(ctx.circuit.left_out, full_left_out) << name;
+    if (!full.ok()) continue;
+    EXPECT_EQ(ctx.circuit.count(3), full_count) << name;
+    ASSERT_EQ(ctx.circuit.labels(4).count(), full_labels.count()) << name;
+    for (int k = 0; k < full_labels.count(); ++k)
+      EXPECT_EQ(ctx.circuit.labels(4).entries[static_cast<std::size_t>(k)].text,
+                full_labels.entries[static_cast<std::size_t>(k)].text);
+    EXPECT_EQ(ctx.circuit.component(1).attribute_text, "KEPT") << name;
+  }
+  EXPECT_EQ(ctx.circuit.count(3), 500);
+  EXPECT_EQ(ctx.circuit.left_out,
+            (std::vector<std::string>{"* 2 components of BIG.CIR left out: a circuit holds at most 500.",
+                                      "* Pins beyond 8 of 500 components of BIG.CIR left out."}));
+}
+
 // A circuit file nuvotrex wrote reads in veldrix: wires, grounds and ties are not
 // stored; the other components keep their order, nets and texts.
 TEST(ConvertedCircuit, ReadsInVeldrixWithItsComponentsLabelsAndSettings) {

@@ -54,15 +54,22 @@ struct FieldScanner {
   }
   void pass(const char* separator) { p = separator == end ? end : separator + 1; }
   short number() {
-    short n = 0;
-    if (p == end) return n;
-    const char* q = console::scan_number(p, end, n);
-    // A number field usually ends right after its digits.
-    if (q != end && (*q == ',' || *q == '\n')) {
-      p = q + 1;
-    } else {
-      pass(field_end(q));
+    if (p == end) return 0;
+    // The usual field, digits and then a comma or a line end, is converted here with
+    // parse_number's arithmetic; any other goes through parse_number's own scan.
+    unsigned digits = 0;
+    const char* q = p;
+    for (; q != end; ++q) {
+      const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      if (digit > 9) break;
+      digits = digits * 10u + digit;
     }
+    if (q != p && q != end && (*q == ',' || *q == '\n')) {
+      p = q + 1;
+      return static_cast<short>(static_cast<unsigned short>(digits));
+    }
+    short n = 0;
+    pass(field_end(console::scan_number(p, end, n)));
     return n;
   }
   std::string_view field() {

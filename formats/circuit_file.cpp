@@ -83,12 +83,13 @@ struct FieldScanner {
   // further into its buffer than the reader into the text, with as much room after.
   template <bool commas_end>
   char* copy(char* out) {
-    static_assert(std::endian::native == std::endian::little);
     const char* q = p;
     while (end - q >= 8) {
+      // The first character in the lowest byte, whatever the machine's byte order.
       std::uint64_t chars = 0;
       std::memcpy(&chars, q, 8);
-      std::memcpy(out, &chars, 8);
+      if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
+      std::memcpy(out, q, 8);
       std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n'));
       if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
       if (found != 0) {

@@ -48,6 +48,10 @@ struct FieldScanner {
   // may be set too: the lowest one is the first zero).
   static std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & (kOnes * 0x80u); }
 
+  // A digit's value, or a number above 9 for any other character.
+  static unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
+  static bool is_separator(char c) { return c == ',' || c == '\n'; }
+
   const char* field_end(const char* q) const {
     while (q != end && *q != ',' && *q != '\n') ++q;
     return q;
@@ -55,16 +59,39 @@ struct FieldScanner {
   void pass(const char* separator) { p = separator == end ? end : separator + 1; }
   short number() {
     if (p == end) return 0;
-    // The usual field, digits and then a comma or a line end, is converted here with
+    // Fields of one to three digits and their separator, most fields of a circuit
+    // file, are converted without a loop.
+    if (end - p >= 4) {
+      const unsigned d0 = digit_of(p[0]);
+      if (d0 <= 9) {
+        if (is_separator(p[1])) {
+          p += 2;
+          return static_cast<short>(d0);
+        }
+        const unsigned d1 = digit_of(p[1]);
+        if (d1 <= 9) {
+          if (is_separator(p[2])) {
+            p += 3;
+            return static_cast<short>(d0 * 10 + d1);
+          }
+          const unsigned d2 = digit_of(p[2]);
+          if (d2 <= 9 && is_separator(p[3])) {
+            p += 4;
+            return static_cast<short>(d0 * 100 + d1 * 10 + d2);
+          }
+        }
+      }
+    }
+    // The other fields of digits and then a comma or a line end are converted here with
     // parse_number's arithmetic; any other goes through parse_number's own scan.
     unsigned digits = 0;
     const char* q = p;
     for (; q != end; ++q) {
-      const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      const unsigned digit = digit_of(*q);
       if (digit > 9) break;
       digits = digits * 10u + digit;
     }
-    if (q != p && q != end && (*q == ',' || *q == '\n')) {
+    if (q != p && q != end && is_separator(*q)) {
       p = q + 1;
       return static_cast<short>(static_cast<unsigned short>(digits));
     }

@@ -440,6 +440,44 @@ TEST_F(ReaderFixture, MissingFiles) {
   EXPECT_EQ(read_file_of(ctx, "UP", 0, 0).failed_file, ctx.settings.data_directory + "../STD.ALS");
 }
 
+// Kind names are found exactly, whatever their length: names that share their first
+// 8 or 16 characters, or differ only in length, are told apart, and a kind name at
+// the very end of the file is found too. The same kind twice is one of the same name
+// (the first defined).
+TEST_F(ReaderFixture, KindNamesOfEveryLengthAreFoundExactly) {
+  set_kinds(ctx, {{"R", 2, "12"}, {"RESISTO", 2, "12"}, {"RESISTOR", 2, "12"}, {"RESISTOR", 1, "12"},
+                  {"RESISTOR16CHARSX", 2, "12"}, {"RESISTOR17CHARSXY", 2, "12"}, {"RESISTOR9", 2, "12"},
+                  {"RESISTOR15CHARX", 2, "12"}});
+  const std::vector<std::string> names = {"RESISTOR", "R",   "RESISTOZ", "RESISTOR16CHARSX", "RESISTOR16CHARSY",
+                                          "RESISTO",  "RES", "RESISTOR9", "RESISTOR17CHARSXY", "RESISTOR17CHARSXZ",
+                                          "RESISTOR15CHARX", "RESISTOR15CHARY", "RESISTOS", "RESISTP"};
+  const std::vector<int> kinds = {3, 1, 0, 5, 0, 2, 0, 7, 6, 0, 8, 0, 0, 0};
+  std::vector<std::string> l = kHead;
+  l.push_back(fmt::format(" {} ", 2 * names.size() + 1));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) l.insert(l.end(), {name, "0,0,0,1,1,2,T"});
+  }
+  // The last record's kind name is followed by no more than its fields.
+  l.insert(l.end(), {"R", "0,0,0,1,1,2,"});
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "KINDS", 0, 0), 0);
+  std::vector<int> stored;
+  for (int i = 1; i <= ctx.circuit.count(0); ++i) stored.push_back(ctx.circuit.component(i).kind);
+  std::vector<int> expected;
+  std::vector<std::string> undefined;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (kinds[k] != 0) expected.push_back(kinds[k]);
+      if (kinds[k] == 0) undefined.push_back("* Component " + names[k] + " undefined in KINDS.CIR [Enter] to continue.");
+    }
+  }
+  expected.push_back(1);
+  EXPECT_EQ(stored, expected);
+  std::vector<std::string> shown;
+  for (const std::string& m : messages)
+    if (m != "<key>") shown.push_back(m);
+  EXPECT_EQ(shown, undefined);
+}
+
 // A read for the labels only (a placed circuit's instance line) has every effect of
 // a full read but the stored components: the same outcome, messages, cell count,
 // labels and left-out notes, for a file read again, one missing, one whose library

@@ -18,7 +18,7 @@ namespace qlx::exporter {
 
 struct KindTable {
   formats::ComponentDefinitions definitions;
-  std::vector<bool> exported = std::vector<bool>(formats::kMaxKinds + 1, false);
+  std::array<bool, formats::kMaxKinds + 1> exported{};  // by kind; 0 never
 
   // The kind whose name equals the text (exact, case-sensitive), the first of kinds
   // 1..75 when several share it; 0 when none.
@@ -38,13 +38,13 @@ struct KindTable {
     return formats::element_class_row(element_class(kind));
   }
   bool is_exported(int kind) const {
-    return kind >= 1 && kind < static_cast<int>(exported.size()) && exported[static_cast<std::size_t>(kind)];
+    return kind >= 1 && kind <= formats::kMaxKinds && exported[static_cast<std::size_t>(kind)];
   }
   // Marks kinds 1..75 as exported unless their class has no pins (wire pieces,
   // grounds, tie pairs and ties, which the circuit reader drops), and indexes the
   // kind names of the definitions as they are now.
   void mark_exported() {
-    exported.assign(formats::kMaxKinds + 1, false);
+    exported.fill(false);
     for (int k = 1; k <= formats::kMaxKinds; ++k)
       exported[static_cast<std::size_t>(k)] = !class_row(k).no_pins;
     names_.assign(formats::kMaxKinds + 1, std::string());

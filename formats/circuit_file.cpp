@@ -164,7 +164,6 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     CircuitComponentRecord& c = file.components.emplace_back();
     c.kind_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
     out = scan.copy<true>(out);
-    c.kind_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.kind_at;
     if (placement_text == nullptr) {
       c.x = scan.number();
       c.y = scan.number();
@@ -354,7 +353,6 @@ void CircuitFile::add_component(std::string_view kind_name, int x, int y, int or
                                 std::span<const int> nodes, std::string_view text) {
   CircuitComponentRecord& c = components.emplace_back();
   c.kind_at = pooled(component_texts, kind_name);
-  c.kind_size = static_cast<std::uint32_t>(kind_name.size());
   c.text_at = pooled(component_texts, text);
   c.text_size = static_cast<std::uint32_t>(text.size());
   c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());

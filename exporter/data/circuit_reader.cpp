@@ -63,7 +63,7 @@ std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::Circui
   std::vector<std::int16_t> found(file.components.size(), 0);
   for (std::size_t r = 0; r < file.components.size(); ++r) {
     const formats::CircuitComponentRecord& record = file.components[r];
-    const std::uint32_t size = record.kind_size;
+    const std::uint32_t size = record.kind_size();
     if (size == 0) continue;
     if (size > 16 || pool.size() - record.kind_at < 16) {
       found[r] = static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)));
@@ -87,7 +87,7 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
   for (std::size_t r = 0; r < file.components.size(); ++r) {
     const formats::CircuitComponentRecord& record = file.components[r];
     const int kind = record_kinds[r];
-    if (kind == 0 && record.kind_size != 0)
+    if (kind == 0 && record.kind_size() != 0)
       read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
     if (kind == 0 || !kinds.is_exported(kind)) continue;
     if (stored >= kMaxComponents) {

@@ -47,6 +47,12 @@ class TextReader {
     return 0;
   }
 
+  // The characters not yet read, for a reader that scans a run of records where they
+  // stand with the rules above; it says where it stopped with skip_to.
+  std::string_view rest() const { return std::string_view(here(), chars_left()); }
+  // Goes on reading at `p`, a position within rest() or its end.
+  void skip_to(const char* p) { pos_ = static_cast<std::size_t>(p - text_.data()); }
+
   bool at_end() const { return pos_ >= text_.size(); }
   // The characters not yet read: at least one for every field still to come.
   std::size_t chars_left() const { return text_.size() - pos_; }

@@ -62,10 +62,12 @@ int new_circuit_row(RunContext& ctx) {
 }
 
 // Reads a placed circuit into the cell and label slot, shows its undefined-component
-// messages and notes a library file that fails in the deck's failure state.
-bool read_placed_circuit(RunContext& ctx, const std::string& name, int cell, int slot) {
+// messages and notes a library file that fails in the deck's failure state. The file
+// is parsed once for the run; a read for the labels only (the instance line's) does
+// not store the components, which the definition's read stores before its walk.
+bool read_placed_circuit(RunContext& ctx, const std::string& name, int cell, int slot, bool labels_only) {
   const CircuitRead read = read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, name,
-                                             {cell, slot, ctx.main_circuit});
+                                             {cell, slot, ctx.main_circuit, labels_only});
   if (read.outcome == CircuitRead::Outcome::kLibraryFailed) ctx.deck.library_failed(read.failed_file);
   ctx.console.undefined_components(read.undefined_components);
   return read.ok();
@@ -119,7 +121,7 @@ void record_placement(RunContext& ctx, int component, int cell, int slot) {
 void write_instance_line(RunContext& ctx, int row, int column) {
   const SubcircuitPlacement placement = ctx.subcircuits.placement(row, column);
   const std::string name = console::trim_trailing(placement.name);
-  if (!read_placed_circuit(ctx, name, row, column)) {
+  if (!read_placed_circuit(ctx, name, row, column, true)) {
     ctx.deck.line_buffer = fmt::format("*IOError... Unable to open {}.CIR as a subcircuit.", name);
     ctx.deck.write_whole_line();
     return;
@@ -162,7 +164,7 @@ void write_definition(RunContext& ctx, int row, int column) {
   defined.push_back(name);
 
   const int own_row = new_circuit_row(ctx);
-  if (!read_placed_circuit(ctx, name, row, own_row)) return;  // the instance line said why
+  if (!read_placed_circuit(ctx, name, row, own_row, false)) return;  // the instance line said why
   const NodeLabelList& labels = ctx.circuit.labels(own_row);
   if (labels.empty()) return;
 

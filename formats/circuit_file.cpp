@@ -1,6 +1,7 @@
 #include "formats/circuit_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -35,43 +36,160 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
   return at;
 }
 
+// The fields of a run of records read where they stand, by TextReader's rules: a field
+// ends at a comma or a line end, a line at a line end, and the separator is passed;
+// at the end of the text every field is empty and every number 0. The place is kept
+// in plain pointers, so a record's stores never make the compiler load it again, and
+// the characters of a kind name or text are sought and copied eight at a time.
+struct FieldScanner {
+  const char* p;
+  const char* end;
+
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  // The high bit of the first zero byte of x is set, and none below it (higher bits
+  // may be set too: the lowest one is the first zero).
+  static std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & (kOnes * 0x80u); }
+
+  // A digit's value, or a number above 9 for any other character.
+  static unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
+  static bool is_separator(char c) { return c == ',' || c == '\n'; }
+
+  const char* field_end(const char* q) const {
+    while (q != end && *q != ',' && *q != '\n') ++q;
+    return q;
+  }
+  void pass(const char* separator) { p = separator == end ? end : separator + 1; }
+  short number() {
+    if (p == end) return 0;
+    // Fields of one to three digits and their separator, most fields of a circuit
+    // file, are converted without a loop.
+    if (end - p >= 4) {
+      const unsigned d0 = digit_of(p[0]);
+      if (d0 <= 9) {
+        if (is_separator(p[1])) {
+          p += 2;
+          return static_cast<short>(d0);
+        }
+        const unsigned d1 = digit_of(p[1]);
+        if (d1 <= 9) {
+          if (is_separator(p[2])) {
+            p += 3;
+            return static_cast<short>(d0 * 10 + d1);
+          }
+          const unsigned d2 = digit_of(p[2]);
+          if (d2 <= 9 && is_separator(p[3])) {
+            p += 4;
+            return static_cast<short>(d0 * 100 + d1 * 10 + d2);
+          }
+        }
+      }
+    }
+    // The other fields of digits and then a comma or a line end are converted here with
+    // parse_number's arithmetic; any other goes through parse_number's own scan.
+    unsigned digits = 0;
+    const char* q = p;
+    for (; q != end; ++q) {
+      const unsigned digit = digit_of(*q);
+      if (digit > 9) break;
+      digits = digits * 10u + digit;
+    }
+    if (q != p && q != end && is_separator(*q)) {
+      p = q + 1;
+      return static_cast<short>(static_cast<unsigned short>(digits));
+    }
+    short n = 0;
+    pass(field_end(console::scan_number(p, end, n)));
+    return n;
+  }
+  std::string_view field() {
+    const char* start = p;
+    const char* q = field_end(p);
+    pass(q);
+    return std::string_view(start, static_cast<std::size_t>(q - start));
+  }
+  // The field (commas_end) or line copied to `out`; returns the end of the copy. Eight
+  // characters are stored at a time while eight are left to read: `out` must lie no
+  // further into its buffer than the reader into the text, with as much room after.
+  template <bool commas_end>
+  char* copy(char* out) {
+    const char* q = p;
+    while (end - q >= 8) {
+      // The first character in the lowest byte, whatever the machine's byte order.
+      std::uint64_t chars = 0;
+      std::memcpy(&chars, q, 8);
+      if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
+      std::memcpy(out, q, 8);
+      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n'));
+      if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+      if (found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass(q + k);
+        return out + k;
+      }
+      q += 8;
+      out += 8;
+    }
+    while (q != end && *q != '\n' && (!commas_end || *q != ',')) *out++ = *q++;
+    pass(q);
+    return out;
+  }
+};
+
+// A position field: its number, and the field's text in `text` when one is given.
+short scan_position(FieldScanner& in, std::string* text) {
+  if (text == nullptr) return in.number();
+  text->assign(in.field());
+  return console::parse_number(*text);
+}
+
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
-  // Each record read takes at least its kind's field, and the pool holds no more than
-  // the text left, so neither grows while the records are read.
-  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), in.chars_left()));
-  file.component_texts.reserve(in.chars_left());
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  // Each record read takes at least its kind's field, every character of a kind name
+  // or text copied is one passed, and so is every node but those a record cut short
+  // by the end of the text reads as 0: the records, the kind names and texts, and the
+  // nodes are written into room made once, and only what was read is kept.
+  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), rest.size()));
+  const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
+  const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
+  char* const texts_start = texts.get();
+  char* out = texts_start;
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(rest.size() + pins);
+  std::int16_t* const nodes_start = nodes.get();
+  std::int16_t* node_out = nodes_start;
+  const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
+  const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
   // A record past the end of the file would have no kind: the list ends there.
-  for (int record = 0; record < n && !in.at_end(); ++record) {
+  for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    const std::string_view kind_name = in.view_field();
-    c.kind_at = pooled(file.component_texts, kind_name);
-    c.kind_size = static_cast<std::uint32_t>(kind_name.size());
+    c.kind_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
+    out = scan.copy<true>(out);
     if (placement_text == nullptr) {
-      c.x = read_number(in);
-      c.y = read_number(in);
-      c.orientation = read_number(in);
+      c.x = scan.number();
+      c.y = scan.number();
+      c.orientation = scan.number();
     } else {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
-      c.x = read_position(in, &fields[0]);
-      c.y = read_position(in, &fields[1]);
-      c.orientation = read_position(in, &fields[2]);
+      c.x = scan_position(scan, &fields[0]);
+      c.y = scan_position(scan, &fields[1]);
+      c.orientation = scan_position(scan, &fields[2]);
     }
-    c.last_pin = read_number(in);
-    c.nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
+    c.last_pin = scan.number();
+    c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
     for (int k = 0; k <= c.last_pin; ++k) {
-      const short node = read_number(in);
-      if (k < limits.pins) file.component_nodes.push_back(node);
+      const short node = scan.number();
+      if (static_cast<std::size_t>(k) < pins) *node_out++ = node;
     }
-    c.node_count = static_cast<std::uint32_t>(file.component_nodes.size()) - c.nodes_at;
-    const std::string_view text = in.view_line();
-    c.text_at = pooled(file.component_texts, text);
-    c.text_size = static_cast<std::uint32_t>(text.size());
+    c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
+    c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
+    out = scan.copy<false>(out);
+    c.text_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.text_at;
   }
-  // What the run keeps of a parse is no larger than its records.
-  file.component_texts.shrink_to_fit();
-  file.component_nodes.shrink_to_fit();
+  in.skip_to(scan.p);
+  file.component_texts.append(texts_start, out);
+  file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -177,7 +295,6 @@ void CircuitFile::add_component(std::string_view kind_name, int x, int y, int or
                                 std::span<const int> nodes, std::string_view text) {
   CircuitComponentRecord& c = components.emplace_back();
   c.kind_at = pooled(component_texts, kind_name);
-  c.kind_size = static_cast<std::uint32_t>(kind_name.size());
   c.text_at = pooled(component_texts, text);
   c.text_size = static_cast<std::uint32_t>(text.size());
   c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());

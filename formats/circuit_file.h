@@ -59,9 +59,10 @@ inline constexpr int kDcBlock = 2;
 // record); read them through the file: kind_name(c), text(c), nodes(c). The numbers
 // are 16-bit, as the file's number fields are.
 struct CircuitComponentRecord {
-  std::uint32_t kind_at = 0;  // kind name: offset and size in the text pool
-  std::uint32_t kind_size = 0;
-  std::uint32_t text_at = 0;  // attribute text: offset and size in the text pool
+  // The kind name and the attribute text stand one after the other in the text pool:
+  // the name from kind_at to text_at, the text from text_at on for text_size.
+  std::uint32_t kind_at = 0;
+  std::uint32_t text_at = 0;
   std::uint32_t text_size = 0;
   std::uint32_t nodes_at = 0;  // nodes: first index and count in the node buffer
   std::uint32_t node_count = 0;
@@ -69,6 +70,8 @@ struct CircuitComponentRecord {
   std::int16_t y = 0;
   std::int16_t orientation = 0;
   std::int16_t last_pin = kNoPins;  // P: the number of pins minus 1
+
+  std::uint32_t kind_size() const { return text_at - kind_at; }
 };
 
 struct CircuitLabelRecord {
@@ -87,7 +90,7 @@ struct CircuitFile {
     return std::span<const std::int16_t>(component_nodes).subspan(c.nodes_at, c.node_count);
   }
   std::string_view kind_name(const CircuitComponentRecord& c) const {
-    return std::string_view(component_texts).substr(c.kind_at, c.kind_size);
+    return std::string_view(component_texts).substr(c.kind_at, c.kind_size());
   }
   std::string_view text(const CircuitComponentRecord& c) const {
     return std::string_view(component_texts).substr(c.text_at, c.text_size);

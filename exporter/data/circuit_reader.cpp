@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -27,18 +31,55 @@ std::string undefined_component(std::string_view kind_name, std::string_view cir
 constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlockEntries,
                                                   kCurveRows, kCurveEntries, kCurveMasks};
 
-// The kind of each record: 0 for an empty kind name or one the definitions lack.
+// The characters of a kind name of up to 16 characters as two numbers, the first
+// character in the lowest byte of the first, the bytes past the name 0; with the
+// name's length they are the name's own. 16 characters must be readable at `at`.
+std::array<std::uint64_t, 2> name_words(const char* at, std::uint32_t size) {
+  std::array<std::uint64_t, 2> words{};
+  std::memcpy(words.data(), at, 16);
+  for (std::uint64_t& w : words) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  }
+  if (size < 8) {
+    words[0] &= (std::uint64_t{1} << (8 * size)) - 1;
+    words[1] = 0;
+  } else if (size < 16) {
+    words[1] &= (std::uint64_t{1} << (8 * (size - 8))) - 1;
+  }
+  return words;
+}
+
+// The kind of each record: 0 for an empty kind name or one the definitions lack. A file
+// repeats a few dozen kind names, nearly all of them 16 characters or fewer: such a
+// name is looked up in the kind table once and then found by its characters.
 std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
+  struct Known {
+    std::array<std::uint64_t, 2> words{};
+    std::uint32_t size = 0;  // 0: nothing known in this place
+    std::int16_t kind = 0;
+  };
+  std::array<Known, 256> known{};
+  const std::string_view pool = file.component_texts;
   std::vector<std::int16_t> found(file.components.size(), 0);
   for (std::size_t r = 0; r < file.components.size(); ++r) {
-    const std::string_view kind_name = file.kind_name(file.components[r]);
-    if (!kind_name.empty()) found[r] = static_cast<std::int16_t>(kinds.find_kind(kind_name));
+    const formats::CircuitComponentRecord& record = file.components[r];
+    const std::uint32_t size = record.kind_size();
+    if (size == 0) continue;
+    if (size > 16 || pool.size() - record.kind_at < 16) {
+      found[r] = static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)));
+      continue;
+    }
+    const std::array<std::uint64_t, 2> words = name_words(pool.data() + record.kind_at, size);
+    Known& place = known[((words[0] ^ (words[1] * 31) ^ size) * 0x9E3779B97F4A7C15u) >> 56];
+    if (place.size != size || place.words[0] != words[0] || place.words[1] != words[1])
+      place = {words, size, static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)))};
+    found[r] = place.kind;
   }
   return found;
 }
 
 void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
-                      const std::vector<std::int16_t>& record_kinds, std::string_view name, int cell,
+                      const std::vector<std::int16_t>& record_kinds, std::string_view name, CircuitPlace place,
                       CircuitRead& read) {
   int stored = 0;
   int left_out = 0;
@@ -46,25 +87,27 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
   for (std::size_t r = 0; r < file.components.size(); ++r) {
     const formats::CircuitComponentRecord& record = file.components[r];
     const int kind = record_kinds[r];
-    if (kind == 0 && record.kind_size != 0)
+    if (kind == 0 && record.kind_size() != 0)
       read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
     if (kind == 0 || !kinds.is_exported(kind)) continue;
     if (stored >= kMaxComponents) {
       ++left_out;
       continue;
     }
-    // The component's fields are set one by one, so its strings keep their storage
-    // from circuit to circuit.
-    Component& component = model.component(++stored);
-    component.kind = static_cast<std::int16_t>(kind);
-    component.pin_nodes.fill(0);
-    const std::span<const std::int16_t> nodes = file.nodes(record);
-    std::copy(nodes.begin(), nodes.end(), component.pin_nodes.begin());
+    ++stored;
     if (record.last_pin >= kPinRows) ++pins_left_out;
+    if (place.labels_only) continue;
+    // The component's fields are set one by one, so its strings keep their storage
+    // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
+    Component& component = model.components[static_cast<std::size_t>(stored)];
+    component.kind = static_cast<std::int16_t>(kind);
+    const std::span<const std::int16_t> nodes = file.nodes(record);
+    for (std::size_t k = 0; k < component.pin_nodes.size(); ++k)
+      component.pin_nodes[k] = k < nodes.size() ? nodes[k] : std::int16_t{0};
     component.attribute_text.assign(file.text(record));
     component.element_name.clear();
   }
-  model.count(cell) = static_cast<std::int16_t>(stored);
+  model.count(place.cell) = static_cast<std::int16_t>(stored);
   if (left_out > 0) {
     model.left_out.push_back(fmt::format("* {} components of {}.CIR left out: a circuit holds at most {}.",
                                          left_out, name, kMaxComponents));
@@ -129,7 +172,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file, record_kinds, name, place.cell, result);
+  store_components(kinds, model, read.file, record_kinds, name, place, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;

@@ -18,6 +18,12 @@ struct CircuitPlace {
   int cell = 0;
   int slot = 0;
   bool main_circuit = false;
+  // The components are counted, not stored: a read for the labels of a placed circuit
+  // (its instance line's pins). The component table is then left as it was; the count
+  // of `cell`, the labels, the messages and the notes of what was left out are those
+  // of a full read. Only a walk reads the component table, and every walk follows a
+  // full read of its circuit.
+  bool labels_only = false;
 };
 
 struct CircuitRead {

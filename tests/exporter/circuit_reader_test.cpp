@@ -440,6 +440,92 @@ TEST_F(ReaderFixture, MissingFiles) {
   EXPECT_EQ(read_file_of(ctx, "UP", 0, 0).failed_file, ctx.settings.data_directory + "../STD.ALS");
 }
 
+// Kind names are found exactly, whatever their length: names that share their first
+// 8 or 16 characters, or differ only in length, are told apart, and a kind name at
+// the very end of the file is found too. The same kind twice is one of the same name
+// (the first defined).
+TEST_F(ReaderFixture, KindNamesOfEveryLengthAreFoundExactly) {
+  set_kinds(ctx, {{"R", 2, "12"}, {"RESISTO", 2, "12"}, {"RESISTOR", 2, "12"}, {"RESISTOR", 1, "12"},
+                  {"RESISTOR16CHARSX", 2, "12"}, {"RESISTOR17CHARSXY", 2, "12"}, {"RESISTOR9", 2, "12"},
+                  {"RESISTOR15CHARX", 2, "12"}});
+  const std::vector<std::string> names = {"RESISTOR", "R",   "RESISTOZ", "RESISTOR16CHARSX", "RESISTOR16CHARSY",
+                                          "RESISTO",  "RES", "RESISTOR9", "RESISTOR17CHARSXY", "RESISTOR17CHARSXZ",
+                                          "RESISTOR15CHARX", "RESISTOR15CHARY", "RESISTOS", "RESISTP"};
+  const std::vector<int> kinds = {3, 1, 0, 5, 0, 2, 0, 7, 6, 0, 8, 0, 0, 0};
+  std::vector<std::string> l = kHead;
+  l.push_back(fmt::format(" {} ", 2 * names.size() + 1));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) l.insert(l.end(), {name, "0,0,0,1,1,2,T"});
+  }
+  // The last record's kind name is followed by no more than its fields.
+  l.insert(l.end(), {"R", "0,0,0,1,1,2,"});
+  ASSERT_EQ(read_circuit_text(ctx, join(l), "KINDS", 0, 0), 0);
+  std::vector<int> stored;
+  for (int i = 1; i <= ctx.circuit.count(0); ++i) stored.push_back(ctx.circuit.component(i).kind);
+  std::vector<int> expected;
+  std::vector<std::string> undefined;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (kinds[k] != 0) expected.push_back(kinds[k]);
+      if (kinds[k] == 0) undefined.push_back("* Component " + names[k] + " undefined in KINDS.CIR [Enter] to continue.");
+    }
+  }
+  expected.push_back(1);
+  EXPECT_EQ(stored, expected);
+  std::vector<std::string> shown;
+  for (const std::string& m : messages)
+    if (m != "<key>") shown.push_back(m);
+  EXPECT_EQ(shown, undefined);
+}
+
+// A read for the labels only (a placed circuit's instance line) has every effect of
+// a full read but the stored components: the same outcome, messages, cell count,
+// labels and left-out notes, for a file read again, one missing, one whose library
+// fails and one with undefined kinds and more components than the table holds.
+TEST_F(ReaderFixture, LabelsOnlyReadHasTheEffectsOfAFullReadButTheComponents) {
+  std::vector<std::string> big = kHead;
+  big.push_back(" 503 ");
+  big.insert(big.end(), {"NOSUCH", "0,0,0,1,1,2,X"});
+  for (int i = 0; i < 502; ++i) big.insert(big.end(), {"RESISTOR", "0,0,0,8,1,2,3,4,5,6,7,8,9,R" + std::to_string(i)});
+  big.insert(big.end(), {" 0 ", " 2 ", " 0 , 0 , 4 ,PIN1", " 0 , 0 , 5 ,OUT"});
+  write_file(dir.path() / "DATA" / "BIG.CIR", join(big));
+  write_file(dir.path() / "DATA" / "LIB.CIR", join({"1", "Q", "V", "OTHER", " 0 "}));
+  for (const char* name : {"BIG", "NONE", "LIB", "BIG"}) {
+    messages.clear();
+    ctx.circuit.left_out.clear();
+    const CircuitRead full = read_file_of(ctx, name, 3, 4);
+    const std::vector<std::string> full_messages = messages;
+    const std::vector<std::string> full_left_out = ctx.circuit.left_out;
+    const int full_count = ctx.circuit.count(3);
+    const NodeLabelList full_labels = ctx.circuit.labels(4);
+
+    // The components a walk read last stay as they were.
+    ctx.circuit.component(1).attribute_text = "KEPT";
+    ctx.circuit.count(3) = -1;
+    ctx.circuit.labels(4).entries.clear();
+    messages.clear();
+    ctx.circuit.left_out.clear();
+    const CircuitRead labels_only = read_circuit_file(ctx.kinds, ctx.library, ctx.circuit, ctx.circuit_path, name,
+                                                      {3, 4, false, true});
+    ctx.console.undefined_components(labels_only.undefined_components);
+    EXPECT_EQ(labels_only.outcome, full.outcome) << name;
+    EXPECT_EQ(labels_only.failed_file, full.failed_file) << name;
+    EXPECT_EQ(messages, full_messages) << name;
+    EXPECT_EQ(ctx.circuit.left_out, full_left_out) << name;
+    if (!full.ok()) continue;
+    EXPECT_EQ(ctx.circuit.count(3), full_count) << name;
+    ASSERT_EQ(ctx.circuit.labels(4).count(), full_labels.count()) << name;
+    for (int k = 0; k < full_labels.count(); ++k)
+      EXPECT_EQ(ctx.circuit.labels(4).entries[static_cast<std::size_t>(k)].text,
+                full_labels.entries[static_cast<std::size_t>(k)].text);
+    EXPECT_EQ(ctx.circuit.component(1).attribute_text, "KEPT") << name;
+  }
+  EXPECT_EQ(ctx.circuit.count(3), 500);
+  EXPECT_EQ(ctx.circuit.left_out,
+            (std::vector<std::string>{"* 2 components of BIG.CIR left out: a circuit holds at most 500.",
+                                      "* Pins beyond 8 of 500 components of BIG.CIR left out."}));
+}
+
 // A circuit file nuvotrex wrote reads in veldrix: wires, grounds and ties are not
 // stored; the other components keep their order, nets and texts.
 TEST(ConvertedCircuit, ReadsInVeldrixWithItsComponentsLabelsAndSettings) {

@@ -7,6 +7,9 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
+#include <random>
+
+#include <fmt/format.h>
 
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
@@ -178,6 +181,77 @@ TEST(CircuitFile, PlacementTextKeepsThePositionFieldsAsWritten) {
   EXPECT_EQ(read.file.labels[0].x, 1);
   EXPECT_EQ(read.file.labels[1].text, "IN");
   EXPECT_EQ(read.labels_left_out, 1);
+}
+
+// The component records read where they stand give what the reader's field by field
+// rules give (a field to a comma or line end, numbers by parse_number, the text to the
+// line end, empty fields and 0 past the end): random texts of digits, signs, blanks,
+// commas, line ends and letters, with fields longer and shorter than eight characters,
+// counts above and below what the text holds, and every pin limit up to 9.
+TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
+  std::mt19937 random(20261225);
+  const std::string_view alphabet = "0123456789012345 ,,,\n\n-+ABZx/.";
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 20000; ++round) {
+    std::string body;
+    const int records = pick(8);
+    for (int r = 0; r < records; ++r) {
+      const int length = pick(4) == 0 ? pick(40) : pick(12);
+      for (int i = 0; i < length; ++i) body += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+      // Mostly well-formed records, so that the reading gets far into the text.
+      if (pick(2) == 0) body += fmt::format("\n{},{},{},{},", pick(30), pick(30), pick(4), pick(5) - 1);
+    }
+    const int count = pick(10) - 1;
+    const std::string text = "1\nQ\nV\nLIB\n " + std::to_string(count) + " \n" + body;
+    CircuitReadLimits limits;
+    limits.pins = pick(11) - 1;
+
+    console::TextReader in(text);
+    const CircuitRead read = read_circuit_file(in, CircuitPart::kComponents, limits);
+
+    // The same records by the field readers.
+    console::TextReader ref(text);
+    for (int i = 0; i < 4; ++i) ref.skip_field();
+    short n = 0;
+    ref.read_number(n);
+    std::size_t r = 0;
+    for (int record = 0; record < n && !ref.at_end(); ++record, ++r) {
+      ASSERT_LT(r, read.file.components.size()) << text;
+      const CircuitComponentRecord& c = read.file.components[r];
+      ASSERT_EQ(read.file.kind_name(c), ref.view_field()) << text;
+      short x = 0, y = 0, orientation = 0, last_pin = 0;
+      ref.read_number(x);
+      ref.read_number(y);
+      ref.read_number(orientation);
+      ref.read_number(last_pin);
+      ASSERT_EQ(std::vector<int>({c.x, c.y, c.orientation, c.last_pin}),
+                std::vector<int>({x, y, orientation, last_pin}))
+          << text;
+      std::vector<int> nodes;
+      for (int k = 0; k <= last_pin; ++k) {
+        short node = 0;
+        ref.read_number(node);
+        if (k < limits.pins) nodes.push_back(node);
+      }
+      ASSERT_EQ(nodes_of(read.file, r), nodes) << text;
+      ASSERT_EQ(read.file.text(c), ref.view_line()) << text;
+    }
+    ASSERT_EQ(read.file.components.size(), r) << text;
+    // The labels' reading goes on where the records ended.
+    short zero_line = 0;
+    short labels = 0;
+    ref.read_number(zero_line);
+    ref.read_number(labels);
+    ASSERT_EQ(read.file.labels.size(), static_cast<std::size_t>(std::max<int>(0, labels))) << text;
+    for (std::size_t k = 0; k < read.file.labels.size() && k < 3; ++k) {
+      short label_x = 0;
+      ref.read_number(label_x);
+      ref.skip_field();
+      ref.skip_field();
+      ASSERT_EQ(read.file.labels[k].x, label_x) << text;
+      ASSERT_EQ(read.file.labels[k].text, ref.view_line()) << text;
+    }
+  }
 }
 
 TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {

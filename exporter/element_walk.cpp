@@ -146,6 +146,7 @@ std::string prefix_letter(char letter, std::string_view text) {
 
 namespace {
 
+constexpr auto same_char = [](char ch) { return ch; };
 
 }  // namespace
 
@@ -155,28 +156,41 @@ void TakenNames::clear() {
   index_.clear();
 }
 
-int TakenNames::find(std::string_view name, std::uint64_t hash) const {
+int TakenNames::find(std::string_view upper, std::uint64_t hash) const {
   return index_.find(hash, [&](int entry) {
     const auto [start, size] = names_[static_cast<std::size_t>(entry)];
-    if (size != name.size()) return false;
-    for (std::size_t k = 0; k < size; ++k)
-      if (text_[start + k] != platform::upper_char(name[k])) return false;
-    return true;
+    return std::string_view(text_).substr(start, size) == upper;
   });
 }
 
 void TakenNames::add(std::string_view name) {
   if (name.empty()) return;
-  const std::uint64_t hash = text_hash(name, platform::upper_char);
-  if (find(name, hash) >= 0) return;
+  // The upper-case form goes at the end of the text first; a name already taken takes
+  // it off again.
   const std::size_t start = text_.size();
+  text_.resize(start + name.size());
+  for (std::size_t k = 0; k < name.size(); ++k) text_[start + k] = platform::upper_char(name[k]);
+  const std::string_view upper = std::string_view(text_).substr(start);
+  const std::uint64_t hash = text_hash(upper, same_char);
+  if (find(upper, hash) >= 0) {
+    text_.resize(start);
+    return;
+  }
   names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
-  text_ += name;
-  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = platform::upper_char(text_[k]);
   index_.insert(hash, static_cast<int>(names_.size()) - 1);
 }
 
-bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, platform::upper_char)) >= 0; }
+bool TakenNames::contains(std::string_view name) const {
+  const std::uint64_t hash = text_hash(name, platform::upper_char);
+  const int entry = index_.find(hash, [&](int e) {
+    const auto [start, size] = names_[static_cast<std::size_t>(e)];
+    if (size != name.size()) return false;
+    for (std::size_t k = 0; k < size; ++k)
+      if (text_[start + k] != platform::upper_char(name[k])) return false;
+    return true;
+  });
+  return entry >= 0;
+}
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {

@@ -96,7 +96,8 @@ class TakenNames {
   bool contains(std::string_view name) const;
 
  private:
-  int find(std::string_view name, std::uint64_t hash) const;
+  // The entry of an upper-case form; -1 for none.
+  int find(std::string_view upper, std::uint64_t hash) const;
 
   std::string text_;  // the upper-case forms one after another
   std::vector<std::pair<std::uint32_t, std::uint32_t>> names_;  // start and size in text_

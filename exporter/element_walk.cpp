@@ -223,6 +223,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
   ctx.walk.spice_pins.clear();
+  ctx.walk.main_labels.build(ctx.circuit.main_labels);
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;

@@ -16,6 +16,7 @@
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
+#include "exporter/sources.h"
 #include "exporter/text_slots.h"
 #include "formats/definitions.h"
 
@@ -135,6 +136,7 @@ struct WalkTables {
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
   SpicePinOrders spice_pins;             // reset at every walk
+  LabelIndex main_labels;                // the main circuit's labels, at every walk
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

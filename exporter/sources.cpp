@@ -1,7 +1,6 @@
 #include "exporter/sources.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -39,28 +38,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
 }  // namespace
 
 namespace {
-
-// A quick test of whether a text can be the text of one of the labels (its length and
-// first byte are those of some label's), so that a lookup compares a text with the
-// labels one by one only when it may match one.
-class LabelFilter {
- public:
-  explicit LabelFilter(const NodeLabelList& labels) {
-    for (const NodeLabel& label : labels.entries) {
-      lengths_.set(std::min(label.text.size(), kLongText));
-      if (!label.text.empty()) first_bytes_.set(static_cast<unsigned char>(label.text[0]));
-    }
-  }
-  bool may_name(std::string_view text) const {
-    return lengths_.test(std::min(text.size(), kLongText)) &&
-           (text.empty() || first_bytes_.test(static_cast<unsigned char>(text[0])));
-  }
-
- private:
-  static constexpr std::size_t kLongText = 63;  // and longer
-  std::bitset<kLongText + 1> lengths_;
-  std::bitset<256> first_bytes_;
-};
 
 // The node pair a specification names: (node, 0) of the first label whose text it is.
 bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
@@ -202,38 +179,63 @@ int BranchTable::first_with_text(std::string_view text) const {
   });
 }
 
+void LabelIndex::build(const NodeLabelList& labels) {
+  labels_ = &labels;
+  by_text_.clear();
+  by_node_.clear();
+  for (int k = 0; k < labels.count(); ++k) {
+    const NodeLabel& label = labels.entries[static_cast<std::size_t>(k)];
+    if (!first_with_text(label.text)) by_text_.insert(text_hash(label.text, same_byte), k);
+    by_node_.emplace_back(label.node, k);
+  }
+  std::sort(by_node_.begin(), by_node_.end());
+}
+
+const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
+  const int k = by_text_.find(text_hash(text, same_byte),
+                              [&](int e) { return labels_->entries[static_cast<std::size_t>(e)].text == text; });
+  return k < 0 ? nullptr : &labels_->entries[static_cast<std::size_t>(k)];
+}
+
+std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at_node(int node) const {
+  const auto first = std::lower_bound(by_node_.begin(), by_node_.end(), std::pair<int, int>(node, -1));
+  auto last = first;
+  while (last != by_node_.end() && last->first == node) ++last;
+  return {by_node_.data() + (first - by_node_.begin()), by_node_.data() + (last - by_node_.begin())};
+}
+
 // The first entry whose node text names (a, b) by node_specification_match: the first
 // of those whose numbers name the pair (unless their text is a label's that does not),
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
-std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
-  // The filter pays for itself from the second entry on; the first is compared with the
-  // labels directly (a text the filter rules out matches no label either way).
-  std::optional<LabelFilter> labels;
+std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
-  const int first = table.first_numbered(a, b);
-  for (int entry = first; entry >= 0; entry = table.next_numbered(entry)) {
-    const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
-    if (entry != first && !labels) labels.emplace(main_labels);
-    bool labelled = false;
-    const bool by_label =
-        (!labels || labels->may_name(trimmed)) && label_names_pair(main_labels, trimmed, a, b, labelled);
-    if (!labelled || by_label) {
+  for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+    const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry)));
+    if (!label || names_pair(label->node, 0, a, b)) {
       found = entry;
       break;
     }
   }
   if (a == 0 || b == 0) {
-    for (const NodeLabel& label : main_labels.entries) {
-      if (!names_pair(label.node, 0, a, b)) continue;
+    // The labels that name (a, b): those at the other node.
+    const auto [first, last] = labels.at_node(a == 0 ? b : a);
+    for (const auto* at = first; at != last; ++at) {
+      const NodeLabel& label = labels.labels().entries[static_cast<std::size_t>(at->second)];
       const int named = table.first_with_text(label.text);
       if (named < 0 || named >= found) continue;
-      bool labelled = false;
-      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named;
+      const NodeLabel* first_of_text = labels.first_with_text(label.text);
+      if (names_pair(first_of_text->node, 0, a, b)) found = named;
     }
   }
-  if (found == table.size()) return std::string(kNotFound);
-  return std::string(table.name(found));
+  if (found == table.size()) return kNotFound;
+  return table.name(found);
+}
+
+std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
+  LabelIndex labels;
+  labels.build(main_labels);
+  return std::string(branch_lookup(labels, table, a, b));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {

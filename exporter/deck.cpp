@@ -33,6 +33,21 @@ constexpr std::array<Wide, kMaxFivePower + 1> make_five_powers() {
 }
 constexpr std::array<Wide, kMaxFivePower + 1> kFivePowers = make_five_powers();
 
+constexpr int kPowerRange = 40;
+
+// 10^k as a double for k in -40..40, index k + 40: close to the exact power, which is
+// all the guess of a decimal exponent needs.
+constexpr std::array<double, 2 * kPowerRange + 1> make_ten_powers() {
+  std::array<double, 2 * kPowerRange + 1> powers{};
+  for (int k = -kPowerRange; k <= kPowerRange; ++k) {
+    long double p = 1.0L;
+    for (int j = 0; j < (k < 0 ? -k : k); ++j) p *= 10.0L;
+    powers[static_cast<std::size_t>(k + kPowerRange)] = static_cast<double>(k < 0 ? 1.0L / p : p);
+  }
+  return powers;
+}
+constexpr std::array<double, 2 * kPowerRange + 1> kTenPowers = make_ten_powers();
+
 int bit_length(Wide x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
   if (high != 0) return 128 - std::countl_zero(high);
@@ -98,6 +113,11 @@ bool six_digits(double magnitude, SixDigits& result) {
   // top * log10(2); the truncated quotient says when it is one off.
   const int top = e + 63 - std::countl_zero(m);
   int exponent = (top * 78913) >> 18;
+  // One compare with the next power of ten mostly settles it; where the power is not
+  // exact as a double, the truncated quotient corrects a wrong guess.
+  if (exponent + 1 >= -kPowerRange && exponent + 1 <= kPowerRange &&
+      magnitude >= kTenPowers[static_cast<std::size_t>(exponent + 1 + kPowerRange)])
+    ++exponent;
   Quotient q;
   for (int tries = 0;; ++tries) {
     if (tries == 3 || !divide(m, e, exponent - 5, q)) return false;
@@ -334,13 +354,13 @@ void Deck::append_value(std::string_view label, float value) {
 }
 
 void Deck::append_value(std::string& out, std::string_view label, float value) {
-  out += label;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
   if (slot.size == 0 || slot.bits != bits) {
     char text[kGTextSize];
     const std::size_t size = g_text(static_cast<double>(value), text);
     if (size > slot.text.size()) {
+      out += label;
       out.append(text, size);
       return;
     }
@@ -348,6 +368,7 @@ void Deck::append_value(std::string& out, std::string_view label, float value) {
     slot.size = static_cast<std::uint8_t>(size);
     std::copy(text, text + size, slot.text.begin());
   }
+  out += label;
   out.append(slot.text.data(), slot.size);
 }
 

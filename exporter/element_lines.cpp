@@ -69,8 +69,11 @@ void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
   const BranchTable& table = ctx.branch_table();
   const std::string_view control =
       branch_lookup(ctx.walk.main_labels, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
-  if (control.empty() || control[0] != 'V')
-    ctx.deck.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
+  if (control.empty() || control[0] != 'V') {
+    // Assigned in place: the line buffer keeps its storage.
+    ctx.deck.line_buffer.assign("* Warning: ");
+    ctx.deck.line_buffer += ctx.circuit.component(component).element_name;
+  }
   const int s0 = spice_node(ctx, component, 0);
   const int s1 = spice_node(ctx, component, 1);
   std::string& line = ctx.deck.line_buffer;

@@ -74,6 +74,35 @@ std::uint64_t pair_hash(std::uint64_t key) {
   return key ^ (key >> 29);
 }
 
+// A number as append_int writes an int16: a '-' only before a digit other than 0, no
+// leading zero. Takes it off the front of the text.
+bool take_written_number(std::string_view& text, std::int16_t& value) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  const std::size_t first_digit = i;
+  long number = 0;
+  while (i < text.size() && i - first_digit < 6 && text[i] >= '0' && text[i] <= '9') number = number * 10 + (text[i++] - '0');
+  const std::size_t digits = i - first_digit;
+  if (digits == 0 || (text[first_digit] == '0' && (digits > 1 || negative))) return false;
+  if (negative) number = -number;
+  if (number < -32768 || number > 32767) return false;
+  value = static_cast<std::int16_t>(number);
+  text.remove_prefix(i);
+  return true;
+}
+
+// Whether the text is "n1/n2" as BranchTable::add(name, n1, n2) writes the two nodes.
+bool written_pair(std::string_view text, std::int16_t& node1, std::int16_t& node2) {
+  if (!take_written_number(text, node1) || text.empty() || text[0] != '/') return false;
+  text.remove_prefix(1);
+  return take_written_number(text, node2) && text.empty();
+}
+
+std::uint64_t written_pair_key(std::int16_t node1, std::int16_t node2) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(node1)) << 16) | static_cast<std::uint16_t>(node2);
+}
+
 struct SameByte {
   char operator()(char ch) const { return ch; }
 };
@@ -100,6 +129,7 @@ void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t no
   // end in a digit.
   Entry& added = entries_.back();
   added.trimmed = static_cast<std::uint32_t>(text_.size() - start - name.size() - 1);
+  added.written_pair = written_pair_key(node1, node2);
   index_last(name.size(), pair_key(node1, node2), added.trimmed);
 }
 
@@ -138,8 +168,21 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t 
     entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
     chain.last_numbered = index;
   }
+  if (added.written_pair != kNotWritten) {
+    // Indexed by its two numbers, which stand for its text.
+    const std::uint64_t key = added.written_pair;
+    if (first_written(key) < 0) by_written_pair_.insert(pair_hash(key), index);
+    return;
+  }
   const std::string_view text = node_text(index).substr(0, trimmed);
-  if (first_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
+  const int same_text = by_text_.find(text_hash(text, same_byte), [&](int e) {
+    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
+  });
+  if (same_text < 0) by_text_.insert(text_hash(text, same_byte), index);
+}
+
+int BranchTable::first_written(std::uint64_t key) const {
+  return by_written_pair_.find(pair_hash(key), [&](int e) { return entries_[static_cast<std::size_t>(e)].written_pair == key; });
 }
 
 void BranchTable::clear() {
@@ -147,6 +190,7 @@ void BranchTable::clear() {
   entries_.clear();
   by_pair_.clear();
   by_text_.clear();
+  by_written_pair_.clear();
 }
 
 std::string_view BranchTable::entry(int entry) const {
@@ -174,9 +218,17 @@ int BranchTable::first_numbered(int a, int b) const {
 }
 
 int BranchTable::first_with_text(std::string_view text) const {
-  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+  int found = by_text_.find(text_hash(text, same_byte), [&](int e) {
     return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
   });
+  // An entry added by its nodes has the text of the two numbers as written, and only
+  // that text: the pair a text of that form reads as finds it.
+  std::int16_t node1 = 0, node2 = 0;
+  if (written_pair(text, node1, node2)) {
+    const int written = first_written(written_pair_key(node1, node2));
+    if (written >= 0 && (found < 0 || written < found)) found = written;
+  }
+  return found;
 }
 
 void LabelIndex::build(const NodeLabelList& labels) {

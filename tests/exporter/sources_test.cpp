@@ -220,7 +220,8 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   for (int a = -1; a <= 7; ++a) {
     for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
   }
-  for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9"})
+  for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9", "01/2", "1/02", "-0/-1",
+                                 "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/"})
     EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
 }
 

@@ -144,11 +144,6 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-namespace {
-
-constexpr auto same_char = [](char ch) { return ch; };
-
-}  // namespace
 
 void TakenNames::clear() {
   text_.clear();
@@ -169,9 +164,13 @@ void TakenNames::add(std::string_view name) {
   // it off again.
   const std::size_t start = text_.size();
   text_.resize(start + name.size());
-  for (std::size_t k = 0; k < name.size(); ++k) text_[start + k] = platform::upper_char(name[k]);
+  std::uint64_t hash = kEmptyTextHash;  // text_hash of the upper-case form, as it is written
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    const char upper = platform::upper_char(name[k]);
+    text_[start + k] = upper;
+    hash = text_hash_step(hash, upper);
+  }
   const std::string_view upper = std::string_view(text_).substr(start);
-  const std::uint64_t hash = text_hash(upper, same_char);
   if (find(upper, hash) >= 0) {
     text_.resize(start);
     return;

@@ -283,7 +283,8 @@ std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
     text += "\r\n";
     write_bytes(text);
   } else if (cut == std::string_view::npos) {
-    buffer += "\r\n";
+    buffer.push_back('\r');
+    buffer.push_back('\n');
     write_bytes(std::string_view(buffer).substr(start));
   } else {
     // The line end goes where the cut is, for one write of line and line end; the two

@@ -19,27 +19,201 @@ std::string format_g(double value) {
   return text;
 }
 
-void append_g(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += fmt::format("{:.6G}", value);
-    return;
+namespace {
+
+using Wide = unsigned __int128;
+
+constexpr int kMaxFivePower = 55;  // 5^55 < 2^128
+
+constexpr std::array<Wide, kMaxFivePower + 1> make_five_powers() {
+  std::array<Wide, kMaxFivePower + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}
+constexpr std::array<Wide, kMaxFivePower + 1> kFivePowers = make_five_powers();
+
+constexpr int kPowerRange = 40;
+
+// 10^k as a double for k in -40..40, index k + 40: close to the exact power, which is
+// all the guess of a decimal exponent needs.
+constexpr std::array<double, 2 * kPowerRange + 1> make_ten_powers() {
+  std::array<double, 2 * kPowerRange + 1> powers{};
+  for (int k = -kPowerRange; k <= kPowerRange; ++k) {
+    long double p = 1.0L;
+    for (int j = 0; j < (k < 0 ? -k : k); ++j) p *= 10.0L;
+    powers[static_cast<std::size_t>(k + kPowerRange)] = static_cast<double>(k < 0 ? 1.0L / p : p);
   }
-  // The general form with 6 significant digits (that of printf's %g), written in place.
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-  const std::string_view written(text, error == std::errc() ? static_cast<std::size_t>(end - text) : 0);
-  const std::size_t e = written.find('e');
-  if (e == std::string_view::npos) {
-    out += written;
-    return;
+  return powers;
+}
+constexpr std::array<double, 2 * kPowerRange + 1> kTenPowers = make_ten_powers();
+
+int bit_length(Wide x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// A value's six significant digits (100000..999999) and the decimal exponent of the
+// first, rounded as printf rounds: to nearest on the exact binary value, ties to even.
+struct SixDigits {
+  std::uint32_t digits = 0;
+  int exponent = 0;
+};
+
+// The value m * 2^e divided by 10^s exactly: the quotient truncated and rounded. The
+// powers of two of 10^s cancel with those of the value, which leaves two numbers below
+// 2^127; false when they do not fit (values beyond about 1E+-33 in double precision,
+// which are written the general way).
+struct Quotient {
+  std::uint64_t truncated = 0;
+  std::uint64_t rounded = 0;
+};
+
+bool divide(std::uint64_t m, int e, int s, Quotient& quotient) {
+  const int five_up = s < 0 ? -s : 0;   // 5^-s multiplies the value
+  const int five_down = s > 0 ? s : 0;  // 5^s divides it
+  if (five_up > kMaxFivePower || five_down > kMaxFivePower) return false;
+  const int twos = e - s;  // the power of two left over: the value's times 2^-s
+  Wide num = kFivePowers[static_cast<std::size_t>(five_up)];
+  if (bit_length(num) + bit_length(m) > 126) return false;
+  num *= m;
+  Wide den = kFivePowers[static_cast<std::size_t>(five_down)];
+  if (twos >= 0) {
+    if (bit_length(num) + twos > 126) return false;
+    num <<= twos;
+  } else {
+    if (bit_length(den) - twos > 126) return false;
+    den <<= -twos;
   }
+  const Wide q = num / den;
+  if (q >> 40) return false;
+  const Wide twice_rest = 2 * (num - q * den);
+  quotient.truncated = static_cast<std::uint64_t>(q);
+  quotient.rounded = quotient.truncated;
+  if (twice_rest > den || (twice_rest == den && (quotient.truncated & 1) != 0)) ++quotient.rounded;
+  return true;
+}
+
+// The six digits of a finite, non-zero magnitude; false where divide is.
+bool six_digits(double magnitude, SixDigits& result) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  // A float widened to double has 29 zero bits at the end; dropped, its numbers stay small.
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  // The magnitude lies in [2^top, 2^(top+1)), so its decimal exponent is about
+  // top * log10(2); the truncated quotient says when it is one off.
+  const int top = e + 63 - std::countl_zero(m);
+  int exponent = (top * 78913) >> 18;
+  // One compare with the next power of ten mostly settles it; where the power is not
+  // exact as a double, the truncated quotient corrects a wrong guess.
+  if (exponent + 1 >= -kPowerRange && exponent + 1 <= kPowerRange &&
+      magnitude >= kTenPowers[static_cast<std::size_t>(exponent + 1 + kPowerRange)])
+    ++exponent;
+  Quotient q;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || !divide(m, e, exponent - 5, q)) return false;
+    if (q.truncated < 100000) {
+      --exponent;
+    } else if (q.truncated >= 1000000) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  if (q.rounded == 1000000) {  // 999999.5 and above rounds up to the next power of ten
+    result = {100000, exponent + 1};
+  } else {
+    result = {static_cast<std::uint32_t>(q.rounded), exponent};
+  }
+  return true;
+}
+
+// The general form of printf's %g with 6 significant digits, through std::to_chars,
+// with the exponent as the deck writes it. For the values six_digits does not take.
+std::size_t general_g_text(double value, char* text) {
+  char written[32];
+  const auto [end, error] =
+      std::to_chars(written, written + sizeof written, value, std::chars_format::general, 6);
+  const std::string_view form(written, error == std::errc() ? static_cast<std::size_t>(end - written) : 0);
+  const std::size_t e = form.find('e');
+  if (e == std::string_view::npos) return form.copy(text, form.size());
   // Upper-case E, and the deck's exponent always has three digits: 1E-14 becomes 1E-014.
-  out += written.substr(0, e);
-  out += 'E';
-  out += written[e + 1];  // the sign
-  const std::string_view digits = written.substr(e + 2);
-  if (digits.size() < 3) out.append(3 - digits.size(), '0');
-  out += digits;
+  std::size_t size = form.copy(text, e);
+  text[size++] = 'E';
+  text[size++] = form[e + 1];  // the sign
+  const std::string_view digits = form.substr(e + 2);
+  for (std::size_t k = digits.size(); k < 3; ++k) text[size++] = '0';
+  return size + digits.copy(text + size, digits.size());
+}
+
+}  // namespace
+
+std::size_t g_text(double value, char* text) {
+  if (!std::isfinite(value)) {
+    const std::string form = fmt::format("{:.6G}", value);
+    return form.copy(text, kGTextSize);
+  }
+  std::size_t size = 0;
+  if (std::signbit(value)) text[size++] = '-';
+  if (value == 0.0) {
+    text[size++] = '0';
+    return size;
+  }
+  SixDigits six;
+  if (!six_digits(std::fabs(value), six)) return general_g_text(value, text);
+  // The digits without the zeros that end them: %g drops them and a point left bare.
+  char digits[6];
+  std::uint32_t q = six.digits;
+  for (int k = 5; k >= 0; --k) {
+    digits[k] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  int count = 6;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  const int x = six.exponent;
+  if (x >= -4 && x < 6) {
+    // Fixed form: x + 1 digits before the point (or "0." and -x - 1 zeros).
+    if (x < 0) {
+      text[size++] = '0';
+      text[size++] = '.';
+      for (int k = -1; k > x; --k) text[size++] = '0';
+      for (int k = 0; k < count; ++k) text[size++] = digits[k];
+      return size;
+    }
+    for (int k = 0; k <= x; ++k) text[size++] = digits[k];
+    if (count > x + 1) {
+      text[size++] = '.';
+      for (int k = x + 1; k < count; ++k) text[size++] = digits[k];
+    }
+    return size;
+  }
+  text[size++] = digits[0];
+  if (count > 1) {
+    text[size++] = '.';
+    for (int k = 1; k < count; ++k) text[size++] = digits[k];
+  }
+  // The deck's exponent: E, its sign and three digits (1E-014).
+  text[size++] = 'E';
+  text[size++] = x < 0 ? '-' : '+';
+  const int magnitude = x < 0 ? -x : x;
+  text[size++] = static_cast<char>('0' + magnitude / 100);
+  text[size++] = static_cast<char>('0' + magnitude / 10 % 10);
+  text[size++] = static_cast<char>('0' + magnitude % 10);
+  return size;
+}
+
+void append_g(std::string& out, double value) {
+  char text[kGTextSize];
+  out.append(text, g_text(value, text));
 }
 
 void append_int(std::string& out, long value) {
@@ -99,25 +273,45 @@ void Deck::discard() {
   writer_.reset();
 }
 
-void Deck::write_line() {
-  // The line is written from the buffer, which keeps its storage for the next line.
-  const bool folds = line_form_.fold_comments || (title_written_ && !line_buffer.starts_with('*'));
-  const std::size_t cut = folds ? fold_point(line_buffer) : std::string_view::npos;
-  const std::string_view line = std::string_view(line_buffer).substr(0, cut);
+std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
+  const std::string_view rest = std::string_view(buffer).substr(start);
+  const bool folds = line_form_.fold_comments || (title_written_ && !rest.starts_with('*'));
+  const std::size_t cut = folds ? fold_point(rest) : std::string_view::npos;
   title_written_ = true;
-  bool written = false;
   if (line_form_.utf8_text) {
-    const std::string text = console::cp437_to_utf8(line);
-    written = writer_ && writer_->write_line(text);
-    if (record_) record_->append(text).append("\r\n");
+    std::string text = console::cp437_to_utf8(rest.substr(0, cut));
+    text += "\r\n";
+    write_bytes(text);
+  } else if (cut == std::string_view::npos) {
+    buffer.push_back('\r');
+    buffer.push_back('\n');
+    write_bytes(std::string_view(buffer).substr(start));
   } else {
-    written = writer_ && writer_->write_line(line);
-    if (record_) record_->append(line).append("\r\n");
+    // The line end goes where the cut is, for one write of line and line end; the two
+    // characters it covers are put back after.
+    const std::size_t end = start + cut;
+    const char blank = buffer[end];
+    const char next = buffer[end + 1];
+    buffer[end] = '\r';
+    buffer[end + 1] = '\n';
+    write_bytes(std::string_view(buffer).substr(start, cut + 2));
+    buffer[end] = blank;
+    buffer[end + 1] = next;
   }
-  if (!written) {
+  return cut;
+}
+
+void Deck::write_bytes(std::string_view bytes) {
+  if (!writer_ || !writer_->write_raw(bytes)) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;
   }
+  if (record_) record_->append(bytes);
+}
+
+void Deck::write_line() {
+  // The line is written from the buffer, which keeps its storage for the next line.
+  const std::size_t cut = write_physical_line(line_buffer, 0);
   // A continuation line starts with "+ " so SPICE joins it to the card above.
   if (cut == std::string_view::npos) {
     line_buffer.clear();
@@ -135,9 +329,16 @@ void Deck::write_recorded(std::string_view bytes) {
 }
 
 void Deck::write_whole_line() {
-  do {
-    write_line();
-  } while (!line_buffer.empty() && !write_failed());
+  // The rest of a folded line is "+ " and the text from the cut on; the two characters
+  // before the cut, already written, become the "+ ", so nothing moves in the buffer.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = write_physical_line(line_buffer, start);
+    if (cut == std::string_view::npos || write_failed()) break;
+    start += cut - 2;
+    line_buffer[start] = '+';
+    line_buffer[start + 1] = ' ';
+  }
   line_buffer.clear();
 }
 
@@ -154,20 +355,21 @@ void Deck::append_value(std::string_view label, float value) {
 }
 
 void Deck::append_value(std::string& out, std::string_view label, float value) {
-  out += label;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
   if (slot.size == 0 || slot.bits != bits) {
-    std::string text;
-    append_g(text, static_cast<double>(value));
-    if (text.size() > slot.text.size()) {
-      out += text;
+    char text[kGTextSize];
+    const std::size_t size = g_text(static_cast<double>(value), text);
+    if (size > slot.text.size()) {
+      out += label;
+      out.append(text, size);
       return;
     }
     slot.bits = bits;
-    slot.size = static_cast<std::uint8_t>(text.size());
-    std::copy(text.begin(), text.end(), slot.text.begin());
+    slot.size = static_cast<std::uint8_t>(size);
+    std::copy(text, text + size, slot.text.begin());
   }
+  out += label;
   out.append(slot.text.data(), slot.size);
 }
 

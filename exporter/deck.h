@@ -25,6 +25,10 @@ std::string format_g(float value);
 std::string format_g(double value);
 // format_g's text of the value appended to `out`.
 void append_g(std::string& out, double value);
+// format_g's text of the value written to `text` (room for kGTextSize characters);
+// returns its size.
+inline constexpr std::size_t kGTextSize = 32;
+std::size_t g_text(double value, char* text);
 // The decimal text of the number appended to `out` (what "{}" formats).
 void append_int(std::string& out, long value);
 
@@ -98,6 +102,13 @@ class Deck {
 
  private:
   enum class Failure { kNone, kLibrary, kWrite };
+
+  // Writes the physical line that starts at `start` of the buffer, with its line end;
+  // returns where fold_point cut it (from `start`), npos when it was written whole. The
+  // buffer's text stays as it was, but for a line end appended after an uncut line.
+  std::size_t write_physical_line(std::string& buffer, std::size_t start);
+  // Writes bytes to the deck and the record; a failed write makes a failed deck.
+  void write_bytes(std::string_view bytes);
 
   std::unique_ptr<platform::TextWriter> writer_;
   std::string path_;

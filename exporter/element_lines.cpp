@@ -67,10 +67,13 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
 // is not a voltage source turns the line into a warning comment.
 void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
   const BranchTable& table = ctx.branch_table();
-  const std::string control =
-      branch_lookup(ctx.circuit.main_labels, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
-  if (control.empty() || control[0] != 'V')
-    ctx.deck.line_buffer = "* Warning: " + ctx.circuit.component(component).element_name;
+  const std::string_view control =
+      branch_lookup(ctx.walk.main_labels, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
+  if (control.empty() || control[0] != 'V') {
+    // Assigned in place: the line buffer keeps its storage.
+    ctx.deck.line_buffer.assign("* Warning: ");
+    ctx.deck.line_buffer += ctx.circuit.component(component).element_name;
+  }
   const int s0 = spice_node(ctx, component, 0);
   const int s1 = spice_node(ctx, component, 1);
   std::string& line = ctx.deck.line_buffer;

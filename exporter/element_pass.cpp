@@ -1,5 +1,7 @@
 #include "exporter/element_pass.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "exporter/deck.h"
@@ -37,7 +39,8 @@ Status translate_component(RunContext& ctx, int i, int cell, int slot, bool& lin
     case Handler::kSubcircuit: record_placement(ctx, i, cell, slot); break;
     case Handler::kUserFunction: ctx.deck.line_buffer.assign(kUserFunctionComment); break;
     case Handler::kNoModel:
-      ctx.deck.line_buffer = fmt::format("* {} model not found.", ctx.kinds.definitions.kind_name(kind));
+      fmt::format_to(std::back_inserter(ctx.deck.line_buffer), "* {} model not found.",
+                     ctx.kinds.definitions.kind_name(kind));
       break;
   }
   return Status::ok();

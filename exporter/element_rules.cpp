@@ -12,11 +12,20 @@
 namespace qlx::exporter {
 
 std::string model_name_rule(std::string_view text) {
-  std::string name(text);
-  if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), 'M');
-  if (auto dot = name.find('.'); dot != std::string::npos) name.erase(dot, 1);
-  if (name.size() > 8) name.resize(8);
-  return name;
+  // Built in one pass: the 'M' first, the text without its first '.', up to 8 characters.
+  constexpr std::size_t kLongest = 8;
+  char name[kLongest];
+  std::size_t size = 0;
+  if (!text.empty() && text[0] >= '0' && text[0] <= '9') name[size++] = 'M';
+  bool dot_dropped = false;
+  for (std::size_t k = 0; k < text.size() && size < kLongest; ++k) {
+    if (text[k] == '.' && !dot_dropped) {
+      dot_dropped = true;
+      continue;
+    }
+    name[size++] = text[k];
+  }
+  return std::string(name, size);
 }
 
 std::array<float, 7> pulse_values(const std::array<float, 7>& p) {

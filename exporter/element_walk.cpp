@@ -144,10 +144,6 @@ std::string prefix_letter(char letter, std::string_view text) {
   return std::string(1, letter) + std::string(text);
 }
 
-namespace {
-
-
-}  // namespace
 
 void TakenNames::clear() {
   text_.clear();
@@ -155,28 +151,45 @@ void TakenNames::clear() {
   index_.clear();
 }
 
-int TakenNames::find(std::string_view name, std::uint64_t hash) const {
+int TakenNames::find(std::string_view upper, std::uint64_t hash) const {
   return index_.find(hash, [&](int entry) {
     const auto [start, size] = names_[static_cast<std::size_t>(entry)];
-    if (size != name.size()) return false;
-    for (std::size_t k = 0; k < size; ++k)
-      if (text_[start + k] != platform::upper_char(name[k])) return false;
-    return true;
+    return std::string_view(text_).substr(start, size) == upper;
   });
 }
 
 void TakenNames::add(std::string_view name) {
   if (name.empty()) return;
-  const std::uint64_t hash = text_hash(name, platform::upper_char);
-  if (find(name, hash) >= 0) return;
+  // The upper-case form goes at the end of the text first; a name already taken takes
+  // it off again.
   const std::size_t start = text_.size();
+  text_.resize(start + name.size());
+  std::uint64_t hash = kEmptyTextHash;  // text_hash of the upper-case form, as it is written
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    const char upper = platform::upper_char(name[k]);
+    text_[start + k] = upper;
+    hash = text_hash_step(hash, upper);
+  }
+  const std::string_view upper = std::string_view(text_).substr(start);
+  if (find(upper, hash) >= 0) {
+    text_.resize(start);
+    return;
+  }
   names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
-  text_ += name;
-  for (std::size_t k = start; k < text_.size(); ++k) text_[k] = platform::upper_char(text_[k]);
   index_.insert(hash, static_cast<int>(names_.size()) - 1);
 }
 
-bool TakenNames::contains(std::string_view name) const { return find(name, text_hash(name, platform::upper_char)) >= 0; }
+bool TakenNames::contains(std::string_view name) const {
+  const std::uint64_t hash = text_hash(name, platform::upper_char);
+  const int entry = index_.find(hash, [&](int e) {
+    const auto [start, size] = names_[static_cast<std::size_t>(e)];
+    if (size != name.size()) return false;
+    for (std::size_t k = 0; k < size; ++k)
+      if (text_[start + k] != platform::upper_char(name[k])) return false;
+    return true;
+  });
+  return entry >= 0;
+}
 
 void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
@@ -209,6 +222,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
   ctx.walk.spice_pins.clear();
+  ctx.walk.main_labels.build(ctx.circuit.main_labels);
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     if (Status named = name_component(ctx, i, row); named.is_failed()) return named;

@@ -16,6 +16,7 @@
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
+#include "exporter/sources.h"
 #include "exporter/text_slots.h"
 #include "formats/definitions.h"
 
@@ -70,14 +71,21 @@ class BranchTable {
     std::uint64_t pair = 0;   // the node pair the node text's numbers name
     int next_numbered = -1;   // the next entry of the same pair
     int last_numbered = -1;   // for the first entry of a pair: the last one so far
+    // For an entry added by its name and nodes, the two nodes in order (its node text
+    // is their text); kNotWritten for one added as a text.
+    std::uint64_t written_pair = ~std::uint64_t{0};
   };
+  static constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
+  // The first entry added by its nodes with the pair of `written_pair` key; -1 for none.
+  int first_written(std::uint64_t key) const;
   void index_last(std::size_t slash);
   void index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed);
 
   std::string text_;
   std::vector<Entry> entries_;
   TextSlots by_pair_;    // the first entry of each node pair
-  TextSlots by_text_;    // the first entry of each trimmed node text
+  TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
+  TextSlots by_written_pair_;  // the first entry of each node pair in order, of those added by nodes
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC
@@ -96,7 +104,8 @@ class TakenNames {
   bool contains(std::string_view name) const;
 
  private:
-  int find(std::string_view name, std::uint64_t hash) const;
+  // The entry of an upper-case form; -1 for none.
+  int find(std::string_view upper, std::uint64_t hash) const;
 
   std::string text_;  // the upper-case forms one after another
   std::vector<std::pair<std::uint32_t, std::uint32_t>> names_;  // start and size in text_
@@ -134,6 +143,7 @@ struct WalkTables {
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
   SpicePinOrders spice_pins;             // reset at every walk
+  LabelIndex main_labels;                // the main circuit's labels, at every walk
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

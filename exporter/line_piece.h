@@ -28,6 +28,14 @@ class LinePiece {
   }
   // The decimal text of the number, as append_int (deck.h) writes it.
   LinePiece& add_number(long value) {
+    // Node numbers and name counters are mostly below 1000: their digits directly.
+    if (value >= 0 && value < 1000 && kCapacity - size_ >= 3) {
+      const auto v = static_cast<int>(value);
+      if (v >= 100) text_[size_++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) text_[size_++] = static_cast<char>('0' + v / 10 % 10);
+      text_[size_++] = static_cast<char>('0' + v % 10);
+      return *this;
+    }
     const auto [end, error] = std::to_chars(text_ + size_, text_ + kCapacity, value);
     if (error == std::errc()) size_ = static_cast<std::size_t>(end - text_);
     return *this;

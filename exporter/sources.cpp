@@ -1,7 +1,6 @@
 #include "exporter/sources.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -40,28 +39,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
 
 namespace {
 
-// A quick test of whether a text can be the text of one of the labels (its length and
-// first byte are those of some label's), so that a lookup compares a text with the
-// labels one by one only when it may match one.
-class LabelFilter {
- public:
-  explicit LabelFilter(const NodeLabelList& labels) {
-    for (const NodeLabel& label : labels.entries) {
-      lengths_.set(std::min(label.text.size(), kLongText));
-      if (!label.text.empty()) first_bytes_.set(static_cast<unsigned char>(label.text[0]));
-    }
-  }
-  bool may_name(std::string_view text) const {
-    return lengths_.test(std::min(text.size(), kLongText)) &&
-           (text.empty() || first_bytes_.test(static_cast<unsigned char>(text[0])));
-  }
-
- private:
-  static constexpr std::size_t kLongText = 63;  // and longer
-  std::bitset<kLongText + 1> lengths_;
-  std::bitset<256> first_bytes_;
-};
-
 // The node pair a specification names: (node, 0) of the first label whose text it is.
 bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
   for (const NodeLabel& label : main_labels.entries) {
@@ -97,6 +74,35 @@ std::uint64_t pair_hash(std::uint64_t key) {
   return key ^ (key >> 29);
 }
 
+// A number as append_int writes an int16: a '-' only before a digit other than 0, no
+// leading zero. Takes it off the front of the text.
+bool take_written_number(std::string_view& text, std::int16_t& value) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  const std::size_t first_digit = i;
+  long number = 0;
+  while (i < text.size() && i - first_digit < 6 && text[i] >= '0' && text[i] <= '9') number = number * 10 + (text[i++] - '0');
+  const std::size_t digits = i - first_digit;
+  if (digits == 0 || (text[first_digit] == '0' && (digits > 1 || negative))) return false;
+  if (negative) number = -number;
+  if (number < -32768 || number > 32767) return false;
+  value = static_cast<std::int16_t>(number);
+  text.remove_prefix(i);
+  return true;
+}
+
+// Whether the text is "n1/n2" as BranchTable::add(name, n1, n2) writes the two nodes.
+bool written_pair(std::string_view text, std::int16_t& node1, std::int16_t& node2) {
+  if (!take_written_number(text, node1) || text.empty() || text[0] != '/') return false;
+  text.remove_prefix(1);
+  return take_written_number(text, node2) && text.empty();
+}
+
+std::uint64_t written_pair_key(std::int16_t node1, std::int16_t node2) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(node1)) << 16) | static_cast<std::uint16_t>(node2);
+}
+
 struct SameByte {
   char operator()(char ch) const { return ch; }
 };
@@ -123,6 +129,7 @@ void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t no
   // end in a digit.
   Entry& added = entries_.back();
   added.trimmed = static_cast<std::uint32_t>(text_.size() - start - name.size() - 1);
+  added.written_pair = written_pair_key(node1, node2);
   index_last(name.size(), pair_key(node1, node2), added.trimmed);
 }
 
@@ -161,8 +168,21 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t 
     entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
     chain.last_numbered = index;
   }
+  if (added.written_pair != kNotWritten) {
+    // Indexed by its two numbers, which stand for its text.
+    const std::uint64_t key = added.written_pair;
+    if (first_written(key) < 0) by_written_pair_.insert(pair_hash(key), index);
+    return;
+  }
   const std::string_view text = node_text(index).substr(0, trimmed);
-  if (first_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
+  const int same_text = by_text_.find(text_hash(text, same_byte), [&](int e) {
+    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
+  });
+  if (same_text < 0) by_text_.insert(text_hash(text, same_byte), index);
+}
+
+int BranchTable::first_written(std::uint64_t key) const {
+  return by_written_pair_.find(pair_hash(key), [&](int e) { return entries_[static_cast<std::size_t>(e)].written_pair == key; });
 }
 
 void BranchTable::clear() {
@@ -170,6 +190,7 @@ void BranchTable::clear() {
   entries_.clear();
   by_pair_.clear();
   by_text_.clear();
+  by_written_pair_.clear();
 }
 
 std::string_view BranchTable::entry(int entry) const {
@@ -197,43 +218,76 @@ int BranchTable::first_numbered(int a, int b) const {
 }
 
 int BranchTable::first_with_text(std::string_view text) const {
-  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+  int found = by_text_.find(text_hash(text, same_byte), [&](int e) {
     return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
   });
+  // An entry added by its nodes has the text of the two numbers as written, and only
+  // that text: the pair a text of that form reads as finds it.
+  std::int16_t node1 = 0, node2 = 0;
+  if (written_pair(text, node1, node2)) {
+    const int written = first_written(written_pair_key(node1, node2));
+    if (written >= 0 && (found < 0 || written < found)) found = written;
+  }
+  return found;
+}
+
+void LabelIndex::build(const NodeLabelList& labels) {
+  labels_ = &labels;
+  by_text_.clear();
+  by_node_.clear();
+  for (int k = 0; k < labels.count(); ++k) {
+    const NodeLabel& label = labels.entries[static_cast<std::size_t>(k)];
+    if (!first_with_text(label.text)) by_text_.insert(text_hash(label.text, same_byte), k);
+    by_node_.emplace_back(label.node, k);
+  }
+  std::sort(by_node_.begin(), by_node_.end());
+}
+
+const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
+  const int k = by_text_.find(text_hash(text, same_byte),
+                              [&](int e) { return labels_->entries[static_cast<std::size_t>(e)].text == text; });
+  return k < 0 ? nullptr : &labels_->entries[static_cast<std::size_t>(k)];
+}
+
+std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at_node(int node) const {
+  const auto first = std::lower_bound(by_node_.begin(), by_node_.end(), std::pair<int, int>(node, -1));
+  auto last = first;
+  while (last != by_node_.end() && last->first == node) ++last;
+  return {by_node_.data() + (first - by_node_.begin()), by_node_.data() + (last - by_node_.begin())};
 }
 
 // The first entry whose node text names (a, b) by node_specification_match: the first
 // of those whose numbers name the pair (unless their text is a label's that does not),
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
-std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
-  // The filter pays for itself from the second entry on; the first is compared with the
-  // labels directly (a text the filter rules out matches no label either way).
-  std::optional<LabelFilter> labels;
+std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
-  const int first = table.first_numbered(a, b);
-  for (int entry = first; entry >= 0; entry = table.next_numbered(entry)) {
-    const std::string_view trimmed = without_trailing_blanks(table.node_text(entry));
-    if (entry != first && !labels) labels.emplace(main_labels);
-    bool labelled = false;
-    const bool by_label =
-        (!labels || labels->may_name(trimmed)) && label_names_pair(main_labels, trimmed, a, b, labelled);
-    if (!labelled || by_label) {
+  for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+    const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry)));
+    if (!label || names_pair(label->node, 0, a, b)) {
       found = entry;
       break;
     }
   }
   if (a == 0 || b == 0) {
-    for (const NodeLabel& label : main_labels.entries) {
-      if (!names_pair(label.node, 0, a, b)) continue;
+    // The labels that name (a, b): those at the other node.
+    const auto [first, last] = labels.at_node(a == 0 ? b : a);
+    for (const auto* at = first; at != last; ++at) {
+      const NodeLabel& label = labels.labels().entries[static_cast<std::size_t>(at->second)];
       const int named = table.first_with_text(label.text);
       if (named < 0 || named >= found) continue;
-      bool labelled = false;
-      if (label_names_pair(main_labels, label.text, a, b, labelled)) found = named;
+      const NodeLabel* first_of_text = labels.first_with_text(label.text);
+      if (names_pair(first_of_text->node, 0, a, b)) found = named;
     }
   }
-  if (found == table.size()) return std::string(kNotFound);
-  return std::string(table.name(found));
+  if (found == table.size()) return kNotFound;
+  return table.name(found);
+}
+
+std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b) {
+  LabelIndex labels;
+  labels.build(main_labels);
+  return std::string(branch_lookup(labels, table, a, b));
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {

@@ -5,9 +5,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/status.h"
+#include "exporter/text_slots.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
@@ -31,6 +34,28 @@ bool node_specification_match(const NodeLabelList& main_labels, std::string_view
 // and b (either order), or "*NotFound*".
 inline constexpr std::string_view kNotFound = "*NotFound*";
 std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& table, int a, int b);
+
+// The main circuit's labels indexed for branch lookups: the first label of each text
+// and the labels at each node. It refers to the list, which must stay as it was while
+// the index is used; build it again after a change.
+class LabelIndex {
+ public:
+  void build(const NodeLabelList& labels);
+  // The first label whose text is `text`; nullptr for none.
+  const NodeLabel* first_with_text(std::string_view text) const;
+  // The labels at the node, in list order, as (node, index in the list) pairs.
+  std::pair<const std::pair<int, int>*, const std::pair<int, int>*> at_node(int node) const;
+  const NodeLabelList& labels() const { return *labels_; }
+
+ private:
+  const NodeLabelList* labels_ = nullptr;
+  TextSlots by_text_;
+  std::vector<std::pair<int, int>> by_node_;  // sorted
+};
+
+// branch_lookup with the labels indexed; the name is a view of the table's text (or
+// kNotFound).
+std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b);
 
 // Handlers of the element pass. Those with a library lookup fail when a library file
 // cannot be loaded (the pass then ends at once).

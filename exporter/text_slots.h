@@ -12,14 +12,17 @@
 
 namespace qlx::exporter {
 
+// FNV-1a: the hash of no bytes, and the hash with one more byte.
+inline constexpr std::uint64_t kEmptyTextHash = 14695981039346656037ull;
+inline std::uint64_t text_hash_step(std::uint64_t hash, char ch) {
+  return (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+}
+
 // FNV-1a over the bytes of a text, each byte passed through `fold` first.
 template <class Fold>
 std::uint64_t text_hash(std::string_view text, Fold fold) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char ch : text) {
-    hash ^= static_cast<unsigned char>(fold(ch));
-    hash *= 1099511628211ull;
-  }
+  std::uint64_t hash = kEmptyTextHash;
+  for (char ch : text) hash = text_hash_step(hash, fold(ch));
   return hash;
 }
 

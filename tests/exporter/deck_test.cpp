@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "exporter_fixture.h"
 
@@ -46,6 +53,79 @@ TEST(FormatG, RoundingAndNotationBoundaries) {
   // Doubles reach three-digit exponents of their own.
   EXPECT_EQ(format_g(1e-300), "1E-300");
   EXPECT_EQ(format_g(2.5e150), "2.5E+150");
+}
+
+// The deck's notation as std::to_chars writes printf's %g with 6 digits, the exponent
+// padded to three digits: the form the fast writer must match byte for byte.
+std::string reference_g(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  std::string form(text, error == std::errc() ? static_cast<std::size_t>(end - text) : 0);
+  const std::size_t e = form.find('e');
+  if (e == std::string::npos) return form;
+  std::string digits = form.substr(e + 2);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  return form.substr(0, e) + "E" + form[e + 1] + digits;
+}
+
+std::string written_g(double value) {
+  char text[kGTextSize];
+  return std::string(text, g_text(value, text));
+}
+
+// Every float written through the float-to-double path and doubles of every magnitude,
+// compared with the reference: floats spread over all bit patterns (both signs, the
+// subnormals included), values next to every rounding tie and power of ten, exact ties
+// of seven and more digits, and random doubles.
+TEST(FormatG, MatchesTheReferenceOverGeneratedValues) {
+  std::vector<double> values;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 1021) {
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (std::isfinite(f)) values.push_back(static_cast<double>(f));
+  }
+  auto near = [&](double v) {
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(std::nextafter(v, 1e308));
+    const auto f = static_cast<float>(v);
+    values.push_back(static_cast<double>(f));
+    values.push_back(static_cast<double>(std::nextafter(f, 0.0f)));
+    values.push_back(static_cast<double>(std::nextafter(f, 3e38f)));
+  };
+  for (int x = -320; x <= 308; ++x) {
+    const double power = std::pow(10.0, x);
+    near(power);
+    near(power * 9.999995);
+    near(power * 9.999994999);
+    near(power * 1.000005);
+    near(power * 0.99999949999);
+  }
+  std::mt19937_64 random(20);
+  // Ties: 6 digits and a 5 (or a 50, 500, ...) after them, exact in binary.
+  for (int i = 0; i < 200000; ++i) {
+    const auto q = static_cast<double>(100000 + random() % 900000);
+    double tie = q * 10.0 + 5.0;
+    for (int k = 0; k < 8; ++k, tie *= 10.0) near(tie);
+  }
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int i = 0; i < 300000; ++i) {
+    const double v = mantissa(random) * std::pow(10.0, exponent(random));
+    near(i % 2 == 0 ? v : -v);
+    values.push_back(std::bit_cast<double>(random()));
+  }
+  values.push_back(std::numeric_limits<double>::denorm_min());
+  values.push_back(std::numeric_limits<double>::max());
+  values.push_back(std::numeric_limits<double>::min());
+  int mismatches = 0;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    const std::string expected = reference_g(v);
+    const std::string written = written_g(v);
+    if (written != expected && ++mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << v << ": " << written << " where the reference writes " << expected;
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
 }
 
 TEST(AppendValue, LabelThenValue) {

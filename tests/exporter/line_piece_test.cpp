@@ -12,7 +12,7 @@ namespace {
 // A piece's numbers are the texts append_int writes, for the node and counter values
 // the element lines put in pieces and beyond.
 TEST(LinePiece, NumbersAreWrittenAsAppendIntWritesThem) {
-  for (long value = -40000; value <= 40000; value += 7) {
+  for (long value = -40000; value <= 40000; value += value >= -10 && value <= 1100 ? 1 : 7) {
     std::string expected = "  ";
     append_int(expected, value);
     expected += ' ';

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,46 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   for (int a = -1; a <= 7; ++a) {
     for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
   }
-  for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9"})
+  for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9", "01/2", "1/02", "-0/-1",
+                                 "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/"})
     EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
+}
+
+// The lookup finds the first entry whose node text names the pair as a node
+// specification does (a label's text naming its node and 0, else the numbers), over
+// random labels (texts repeated, some like node numbers) and entries.
+TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
+  const std::vector<std::string> texts = {"IN", "OUT", "5", "1/2", "0/3", "3", "2/1"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    NodeLabelList labels;
+    for (int k = static_cast<int>(random() % 6); k > 0; --k)
+      labels.entries.push_back({static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1), texts[random() % texts.size()]});
+    BranchTable table;
+    for (int k = 0; k < 12; ++k) {
+      const std::string name = "E" + std::to_string(k);
+      if (random() % 3 == 0) {
+        table.add(name + "/" + texts[random() % texts.size()] + (random() % 2 ? "  " : ""));
+      } else {
+        table.add(name, static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1),
+                  static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1));
+      }
+    }
+    LabelIndex index;
+    index.build(labels);
+    for (int a = -1; a <= 4; ++a) {
+      for (int b = -1; b <= 4; ++b) {
+        std::string_view expected = kNotFound;
+        for (int e = 0; e < table.size(); ++e) {
+          if (node_specification_match(labels, table.node_text(e), a, b)) {
+            expected = table.name(e);
+            break;
+          }
+        }
+        EXPECT_EQ(branch_lookup(index, table, a, b), expected) << round << ": " << a << "," << b;
+      }
+    }
+  }
 }
 
 }  // namespace

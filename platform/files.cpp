@@ -17,11 +17,10 @@ namespace qlx::platform {
 
 namespace {
 
-// Appends the whole file to `bytes`; 0, or the errno of the open or read that failed.
+// Appends the rest of the open file to `bytes` and closes it; 0, or the errno of the
+// read that failed.
 template <typename Bytes>
-int read_whole(const std::filesystem::path& path, Bytes& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+int read_and_close(int fd, Bytes& bytes) {
   char chunk[65536];
   int error = 0;
   for (;;) {
@@ -68,6 +67,22 @@ void normalize_in_place(std::string& text) {
 // cannot be found, opened or read.
 template <typename Bytes>
 bool read_file_into(std::string_view dos_path, Bytes& bytes) {
+  // A file whose names all exist as written is what the lookup below finds too (it
+  // takes each name itself wherever that exists), so it is opened at once; only a name
+  // not found so is looked up ignoring case.
+  const std::string written = host_path(dos_path);
+  if (!written.empty()) {
+    const int fd = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
+    const int open_error = fd < 0 ? errno : 0;
+    if (fd >= 0 || (open_error != ENOENT && open_error != ENOTDIR)) {
+      if (int error = fd >= 0 ? read_and_close(fd, bytes) : open_error; error != 0) {
+        record_file_failure(dos_path, written, error);
+        return false;
+      }
+      clear_file_failure(dos_path);
+      return true;
+    }
+  }
   auto path = resolve_existing(dos_path);
   if (!path) {
     // Some component is missing or is no directory: stat gives the reason.
@@ -76,7 +91,8 @@ bool read_file_into(std::string_view dos_path, Bytes& bytes) {
     record_file_failure(dos_path, nearest, ::stat(nearest.c_str(), &st) != 0 ? errno : ENOENT);
     return false;
   }
-  if (int error = read_whole(*path, bytes); error != 0) {
+  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (int error = fd >= 0 ? read_and_close(fd, bytes) : errno; error != 0) {
     record_file_failure(dos_path, *path, error);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/dir_search.h"
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -46,6 +47,24 @@ TEST_F(TempTree, ResolvesDriveAndMixedCase) {
   EXPECT_EQ(*resolve_existing("Q:/work/Amp.cir"), root_ / "Work" / "Amp.cir");
   EXPECT_FALSE(resolve_existing("Q:\\WORK\\NONE.CIR"));
   EXPECT_FALSE(resolve_existing("Q:\\NOPE\\AMP.CIR"));
+}
+
+// A read opens the file the lookup finds: the name as written when every component
+// exists so, else the first name equal ignoring case in byte order.
+TEST_F(TempTree, ReadsOpenWhatTheLookupFinds) {
+  auto text = [](std::string_view dos_path) {
+    auto bytes = read_binary_file(dos_path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(none)");
+  };
+  EXPECT_EQ(text("Q:/Work/Amp.cir"), "x");
+  EXPECT_EQ(text("Q:/Work/AMP.CIR"), "y");
+  EXPECT_EQ(text("Q:/work/amp.cir"), "y");
+  EXPECT_EQ(text("Q:\\WORK\\SUB\\LIB.ALS"), "z");
+  EXPECT_EQ(text("Q:/Work/none.cir"), "(none)");
+  EXPECT_EQ(text("Q:/Work/Amp.cir/x"), "(none)");
+  EXPECT_EQ(text("Q:/Work/dir.net"), "(none)");  // a directory is no file to read
+  ASSERT_TRUE(file_failure("Q:/Work/dir.net"));
+  EXPECT_EQ(file_failure("Q:/Work/dir.net")->error, EISDIR);
 }
 
 TEST_F(TempTree, CreateReplacesCaseEqualFileOrUsesBuiltName) {

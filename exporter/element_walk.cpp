@@ -73,7 +73,7 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row, const Dialect& dialect) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
   const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
@@ -85,7 +85,7 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
     const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
     c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
-  if (registers_branch(row, ctx.dialect())) {
+  if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
 }
@@ -232,19 +232,20 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.taken_names.clear();
   ctx.walk.spice_pins.clear();
   ctx.walk.main_labels.build(ctx.circuit.main_labels);
+  const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
     bool taken = false;
     if (Status named = name_component(ctx, i, row, taken); named.is_failed()) return named;
     if (!taken) ctx.walk.taken_names.add(ctx.circuit.component(i).element_name);
-    if (!ctx.dialect().plain_names) map_pins(ctx, i, row);
+    if (!dialect.plain_names) map_pins(ctx, i, row, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in
   // one plain form; the branch table then holds the plain names.
-  if (ctx.dialect().plain_names) {
+  if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind));
+      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind), dialect);
     }
   }
   return element_pass(ctx, cell, slot);

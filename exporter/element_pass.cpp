@@ -18,9 +18,9 @@ namespace {
 
 // Runs the handler of the component's element class; it leaves the element line (or a
 // comment) in the line buffer.
-Status translate_component(RunContext& ctx, int i, int cell, int slot, bool& linear_form) {
+Status translate_component(RunContext& ctx, int i, const formats::ElementClassRow& row, int cell, int slot,
+                           bool& linear_form) {
   const int kind = ctx.circuit.component(i).kind;
-  const formats::ElementClassRow& row = ctx.kinds.class_row(kind);
   using formats::Handler;
   switch (row.handler) {
     case Handler::kPlainSource: plain_source_line(ctx, i, row); break;
@@ -53,9 +53,11 @@ Status element_pass(RunContext& ctx, int cell, int slot) {
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;
     ctx.deck.line_buffer.clear();
-    if (Status s = translate_component(ctx, i, cell, slot, linear_form); s.is_failed()) return s;
+    // The class row is looked up once per component (a kind lookup in the definitions).
+    const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
+    if (Status s = translate_component(ctx, i, row, cell, slot, linear_form); s.is_failed()) return s;
     // A subcircuit placement writes no line of its own here.
-    if (ctx.kinds.element_class(ctx.circuit.component(i).kind) == formats::kClassSubcircuit) continue;
+    if (row.number == formats::kClassSubcircuit) continue;
     ctx.deck.write_whole_line();
     if (ctx.deck.write_failed()) return Status::failed(ctx.deck.path());
   }

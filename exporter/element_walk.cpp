@@ -25,7 +25,8 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name.
-void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row) {
+// `taken` tells whether the name was added to the taken names.
+void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row, bool& taken) {
   Component& c = ctx.circuit.component(i);
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
@@ -41,14 +42,14 @@ void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRo
     append_generated_name(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
-                 without_trailing_blanks(c.attribute_text), i);
+    taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+                         without_trailing_blanks(c.attribute_text), i);
   }
 }
 
 // Names a polynomial source by the letter its library record gives. A text the library
 // does not name leaves the source unnamed (its element line is the lookup's comment).
-Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row, bool& taken) {
   Component& c = ctx.circuit.component(i);
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
@@ -59,7 +60,7 @@ Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRo
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
+  taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -72,7 +73,7 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row, const Dialect& dialect) {
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
   const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
@@ -84,30 +85,31 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row) {
     const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
     c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
-  if (registers_branch(row, ctx.dialect())) {
+  if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
 }
 
-// Names component i by its element class.
-Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+// Names component i by its element class; `taken` tells whether the name was added to
+// the taken names already (a derived name is added where it is made).
+Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& row, bool& taken) {
   Component& c = ctx.circuit.component(i);
   using formats::NamingRule;
   switch (row.naming) {
-    case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row); break;
+    case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row, taken); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
       append_generated_name(c.element_name, ctx.walk.name_counters, letter_index(row.letter));
       break;
     case NamingRule::kDerived: {
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
-                   without_trailing_blanks(c.attribute_text), i);
+      taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
+                           without_trailing_blanks(c.attribute_text), i);
       break;
     }
-    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
+    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row, taken);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
-      if (ctx.dialect().switch_elements) rlc_check(ctx, i, letter_index(row.letter), row);
+      if (ctx.dialect().switch_elements) rlc_check(ctx, i, letter_index(row.letter), row, taken);
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }
@@ -158,25 +160,30 @@ int TakenNames::find(std::string_view upper, std::uint64_t hash) const {
   });
 }
 
-void TakenNames::add(std::string_view name) {
-  if (name.empty()) return;
+bool TakenNames::add(std::string_view name) {
+  if (name.empty()) return false;
   // The upper-case form goes at the end of the text first; a name already taken takes
   // it off again.
   const std::size_t start = text_.size();
-  text_.resize(start + name.size());
+  text_ += name;
+  // Upper-cased in place through a local pointer: a store through a char may alias the
+  // string's own members, which text_[k] would then load again for every character.
+  char* text = text_.data() + start;
+  const std::size_t size = name.size();
   std::uint64_t hash = kEmptyTextHash;  // text_hash of the upper-case form, as it is written
-  for (std::size_t k = 0; k < name.size(); ++k) {
-    const char upper = platform::upper_char(name[k]);
-    text_[start + k] = upper;
+  for (std::size_t k = 0; k < size; ++k) {
+    const char upper = platform::upper_char(text[k]);
+    text[k] = upper;
     hash = text_hash_step(hash, upper);
   }
   const std::string_view upper = std::string_view(text_).substr(start);
   if (find(upper, hash) >= 0) {
     text_.resize(start);
-    return;
+    return false;
   }
   names_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.size()));
   index_.insert(hash, static_cast<int>(names_.size()) - 1);
+  return true;
 }
 
 bool TakenNames::contains(std::string_view name) const {
@@ -191,7 +198,7 @@ bool TakenNames::contains(std::string_view name) const {
   return entry >= 0;
 }
 
-void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
+bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
   // Built in the component's own name, which keeps its storage from walk to walk.
   std::string& name = circuit.component(component).element_name;
@@ -202,10 +209,12 @@ void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel&
   if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
     name.clear();
     append_generated_name(name, counters, letter_index);
-  } else {
-    // The smallest number of "A"s that makes the name one no earlier element has.
-    while (taken.contains(name)) name += 'A';
+    return false;
   }
+  // The smallest number of "A"s that makes the name one no earlier element has; adding
+  // it is what tells it is new.
+  while (!taken.add(name)) name += 'A';
+  return true;
 }
 
 Status walk_elements(RunContext& ctx, int cell, int slot) {
@@ -223,18 +232,20 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.taken_names.clear();
   ctx.walk.spice_pins.clear();
   ctx.walk.main_labels.build(ctx.circuit.main_labels);
+  const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
-    if (Status named = name_component(ctx, i, row); named.is_failed()) return named;
-    ctx.walk.taken_names.add(ctx.circuit.component(i).element_name);
-    if (!ctx.dialect().plain_names) map_pins(ctx, i, row);
+    bool taken = false;
+    if (Status named = name_component(ctx, i, row, taken); named.is_failed()) return named;
+    if (!taken) ctx.walk.taken_names.add(ctx.circuit.component(i).element_name);
+    if (!dialect.plain_names) map_pins(ctx, i, row, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in
   // one plain form; the branch table then holds the plain names.
-  if (ctx.dialect().plain_names) {
+  if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind));
+      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind), dialect);
     }
   }
   return element_pass(ctx, cell, slot);

@@ -100,7 +100,8 @@ struct InductorEntry {
 class TakenNames {
  public:
   void clear();
-  void add(std::string_view name);
+  // Adds the name unless it is taken (or empty); true when it was added.
+  bool add(std::string_view name);
   bool contains(std::string_view name) const;
 
  private:
@@ -163,8 +164,9 @@ std::string prefix_letter(char letter, std::string_view text);
 // The derived name of component i from a text, stored as its element name: the text
 // with the letter in front; a generated name when its second and last characters are
 // digits; else "A" appended until none of the taken names (those of the earlier
-// components 1..i-1) is the name, compared ignoring ASCII case.
-void derived_name(NameCounters& counters, const TakenNames& taken, CircuitModel& circuit, int letter_index,
+// components 1..i-1) is the name, compared ignoring ASCII case, and the name is then
+// added to them. Returns whether it was added (false for a generated name).
+bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component);
 
 }  // namespace qlx::exporter

@@ -16,10 +16,14 @@ class LinePiece {
 
   // For the blanks and short fixed texts between numbers; a piece holds a few numbers
   // and their separators, never a name or a value text of the circuit.
+  // Each function counts in a local size and stores it once: a store through a char
+  // may alias the member, so a member counted char by char is reloaded after each one.
   LinePiece& add(std::string_view text) {
-    const std::size_t n = text.size() < kCapacity - size_ ? text.size() : kCapacity - size_;
-    text.copy(text_ + size_, n);
-    size_ += n;
+    // The texts are a few characters: copied one by one, without a call.
+    std::size_t size = size_;
+    const std::size_t n = text.size() < kCapacity - size ? text.size() : kCapacity - size;
+    for (std::size_t k = 0; k < n; ++k) text_[size++] = text[k];
+    size_ = size;
     return *this;
   }
   LinePiece& add(char ch) {
@@ -29,14 +33,23 @@ class LinePiece {
   // The decimal text of the number, as append_int (deck.h) writes it.
   LinePiece& add_number(long value) {
     // Node numbers and name counters are mostly below 1000: their digits directly.
-    if (value >= 0 && value < 1000 && kCapacity - size_ >= 3) {
-      const auto v = static_cast<int>(value);
-      if (v >= 100) text_[size_++] = static_cast<char>('0' + v / 100);
-      if (v >= 10) text_[size_++] = static_cast<char>('0' + v / 10 % 10);
-      text_[size_++] = static_cast<char>('0' + v % 10);
+    std::size_t size = size_;
+    if (value >= 0 && value < 1000 && kCapacity - size >= 3) {
+      const auto v = static_cast<unsigned>(value);
+      if (v < 10) {
+        text_[size++] = static_cast<char>('0' + v);
+      } else {
+        // The last two digits from the table of pairs "00".."99".
+        if (v >= 100) text_[size++] = static_cast<char>('0' + v / 100);
+        const char* pair = kDigitPairs + 2 * (v % 100);
+        text_[size] = pair[0];
+        text_[size + 1] = pair[1];
+        size += 2;
+      }
+      size_ = size;
       return *this;
     }
-    const auto [end, error] = std::to_chars(text_ + size_, text_ + kCapacity, value);
+    const auto [end, error] = std::to_chars(text_ + size, text_ + kCapacity, value);
     if (error == std::errc()) size_ = static_cast<std::size_t>(end - text_);
     return *this;
   }
@@ -44,6 +57,10 @@ class LinePiece {
   void append_to(std::string& out) const { out.append(text_, size_); }
 
  private:
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char text_[kCapacity];
   std::size_t size_ = 0;
 };

@@ -224,6 +224,10 @@ void write_card(Deck& deck, ModelTable& models, std::string_view key, const void
     return;
   }
   card.written.clear();
+  // A library card is a few folded lines: room for them at once, where the record
+  // would otherwise grow step by step. A generated card is one short line.
+  constexpr std::size_t kLibraryCardRoom = 8 * (kDeckLineWidth + 2);
+  if (parameters != nullptr) card.written.reserve(kLibraryCardRoom);
   deck.record_lines(&card.written);
   write_lines();
   deck.record_lines(nullptr);

@@ -114,7 +114,14 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     models.given_names.push_back({result.name, std::string(library), code, record, letter, model});
   }
   positions.entry = models.entries.size();
-  models.entries.push_back({code, std::string(type_text), record, result.name, std::string(library), model});
+  // Filled where it stands in the list: no entry is built and moved in.
+  ModelTableEntry& entry = models.entries.emplace_back();
+  entry.kind_code = code;
+  entry.type_text.assign(type_text);
+  entry.record = record;
+  entry.model_name.assign(result.name);
+  entry.library.assign(library);
+  entry.model_key = model;
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "converter/conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,31 +19,71 @@ namespace qlx::converter {
 
 namespace {
 
-// The rotation and mirror digits of a code, by its last two digits (-99..99: a
-// negative code's are negative too, as its division gives them).
+// What the last two digits of a code (-99..99: a negative code's are negative too, as
+// its division gives them) say: the rotation and mirror digits, and the orientation
+// code of an entry they give, for a part and for a wire piece. `placed` is false for a
+// rotation digit outside 0..3, which leaves the record out.
 struct CodeDigits {
   std::int8_t rotation;
   std::int8_t mirror;
+  bool placed;
+  std::int8_t orientation;       // of a part
+  std::int8_t wire_orientation;  // of a wire piece, which is never mirrored
 };
+
+constexpr Orientation orientation_of(int r, int m) {
+  if (m == 1) {
+    constexpr int kSwap[4] = {1, 0, 3, 2};
+    r = kSwap[r];
+  } else if (m == 2) {
+    m = 1;
+  }
+  if (r == 0) {
+    r = 3;
+  } else if (r == 3) {
+    r = 0;
+  }
+  return {r, m == 1};
+}
+
+// A mirrored wire piece is the same wire unmirrored, its quarter turns 1 and 3 swapped.
+constexpr int wire_orientation_of(Orientation o) {
+  if (o.mirrored) {
+    o.mirrored = false;
+    if (o.rotation == 1) {
+      o.rotation = 3;
+    } else if (o.rotation == 3) {
+      o.rotation = 1;
+    }
+  }
+  return o.code();
+}
+
 constexpr std::array<CodeDigits, 199> kCodeDigits = [] {
   std::array<CodeDigits, 199> digits{};
   for (int rest = -99; rest <= 99; ++rest) {
-    digits[static_cast<std::size_t>(rest + 99)] = {static_cast<std::int8_t>(rest / 10), static_cast<std::int8_t>(rest % 10)};
+    CodeDigits& d = digits[static_cast<std::size_t>(rest + 99)];
+    d.rotation = static_cast<std::int8_t>(rest / 10);
+    d.mirror = static_cast<std::int8_t>(rest % 10);
+    d.placed = d.rotation >= 0 && d.rotation <= 3;
+    if (d.placed) {
+      const Orientation o = orientation_of(d.rotation, d.mirror);
+      d.orientation = static_cast<std::int8_t>(o.code());
+      d.wire_orientation = static_cast<std::int8_t>(wire_orientation_of(o));
+    }
   }
   return digits;
 }();
 
 struct CodeParts {
   int element_class;
-  int rotation;
-  int mirror;
+  const CodeDigits& digits;
 };
 // A code is the element class times 100 plus the rotation digit times 10 plus the
 // mirror digit.
 CodeParts code_parts(std::int16_t code) {
   const int element_class = code / 100;
-  const CodeDigits digits = kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)];
-  return {element_class, digits.rotation, digits.mirror};
+  return {element_class, kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)]};
 }
 
 // A node field holds two old node numbers: the first times 150 plus the second.
@@ -153,8 +194,8 @@ DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_
   DecodedRecord d;
   const CodeParts parts = code_parts(code);
   d.element_class = parts.element_class;
-  d.rotation = parts.rotation;
-  d.mirror = parts.mirror;
+  d.rotation = parts.digits.rotation;
+  d.mirror = parts.digits.mirror;
   std::tie(d.a1, d.a2) = node_pair(nodes_a);
   std::tie(d.b1, d.b2) = node_pair(nodes_b);
   d.row = position_row(position);
@@ -174,20 +215,7 @@ Point tie_cell_point(int cell) {
   return cell_point(row, cell - 26 * row);
 }
 
-Orientation convert_orientation(int r, int m) {
-  if (m == 1) {
-    static constexpr int kSwap[4] = {1, 0, 3, 2};
-    r = kSwap[r];
-  } else if (m == 2) {
-    m = 1;
-  }
-  if (r == 0) {
-    r = 3;
-  } else if (r == 3) {
-    r = 0;
-  }
-  return {r, m == 1};
-}
+Orientation convert_orientation(int r, int m) { return orientation_of(r, m); }
 
 std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind) {
   std::array<int, 8> map = kinds.spice_pins(kind);
@@ -280,24 +308,29 @@ namespace {
   return ConvertStatus::kOk;
 }
 
-}  // namespace
 
-ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
-  const KindTable& kinds = run.kind_table();
-  const auto [e, rotation, mirror] = code_parts(record.code);
+// One record onto the end of the component list. Wire pieces (half of the records)
+// and plain parts take the path written out here; the few records that bring more
+// than their own entry call out of it.
+[[gnu::always_inline]] inline ConvertStatus convert_one(RunContext& run, const KindTable& kinds,
+                                                        Circuit& circuit, const OldRecord& record) {
+  const auto [e, digits] = code_parts(record.code);
 
   // A record the converter cannot place is left out with a warning.
-  std::optional<int> kind;
+  int kind = 0;
   if (e == formats::kClassWirePiece) {
     kind = run.short6;
   } else if (e == formats::kClassTiePair) {
     kind = run.tie;
-  } else if (e == kOldLabelClass) {
-    kind = 0;
-  } else {
-    kind = kinds.find_kind_by_class(e);
+  } else if (e != kOldLabelClass) {
+    const std::optional<int> found = kinds.find_kind_by_class(e);
+    if (!found) {
+      warn_unknown_code(run, circuit, record.code);
+      return ConvertStatus::kOk;
+    }
+    kind = *found;
   }
-  if (!kind || rotation < 0 || rotation > 3) {
+  if (!digits.placed) {
     warn_unknown_code(run, circuit, record.code);
     return ConvertStatus::kOk;
   }
@@ -316,27 +349,18 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord&
   entry.position = record.position;
   entry.x = at.x;
   entry.y = at.y;
-  entry.kind = *kind;
-  Orientation o = convert_orientation(rotation, mirror);
+  entry.kind = kind;
   if (e == formats::kClassWirePiece) {
-    // A wire piece (half of the records) carries no old nodes, and its text is dropped.
-    if (o.mirrored) {
-      o.mirrored = false;
-      if (o.rotation == 1) {
-        o.rotation = 3;
-      } else if (o.rotation == 3) {
-        o.rotation = 1;
-      }
-    }
-    entry.orientation = o.code();
+    // A wire piece carries no old nodes, and its text is dropped.
+    entry.orientation = digits.wire_orientation;
     return ConvertStatus::kOk;
   }
+  entry.orientation = digits.orientation;
   DecodedRecord d;
   d.element_class = e;
   std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
   std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
-  place_old_nodes(entry, kinds[entry.kind].pin_map, d);
-  entry.orientation = o.code();
+  place_old_nodes(entry, kinds[kind].pin_map, d);
 
   if (e == formats::kClassTiePair) return add_tie_pair(run, circuit);
   entry.text.assign(record.text);
@@ -344,6 +368,30 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord&
     return add_short_wires(run, circuit, e);
   }
   return ConvertStatus::kOk;
+}
+
+}  // namespace
+
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
+  return convert_one(run, run.kind_table(), circuit, record);
+}
+
+RecordsRead read_and_convert_records(RunContext& run, Circuit& circuit, OldFieldReader& reader, int count) {
+  const KindTable& kinds = run.kind_table();
+  circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
+  // Each record is read into this one place and converted at once: its text stays a
+  // view into the file's text until the conversion knows whether the entry keeps it.
+  OldRecord record;
+  for (int i = 0; i < count; ++i) {
+    if (circuit.components.size() + 1 > kMaxComponents) return {RecordsStatus::kTooMany, i};
+    if (reader.read_record(record) != FieldStatus::kOk) return {RecordsStatus::kMalformed, i};
+    switch (convert_one(run, kinds, circuit, record)) {
+      case ConvertStatus::kTooMany: return {RecordsStatus::kTooMany, i};
+      case ConvertStatus::kTooManyTiePairs: return {RecordsStatus::kTooManyTiePairs, i};
+      case ConvertStatus::kOk: break;
+    }
+  }
+  return {RecordsStatus::kOk, count};
 }
 
 double battery_value(std::string_view value_text) {

@@ -179,14 +179,6 @@ void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedR
   }
 }
 
-// The labels A..D are the pins 1..4 of the new drawing.
-std::string label_text(std::string_view text) {
-  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
-    return std::string("PIN") + static_cast<char>('1' + (text[0] - 'A'));
-  }
-  return std::string(text);
-}
-
 }  // namespace
 
 DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
@@ -250,7 +242,16 @@ namespace {
 }
 
 [[gnu::noinline]] void add_label(Circuit& circuit, Point at, std::string_view text) {
-  circuit.labels.push_back({at.x, at.y, label_text(text), -1});
+  NodeLabel& label = circuit.labels.emplace_back();
+  label.x = at.x;
+  label.y = at.y;
+  // The labels A..D are the pins 1..4 of the new drawing.
+  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
+    const char pin[] = {'P', 'I', 'N', static_cast<char>('1' + (text[0] - 'A'))};
+    label.text.assign(pin, sizeof pin);
+  } else {
+    label.text.assign(text);
+  }
 }
 
 // The last entry is a tie pair's first end: both ends get the pair's name.

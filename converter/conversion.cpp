@@ -103,9 +103,21 @@ int position_row(std::int16_t position) {
   return static_cast<int>(static_cast<unsigned>(position + 32800) / 100u) - 328;
 }
 
-bool add_entry(Circuit& circuit, Component entry) {
+// Batteries and MOS transistors are looked at again when the circuit is finished.
+constexpr bool finished_later(int element_class) {
+  return element_class == formats::kClassBattery || element_class == formats::kClassPmos ||
+         element_class == formats::kClassNmos;
+}
+
+void note_last_entry(Circuit& circuit, bool finish_later) {
+  if (finish_later) circuit.finish_entries.push_back(static_cast<std::uint16_t>(circuit.components.size() - 1));
+}
+
+bool add_entry(const KindTable& kinds, Circuit& circuit, Component entry) {
   if (circuit.components.size() >= kMaxComponents) return false;
+  const int kind = entry.kind;
   circuit.components.push_back(std::move(entry));
+  note_last_entry(circuit, finished_later(kinds[kind].element_class));
   return true;
 }
 
@@ -273,7 +285,7 @@ namespace {
   other.x = second.x;
   other.y = second.y;
   ++circuit.tie_counter;
-  if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
+  if (!add_entry(run.kind_table(), circuit, std::move(other))) return ConvertStatus::kTooMany;
   return ConvertStatus::kOk;
 }
 
@@ -288,21 +300,21 @@ namespace {
     entry.y += mv.dy;
     int orientation = entry.orientation;
     Point new_at{entry.x, entry.y};
-    if (!add_entry(circuit, short_wire(run.short3, new_at, mv.first_orientation))) {
+    if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, new_at, mv.first_orientation))) {
       return ConvertStatus::kTooMany;
     }
-    if (!add_entry(circuit, short_wire(run.short3, old_at, orientation))) {
+    if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, old_at, orientation))) {
       return ConvertStatus::kTooMany;
     }
     return ConvertStatus::kOk;
   }
   const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
   Point at0{entry.x, entry.y};
-  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
+  if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
                                      w.first.first_orientation))) {
     return ConvertStatus::kTooMany;
   }
-  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
+  if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
                                      w.second.first_orientation))) {
     return ConvertStatus::kTooMany;
   }
@@ -313,8 +325,10 @@ namespace {
 // One record onto the end of the component list. Wire pieces (half of the records)
 // and plain parts take the path written out here; the few records that bring more
 // than their own entry call out of it.
+// `wire_finished_later` is finished_later() of the wire piece kind's class.
 [[gnu::always_inline]] inline ConvertStatus convert_one(RunContext& run, const KindTable& kinds,
-                                                        Circuit& circuit, const OldRecord& record) {
+                                                        bool wire_finished_later, Circuit& circuit,
+                                                        const OldRecord& record) {
   const auto [e, digits] = code_parts(record.code);
 
   // A record the converter cannot place is left out with a warning.
@@ -354,6 +368,7 @@ namespace {
   if (e == formats::kClassWirePiece) {
     // A wire piece carries no old nodes, and its text is dropped.
     entry.orientation = digits.wire_orientation;
+    note_last_entry(circuit, wire_finished_later);
     return ConvertStatus::kOk;
   }
   entry.orientation = digits.orientation;
@@ -363,7 +378,12 @@ namespace {
   std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
   place_old_nodes(entry, kinds[kind].pin_map, d);
 
-  if (e == formats::kClassTiePair) return add_tie_pair(run, circuit);
+  if (e == formats::kClassTiePair) {
+    note_last_entry(circuit, finished_later(kinds[kind].element_class));
+    return add_tie_pair(run, circuit);
+  }
+  // A kind found by its class is of that class.
+  note_last_entry(circuit, finished_later(e));
   entry.text.assign(record.text);
   if ((e >= formats::kClassNpn && e <= formats::kClassNmos) || e == formats::kClassOpAmp) {
     return add_short_wires(run, circuit, e);
@@ -374,7 +394,8 @@ namespace {
 }  // namespace
 
 ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
-  return convert_one(run, run.kind_table(), circuit, record);
+  const KindTable& kinds = run.kind_table();
+  return convert_one(run, kinds, finished_later(kinds[run.short6].element_class), circuit, record);
 }
 
 RecordsRead read_and_convert_records(RunContext& run, Circuit& circuit, OldFieldReader& reader, int count) {
@@ -383,10 +404,11 @@ RecordsRead read_and_convert_records(RunContext& run, Circuit& circuit, OldField
   // Each record is read into this one place and converted at once: its text stays a
   // view into the file's text until the conversion knows whether the entry keeps it.
   OldRecord record;
+  const bool wire_finished_later = finished_later(kinds[run.short6].element_class);
   for (int i = 0; i < count; ++i) {
     if (circuit.components.size() + 1 > kMaxComponents) return {RecordsStatus::kTooMany, i};
     if (reader.read_record(record) != FieldStatus::kOk) return {RecordsStatus::kMalformed, i};
-    switch (convert_one(run, kinds, circuit, record)) {
+    switch (convert_one(run, kinds, wire_finished_later, circuit, record)) {
       case ConvertStatus::kTooMany: return {RecordsStatus::kTooMany, i};
       case ConvertStatus::kTooManyTiePairs: return {RecordsStatus::kTooManyTiePairs, i};
       case ConvertStatus::kOk: break;
@@ -418,12 +440,13 @@ double battery_value(std::string_view value_text) {
 
 FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
   const KindTable& kinds = run.kind_table();
-  const std::size_t n = circuit.components.size();
+  // The batteries and MOS transistors of the list as the records made it, in its order;
+  // the ties added here are not looked at.
+  const std::size_t n = circuit.finish_entries.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Component& entry = circuit.components[i];
+    const Component& entry = circuit.components[circuit.finish_entries[i]];
     const int kind = entry.kind;
     int cls = kinds[kind].element_class;
-    if (cls != formats::kClassBattery && cls != formats::kClassPmos && cls != formats::kClassNmos) continue;
     // The entry's place is taken by value: the bulk tie added below may move the list,
     // and `entry` is not used after that.
     const Point at{entry.x, entry.y};
@@ -456,7 +479,7 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
       tie.x = bulk.x;
       tie.y = bulk.y;
       tie.text = cls == formats::kClassPmos ? "%PB" : "%NB";
-      if (!add_entry(circuit, std::move(tie))) return FinishStatus::kTooMany;
+      if (!add_entry(run.kind_table(), circuit, std::move(tie))) return FinishStatus::kTooMany;
       circuit.mos_present = true;
     }
   }
@@ -471,12 +494,12 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
       pb.text = "%PB";
       Component nb = pb;
       nb.text = "%NB";
-      if (!add_entry(circuit, std::move(pb))) return FinishStatus::kTooMany;
+      if (!add_entry(run.kind_table(), circuit, std::move(pb))) return FinishStatus::kTooMany;
       // A battery value beyond the start extremes can leave the lowest unset.
       if (circuit.negative_tie) {
         nb.x = circuit.negative_tie->x;
         nb.y = circuit.negative_tie->y;
-        if (!add_entry(circuit, std::move(nb))) return FinishStatus::kTooMany;
+        if (!add_entry(run.kind_table(), circuit, std::move(nb))) return FinishStatus::kTooMany;
       }
     }
   }

@@ -71,6 +71,9 @@ inline constexpr int kMaxOldNode = 150;
 struct Circuit {
   std::string input_name;  // as built, for messages
   std::vector<Component> components;
+  // The entries of batteries and MOS transistors, in list order, as the conversion
+  // added them: what finishing the circuit looks at again.
+  std::vector<std::uint16_t> finish_entries;
   std::vector<NodeLabel> labels;
   OldSettings settings;
   int tie_counter = 0;

@@ -1,5 +1,6 @@
 #include "converter/conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,31 +19,71 @@ namespace qlx::converter {
 
 namespace {
 
-// The rotation and mirror digits of a code, by its last two digits (-99..99: a
-// negative code's are negative too, as its division gives them).
+// What the last two digits of a code (-99..99: a negative code's are negative too, as
+// its division gives them) say: the rotation and mirror digits, and the orientation
+// code of an entry they give, for a part and for a wire piece. `placed` is false for a
+// rotation digit outside 0..3, which leaves the record out.
 struct CodeDigits {
   std::int8_t rotation;
   std::int8_t mirror;
+  bool placed;
+  std::int8_t orientation;       // of a part
+  std::int8_t wire_orientation;  // of a wire piece, which is never mirrored
 };
+
+constexpr Orientation orientation_of(int r, int m) {
+  if (m == 1) {
+    constexpr int kSwap[4] = {1, 0, 3, 2};
+    r = kSwap[r];
+  } else if (m == 2) {
+    m = 1;
+  }
+  if (r == 0) {
+    r = 3;
+  } else if (r == 3) {
+    r = 0;
+  }
+  return {r, m == 1};
+}
+
+// A mirrored wire piece is the same wire unmirrored, its quarter turns 1 and 3 swapped.
+constexpr int wire_orientation_of(Orientation o) {
+  if (o.mirrored) {
+    o.mirrored = false;
+    if (o.rotation == 1) {
+      o.rotation = 3;
+    } else if (o.rotation == 3) {
+      o.rotation = 1;
+    }
+  }
+  return o.code();
+}
+
 constexpr std::array<CodeDigits, 199> kCodeDigits = [] {
   std::array<CodeDigits, 199> digits{};
   for (int rest = -99; rest <= 99; ++rest) {
-    digits[static_cast<std::size_t>(rest + 99)] = {static_cast<std::int8_t>(rest / 10), static_cast<std::int8_t>(rest % 10)};
+    CodeDigits& d = digits[static_cast<std::size_t>(rest + 99)];
+    d.rotation = static_cast<std::int8_t>(rest / 10);
+    d.mirror = static_cast<std::int8_t>(rest % 10);
+    d.placed = d.rotation >= 0 && d.rotation <= 3;
+    if (d.placed) {
+      const Orientation o = orientation_of(d.rotation, d.mirror);
+      d.orientation = static_cast<std::int8_t>(o.code());
+      d.wire_orientation = static_cast<std::int8_t>(wire_orientation_of(o));
+    }
   }
   return digits;
 }();
 
 struct CodeParts {
   int element_class;
-  int rotation;
-  int mirror;
+  const CodeDigits& digits;
 };
 // A code is the element class times 100 plus the rotation digit times 10 plus the
 // mirror digit.
 CodeParts code_parts(std::int16_t code) {
   const int element_class = code / 100;
-  const CodeDigits digits = kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)];
-  return {element_class, digits.rotation, digits.mirror};
+  return {element_class, kCodeDigits[static_cast<std::size_t>(code - 100 * element_class + 99)]};
 }
 
 // A node field holds two old node numbers: the first times 150 plus the second.
@@ -62,9 +103,21 @@ int position_row(std::int16_t position) {
   return static_cast<int>(static_cast<unsigned>(position + 32800) / 100u) - 328;
 }
 
-bool add_entry(Circuit& circuit, Component entry) {
+// Batteries and MOS transistors are looked at again when the circuit is finished.
+constexpr bool finished_later(int element_class) {
+  return element_class == formats::kClassBattery || element_class == formats::kClassPmos ||
+         element_class == formats::kClassNmos;
+}
+
+void note_last_entry(Circuit& circuit, bool finish_later) {
+  if (finish_later) circuit.finish_entries.push_back(static_cast<std::uint16_t>(circuit.components.size() - 1));
+}
+
+bool add_entry(const KindTable& kinds, Circuit& circuit, Component entry) {
   if (circuit.components.size() >= kMaxComponents) return false;
+  const int kind = entry.kind;
   circuit.components.push_back(std::move(entry));
+  note_last_entry(circuit, finished_later(kinds[kind].element_class));
   return true;
 }
 
@@ -138,14 +191,6 @@ void place_old_nodes(Component& c, const std::array<int, 8>& map, const DecodedR
   }
 }
 
-// The labels A..D are the pins 1..4 of the new drawing.
-std::string label_text(std::string_view text) {
-  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
-    return std::string("PIN") + static_cast<char>('1' + (text[0] - 'A'));
-  }
-  return std::string(text);
-}
-
 }  // namespace
 
 DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_t nodes_b,
@@ -153,8 +198,8 @@ DecodedRecord decode_record(std::int16_t code, std::int16_t nodes_a, std::int16_
   DecodedRecord d;
   const CodeParts parts = code_parts(code);
   d.element_class = parts.element_class;
-  d.rotation = parts.rotation;
-  d.mirror = parts.mirror;
+  d.rotation = parts.digits.rotation;
+  d.mirror = parts.digits.mirror;
   std::tie(d.a1, d.a2) = node_pair(nodes_a);
   std::tie(d.b1, d.b2) = node_pair(nodes_b);
   d.row = position_row(position);
@@ -174,20 +219,7 @@ Point tie_cell_point(int cell) {
   return cell_point(row, cell - 26 * row);
 }
 
-Orientation convert_orientation(int r, int m) {
-  if (m == 1) {
-    static constexpr int kSwap[4] = {1, 0, 3, 2};
-    r = kSwap[r];
-  } else if (m == 2) {
-    m = 1;
-  }
-  if (r == 0) {
-    r = 3;
-  } else if (r == 3) {
-    r = 0;
-  }
-  return {r, m == 1};
-}
+Orientation convert_orientation(int r, int m) { return orientation_of(r, m); }
 
 std::array<int, 8> pin_map(const ComponentDefinitions& kinds, int kind) {
   std::array<int, 8> map = kinds.spice_pins(kind);
@@ -222,7 +254,16 @@ namespace {
 }
 
 [[gnu::noinline]] void add_label(Circuit& circuit, Point at, std::string_view text) {
-  circuit.labels.push_back({at.x, at.y, label_text(text), -1});
+  NodeLabel& label = circuit.labels.emplace_back();
+  label.x = at.x;
+  label.y = at.y;
+  // The labels A..D are the pins 1..4 of the new drawing.
+  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D') {
+    const char pin[] = {'P', 'I', 'N', static_cast<char>('1' + (text[0] - 'A'))};
+    label.text.assign(pin, sizeof pin);
+  } else {
+    label.text.assign(text);
+  }
 }
 
 // The last entry is a tie pair's first end: both ends get the pair's name.
@@ -244,7 +285,7 @@ namespace {
   other.x = second.x;
   other.y = second.y;
   ++circuit.tie_counter;
-  if (!add_entry(circuit, std::move(other))) return ConvertStatus::kTooMany;
+  if (!add_entry(run.kind_table(), circuit, std::move(other))) return ConvertStatus::kTooMany;
   return ConvertStatus::kOk;
 }
 
@@ -259,45 +300,52 @@ namespace {
     entry.y += mv.dy;
     int orientation = entry.orientation;
     Point new_at{entry.x, entry.y};
-    if (!add_entry(circuit, short_wire(run.short3, new_at, mv.first_orientation))) {
+    if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, new_at, mv.first_orientation))) {
       return ConvertStatus::kTooMany;
     }
-    if (!add_entry(circuit, short_wire(run.short3, old_at, orientation))) {
+    if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, old_at, orientation))) {
       return ConvertStatus::kTooMany;
     }
     return ConvertStatus::kOk;
   }
   const OpAmpWires& w = kOpAmpWires[static_cast<std::size_t>(entry.orientation)];
   Point at0{entry.x, entry.y};
-  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
+  if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, {at0.x + w.first.dx, at0.y + w.first.dy},
                                      w.first.first_orientation))) {
     return ConvertStatus::kTooMany;
   }
-  if (!add_entry(circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
+  if (!add_entry(run.kind_table(), circuit, short_wire(run.short3, {at0.x + w.second.dx, at0.y + w.second.dy},
                                      w.second.first_orientation))) {
     return ConvertStatus::kTooMany;
   }
   return ConvertStatus::kOk;
 }
 
-}  // namespace
 
-ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
-  const KindTable& kinds = run.kind_table();
-  const auto [e, rotation, mirror] = code_parts(record.code);
+// One record onto the end of the component list. Wire pieces (half of the records)
+// and plain parts take the path written out here; the few records that bring more
+// than their own entry call out of it.
+// `wire_finished_later` is finished_later() of the wire piece kind's class.
+[[gnu::always_inline]] inline ConvertStatus convert_one(RunContext& run, const KindTable& kinds,
+                                                        bool wire_finished_later, Circuit& circuit,
+                                                        const OldRecord& record) {
+  const auto [e, digits] = code_parts(record.code);
 
   // A record the converter cannot place is left out with a warning.
-  std::optional<int> kind;
+  int kind = 0;
   if (e == formats::kClassWirePiece) {
     kind = run.short6;
   } else if (e == formats::kClassTiePair) {
     kind = run.tie;
-  } else if (e == kOldLabelClass) {
-    kind = 0;
-  } else {
-    kind = kinds.find_kind_by_class(e);
+  } else if (e != kOldLabelClass) {
+    const std::optional<int> found = kinds.find_kind_by_class(e);
+    if (!found) {
+      warn_unknown_code(run, circuit, record.code);
+      return ConvertStatus::kOk;
+    }
+    kind = *found;
   }
-  if (!kind || rotation < 0 || rotation > 3) {
+  if (!digits.placed) {
     warn_unknown_code(run, circuit, record.code);
     return ConvertStatus::kOk;
   }
@@ -316,34 +364,57 @@ ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord&
   entry.position = record.position;
   entry.x = at.x;
   entry.y = at.y;
-  entry.kind = *kind;
-  Orientation o = convert_orientation(rotation, mirror);
+  entry.kind = kind;
   if (e == formats::kClassWirePiece) {
-    // A wire piece (half of the records) carries no old nodes, and its text is dropped.
-    if (o.mirrored) {
-      o.mirrored = false;
-      if (o.rotation == 1) {
-        o.rotation = 3;
-      } else if (o.rotation == 3) {
-        o.rotation = 1;
-      }
-    }
-    entry.orientation = o.code();
+    // A wire piece carries no old nodes, and its text is dropped.
+    entry.orientation = digits.wire_orientation;
+    note_last_entry(circuit, wire_finished_later);
     return ConvertStatus::kOk;
   }
+  entry.orientation = digits.orientation;
   DecodedRecord d;
   d.element_class = e;
   std::tie(d.a1, d.a2) = node_pair(record.nodes_a);
   std::tie(d.b1, d.b2) = node_pair(record.nodes_b);
-  place_old_nodes(entry, kinds[entry.kind].pin_map, d);
-  entry.orientation = o.code();
+  place_old_nodes(entry, kinds[kind].pin_map, d);
 
-  if (e == formats::kClassTiePair) return add_tie_pair(run, circuit);
+  if (e == formats::kClassTiePair) {
+    note_last_entry(circuit, finished_later(kinds[kind].element_class));
+    return add_tie_pair(run, circuit);
+  }
+  // A kind found by its class is of that class.
+  note_last_entry(circuit, finished_later(e));
   entry.text.assign(record.text);
   if ((e >= formats::kClassNpn && e <= formats::kClassNmos) || e == formats::kClassOpAmp) {
     return add_short_wires(run, circuit, e);
   }
   return ConvertStatus::kOk;
+}
+
+}  // namespace
+
+ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record) {
+  const KindTable& kinds = run.kind_table();
+  return convert_one(run, kinds, finished_later(kinds[run.short6].element_class), circuit, record);
+}
+
+RecordsRead read_and_convert_records(RunContext& run, Circuit& circuit, OldFieldReader& reader, int count) {
+  const KindTable& kinds = run.kind_table();
+  circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
+  // Each record is read into this one place and converted at once: its text stays a
+  // view into the file's text until the conversion knows whether the entry keeps it.
+  OldRecord record;
+  const bool wire_finished_later = finished_later(kinds[run.short6].element_class);
+  for (int i = 0; i < count; ++i) {
+    if (circuit.components.size() + 1 > kMaxComponents) return {RecordsStatus::kTooMany, i};
+    if (reader.read_record(record) != FieldStatus::kOk) return {RecordsStatus::kMalformed, i};
+    switch (convert_one(run, kinds, wire_finished_later, circuit, record)) {
+      case ConvertStatus::kTooMany: return {RecordsStatus::kTooMany, i};
+      case ConvertStatus::kTooManyTiePairs: return {RecordsStatus::kTooManyTiePairs, i};
+      case ConvertStatus::kOk: break;
+    }
+  }
+  return {RecordsStatus::kOk, count};
 }
 
 double battery_value(std::string_view value_text) {
@@ -369,12 +440,13 @@ double battery_value(std::string_view value_text) {
 
 FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
   const KindTable& kinds = run.kind_table();
-  const std::size_t n = circuit.components.size();
+  // The batteries and MOS transistors of the list as the records made it, in its order;
+  // the ties added here are not looked at.
+  const std::size_t n = circuit.finish_entries.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Component& entry = circuit.components[i];
+    const Component& entry = circuit.components[circuit.finish_entries[i]];
     const int kind = entry.kind;
     int cls = kinds[kind].element_class;
-    if (cls != formats::kClassBattery && cls != formats::kClassPmos && cls != formats::kClassNmos) continue;
     // The entry's place is taken by value: the bulk tie added below may move the list,
     // and `entry` is not used after that.
     const Point at{entry.x, entry.y};
@@ -407,7 +479,7 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
       tie.x = bulk.x;
       tie.y = bulk.y;
       tie.text = cls == formats::kClassPmos ? "%PB" : "%NB";
-      if (!add_entry(circuit, std::move(tie))) return FinishStatus::kTooMany;
+      if (!add_entry(run.kind_table(), circuit, std::move(tie))) return FinishStatus::kTooMany;
       circuit.mos_present = true;
     }
   }
@@ -422,12 +494,12 @@ FinishStatus finish_circuit(RunContext& run, Circuit& circuit) {
       pb.text = "%PB";
       Component nb = pb;
       nb.text = "%NB";
-      if (!add_entry(circuit, std::move(pb))) return FinishStatus::kTooMany;
+      if (!add_entry(run.kind_table(), circuit, std::move(pb))) return FinishStatus::kTooMany;
       // A battery value beyond the start extremes can leave the lowest unset.
       if (circuit.negative_tie) {
         nb.x = circuit.negative_tie->x;
         nb.y = circuit.negative_tie->y;
-        if (!add_entry(circuit, std::move(nb))) return FinishStatus::kTooMany;
+        if (!add_entry(run.kind_table(), circuit, std::move(nb))) return FinishStatus::kTooMany;
       }
     }
   }

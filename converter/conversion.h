@@ -38,7 +38,7 @@ Point tie_cell_point(int cell);
 struct Orientation {
   int rotation = 0;
   bool mirrored = false;
-  int code() const { return rotation + (mirrored ? 4 : 0); }
+  constexpr int code() const { return rotation + (mirrored ? 4 : 0); }
 };
 
 // The old rotation digit (0..3) and mirror digit as the new drawing's orientation.
@@ -66,6 +66,19 @@ enum class ConvertStatus {
 // brings (short wires, the second end of a tie pair), a node label in place of an
 // entry, or nothing but a warning for an unknown code.
 ConvertStatus convert_record(RunContext& run, Circuit& circuit, const OldRecord& record);
+
+enum class RecordsStatus { kOk, kMalformed, kTooMany, kTooManyTiePairs };
+
+struct RecordsRead {
+  RecordsStatus status = RecordsStatus::kOk;
+  int record = 0;  // 0-based: the record the reading stopped at
+};
+
+// Reads the circuit's `count` component records and converts each as it is read, as
+// convert_record does. It stops at a record the reader fails on (its message is the
+// reader's error), at one that would take the list past 500 entries, and at a tie pair
+// past the last letter.
+RecordsRead read_and_convert_records(RunContext& run, Circuit& circuit, OldFieldReader& reader, int count);
 
 enum class FinishStatus { kOk, kTooMany, kRunEnds };
 

@@ -34,20 +34,14 @@ ReadResult read_old_circuit(RunContext& run, Circuit& circuit, std::string text)
     return {ReadOutcome::kMalformed, fmt::format("negative component count {} at line 1", count)};
   }
 
-  circuit.components.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxComponents));
-  // Each record is read into this one place and converted: its text stays a view into
-  // the file's text until the conversion knows whether the entry keeps it.
-  OldRecord record;
-  for (int i = 0; i < count; ++i) {
-    if (circuit.components.size() + 1 > kMaxComponents) return {ReadOutcome::kTooMany, {}};
-    if (reader.read_record(record) != FieldStatus::kOk) return malformed(reader);
-    switch (convert_record(run, circuit, record)) {
-      case ConvertStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
-      case ConvertStatus::kTooManyTiePairs:
-        return {ReadOutcome::kMalformed,
-                fmt::format("more than {} tie pairs (record {})", kMaxTiePairs, i + 1)};
-      case ConvertStatus::kOk: break;
-    }
+  const RecordsRead records = read_and_convert_records(run, circuit, reader, count);
+  switch (records.status) {
+    case RecordsStatus::kMalformed: return malformed(reader);
+    case RecordsStatus::kTooMany: return {ReadOutcome::kTooMany, {}};
+    case RecordsStatus::kTooManyTiePairs:
+      return {ReadOutcome::kMalformed,
+              fmt::format("more than {} tie pairs (record {})", kMaxTiePairs, records.record + 1)};
+    case RecordsStatus::kOk: break;
   }
 
   OldSettings& s = circuit.settings;

@@ -153,7 +153,7 @@ TEST(OldFields, PlainNumbersReadAsByTheFullRule) {
                         "1A", "12:", "1/", "1?", "1\xFA", "\xFA" "1", "1\xB9", "+12", "1 ", "1\t", "3276\x80", "12345678", "123456789"}) {
     fields.push_back(f);
   }
-  const char* separators[] = {",", "\n", " ,", "", "X", "\x1a"};
+  const char* separators[] = {",", "\n", "\r\n", "\r", " ,", "", "X", "\x1a"};
   // A field near the text's end and one with more text after it.
   const char* tails[] = {"7\n", "7,1234567,89\n"};
   for (const std::string& f : fields) {

@@ -60,10 +60,9 @@ struct FieldScanner {
   }
   void pass(const char* separator) { p = separator == end ? end : separator + 1; }
   short number() {
-    if (p == end) return 0;
     // Fields of one to three digits and their separator, most fields of a circuit
     // file, are converted without a loop.
-    if (end - p >= 4) {
+    if (end - p >= 4) [[likely]] {
       const unsigned d0 = digit_of(p[0]);
       if (d0 <= 9) {
         if (is_separator(p[1])) {
@@ -84,6 +83,7 @@ struct FieldScanner {
         }
       }
     }
+    if (p == end) return 0;
     // The other fields of digits and then a comma or a line end are converted here with
     // parse_number's arithmetic; any other goes through parse_number's own scan.
     unsigned digits = 0;
@@ -178,10 +178,11 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     }
     c.last_pin = scan.number();
     c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
-    for (int k = 0; k <= c.last_pin; ++k) {
-      const short node = scan.number();
-      if (static_cast<std::size_t>(k) < pins) *node_out++ = node;
-    }
+    // The nodes of the first pins are kept, the others passed.
+    const int nodes_read = c.last_pin + 1;
+    const int nodes_kept = std::min(nodes_read, static_cast<int>(pins));
+    for (int k = 0; k < nodes_kept; ++k) *node_out++ = scan.number();
+    for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
     c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
     c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
     out = scan.copy<false>(out);

@@ -102,8 +102,9 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
     Component& component = model.components[static_cast<std::size_t>(stored)];
     component.kind = static_cast<std::int16_t>(kind);
     const std::span<const std::int16_t> nodes = file.nodes(record);
-    for (std::size_t k = 0; k < component.pin_nodes.size(); ++k)
-      component.pin_nodes[k] = k < nodes.size() ? nodes[k] : std::int16_t{0};
+    const std::size_t given = std::min(nodes.size(), component.pin_nodes.size());
+    component.pin_nodes.fill(0);
+    std::copy_n(nodes.begin(), given, component.pin_nodes.begin());
     component.attribute_text.assign(file.text(record));
     component.element_name.clear();
   }

@@ -37,7 +37,8 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
 }
 
 // The fields of a run of records read where they stand, by TextReader's rules: a field
-// ends at a comma or a line end, a line at a line end, and the separator is passed;
+// ends at a comma or a line end (a CR, a LF or a CR LF), a line at a line end, and the
+// separator is passed;
 // at the end of the text every field is empty and every number 0. The place is kept
 // in plain pointers, so a record's stores never make the compiler load it again, and
 // the characters of a kind name or text are sought and copied eight at a time.
@@ -52,33 +53,52 @@ struct FieldScanner {
 
   // A digit's value, or a number above 9 for any other character.
   static unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
-  static bool is_separator(char c) { return c == ',' || c == '\n'; }
+  static bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+  static bool is_separator(char c) { return c == ',' || is_line_end(c); }
 
   const char* field_end(const char* q) const {
-    while (q != end && *q != ',' && *q != '\n') ++q;
+    while (q != end && !is_separator(*q)) ++q;
     return q;
   }
-  void pass(const char* separator) { p = separator == end ? end : separator + 1; }
+  void pass(const char* separator) {
+    if (separator == end) {
+      p = end;
+      return;
+    }
+    p = separator + 1;
+    if (*separator == '\r' && p != end && *p == '\n') ++p;
+  }
+  // n as the number read, with the separator at `separator` passed.
+  short passed(const char* separator, unsigned n) {
+    pass(separator);
+    return static_cast<short>(n);
+  }
   short number() {
     // Fields of one to three digits and their separator, most fields of a circuit
     // file, are converted without a loop.
     if (end - p >= 4) [[likely]] {
       const unsigned d0 = digit_of(p[0]);
       if (d0 <= 9) {
-        if (is_separator(p[1])) {
-          p += 2;
-          return static_cast<short>(d0);
-        }
+        // Each character is taken for a digit first, the likelier: only one that is no
+        // digit is compared with the separators. A comma, which ends most fields, is
+        // passed without a look at what follows.
         const unsigned d1 = digit_of(p[1]);
-        if (d1 <= 9) {
-          if (is_separator(p[2])) {
-            p += 3;
-            return static_cast<short>(d0 * 10 + d1);
+        if (d1 > 9) {
+          if (p[1] == ',') {
+            p += 2;
+            return static_cast<short>(d0);
           }
+          if (is_line_end(p[1])) return passed(p + 1, d0);
+        } else {
           const unsigned d2 = digit_of(p[2]);
-          if (d2 <= 9 && is_separator(p[3])) {
-            p += 4;
-            return static_cast<short>(d0 * 100 + d1 * 10 + d2);
+          if (d2 > 9) {
+            if (p[2] == ',') {
+              p += 3;
+              return static_cast<short>(d0 * 10 + d1);
+            }
+            if (is_line_end(p[2])) return passed(p + 2, d0 * 10 + d1);
+          } else if (is_separator(p[3])) {
+            return passed(p + 3, d0 * 100 + d1 * 10 + d2);
           }
         }
       }
@@ -93,10 +113,7 @@ struct FieldScanner {
       if (digit > 9) break;
       digits = digits * 10u + digit;
     }
-    if (q != p && q != end && is_separator(*q)) {
-      p = q + 1;
-      return static_cast<short>(static_cast<unsigned short>(digits));
-    }
+    if (q != p && q != end && is_separator(*q)) return passed(q, static_cast<unsigned short>(digits));
     short n = 0;
     pass(field_end(console::scan_number(p, end, n)));
     return n;
@@ -119,7 +136,7 @@ struct FieldScanner {
       std::memcpy(&chars, q, 8);
       if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
       std::memcpy(out, q, 8);
-      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n'));
+      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
       if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
       if (found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
@@ -129,7 +146,7 @@ struct FieldScanner {
       q += 8;
       out += 8;
     }
-    while (q != end && *q != '\n' && (!commas_end || *q != ',')) *out++ = *q++;
+    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) *out++ = *q++;
     pass(q);
     return out;
   }

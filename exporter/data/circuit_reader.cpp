@@ -192,7 +192,9 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
     read = load_once(
         library.circuit_files[place.main_circuit ? 1 : 0], path, [] { return formats::CircuitRead{}; },
         [part](std::string_view file, formats::CircuitRead& parsed, std::int16_t&) {
-          std::optional<std::string> text = platform::read_text_file(file);
+          // The reader takes the line ends as the file holds them: the text is not
+          // made uniform first.
+          std::optional<std::string> text = platform::read_raw_text_file(file);
           if (!text) return false;
           TextReader in(std::move(*text));
           parsed = formats::read_circuit_file(in, part, kModelLimits);

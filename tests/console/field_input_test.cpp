@@ -38,6 +38,8 @@ TEST(TextReader, SameFieldsWhateverTheLineEnds) {
   for (const char* raw : raws) {
     TextReader reader(platform::normalize_text(raw));
     EXPECT_EQ(all_fields(reader), want) << raw;
+    TextReader as_held(raw);
+    EXPECT_EQ(all_fields(as_held), want) << raw;
   }
 }
 
@@ -147,6 +149,39 @@ TEST(TextReader, ReadsAsTheFieldDefinitionsOnGeneratedTexts) {
         ASSERT_EQ(reader.chars_left(), reference.chars_left());
         if (got_result == -1) ++past_end;
       }
+    }
+  }
+}
+
+// A text read as a file holds it reads as the same text with its line ends made
+// uniform first: every text of up to five characters of CRs, LFs, a Ctrl-Z and field
+// characters, by random sequences of the reads.
+TEST(TextReader, ReadsTheLineEndsAsHeldAsWhenMadeUniform) {
+  constexpr std::string_view kAlphabet("\r\n\x1a,1 x", 7);
+  std::mt19937 random(25);
+  for (const std::string& text : testing::every_text(kAlphabet, 5)) {
+    TextReader as_held(text);
+    TextReader uniform(platform::normalize_text(text));
+    for (int past_end = 0; past_end < 2;) {
+      std::string got = "stale";
+      std::string want = "stale";
+      short got_n = 99;
+      short want_n = 99;
+      int got_result = 0;
+      int want_result = 0;
+      const unsigned op = random() % 5;
+      switch (op) {
+        case 0: got_result = as_held.read_field(got), want_result = uniform.read_field(want); break;
+        case 1: got_result = as_held.read_line(got), want_result = uniform.read_line(want); break;
+        case 2: got_result = as_held.read_number(got_n), want_result = uniform.read_number(want_n); break;
+        case 3: got = as_held.view_line(), want = uniform.view_line(); break;
+        default: got_result = as_held.skip_field(), want_result = uniform.skip_field(); break;
+      }
+      ASSERT_EQ(got_result, want_result) << "op " << op << " of \"" << text << '"';
+      ASSERT_EQ(got, want) << "op " << op << " of \"" << text << '"';
+      ASSERT_EQ(got_n, want_n) << "op " << op << " of \"" << text << '"';
+      ASSERT_EQ(as_held.at_end(), uniform.at_end()) << "op " << op << " of \"" << text << '"';
+      if (got_result == -1 || (op == 3 && as_held.at_end())) ++past_end;
     }
   }
 }

@@ -22,13 +22,6 @@ short read_number(TextReader& in) {
   return n;
 }
 
-// A position field: its number, and the field's text in `text` when one is given.
-short read_position(TextReader& in, std::string* text) {
-  if (text == nullptr) return read_number(in);
-  in.read_field(*text);
-  return console::parse_number(*text);
-}
-
 // Appends the text to the pool; returns where it starts.
 std::uint32_t pooled(std::string& pool, std::string_view text) {
   const auto at = static_cast<std::uint32_t>(pool.size());
@@ -124,6 +117,13 @@ struct FieldScanner {
     pass(q);
     return std::string_view(start, static_cast<std::size_t>(q - start));
   }
+  std::string_view line() {
+    const char* start = p;
+    const char* q = p;
+    while (q != end && !is_line_end(*q)) ++q;
+    pass(q);
+    return std::string_view(start, static_cast<std::size_t>(q - start));
+  }
   // The field (commas_end) or line copied to `out`; returns the end of the copy. Eight
   // characters are stored at a time while eight are left to read: `out` must lie no
   // further into its buffer than the reader into the text, with as much room after.
@@ -165,15 +165,16 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
   // Each record read takes at least its kind's field, every character of a kind name
-  // or text copied is one passed, and so is every node but those a record cut short
-  // by the end of the text reads as 0: the records, the kind names and texts, and the
-  // nodes are written into room made once, and only what was read is kept.
-  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), rest.size()));
+  // or text copied is one passed, and a record keeps at most `pins` nodes: the records,
+  // the kind names and texts, and the nodes are written into room made once, and only
+  // what was read is kept.
+  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
+  file.components.reserve(records);
   const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
   const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
   char* const texts_start = texts.get();
   char* out = texts_start;
-  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(rest.size() + pins);
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
   std::int16_t* const nodes_start = nodes.get();
   std::int16_t* node_out = nodes_start;
   const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
@@ -214,23 +215,35 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
                  CircuitPlacementText* placement_text) {
   read_number(in);  // the line 0 before the labels
   const short t = read_number(in);
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  std::vector<CircuitLabelRecord>& labels = read.file.labels;
+  // Every label up to the limit is kept, as far as the count goes.
+  if (t > 0 && limits.labels > 0) labels.reserve(static_cast<std::size_t>(std::min<int>(t, limits.labels)));
   for (int k = 1; k <= t; ++k) {
-    const bool kept = static_cast<int>(read.file.labels.size()) < limits.labels;
-    if (!kept && in.at_end()) break;
-    CircuitLabelRecord label;
-    std::array<std::string, 2> fields;
-    const bool fields_kept = kept && placement_text != nullptr;
-    label.x = read_position(in, fields_kept ? &fields[0] : nullptr);
-    label.y = read_position(in, fields_kept ? &fields[1] : nullptr);
-    label.node = read_number(in);
-    in.read_line(label.text);
-    if (kept) {
-      read.file.labels.push_back(std::move(label));
-      if (placement_text != nullptr) placement_text->labels.push_back(std::move(fields));
-    } else {
+    const bool kept = static_cast<int>(labels.size()) < limits.labels;
+    if (!kept && scan.p == scan.end) break;
+    if (!kept) {
+      scan.number();
+      scan.number();
+      scan.number();
+      scan.line();
       ++read.labels_left_out;
+      continue;
     }
+    CircuitLabelRecord& label = labels.emplace_back();
+    if (placement_text != nullptr) {
+      std::array<std::string, 2>& fields = placement_text->labels.emplace_back();
+      label.x = scan_position(scan, &fields[0]);
+      label.y = scan_position(scan, &fields[1]);
+    } else {
+      label.x = scan.number();
+      label.y = scan.number();
+    }
+    label.node = scan.number();
+    label.text.assign(scan.line());
   }
+  in.skip_to(scan.p);
 }
 
 int read_block(TextReader& in, int limit, std::vector<std::string>& block) {

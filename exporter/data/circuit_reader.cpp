@@ -105,7 +105,10 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
     const std::size_t given = std::min(nodes.size(), component.pin_nodes.size());
     component.pin_nodes.fill(0);
     std::copy_n(nodes.begin(), given, component.pin_nodes.begin());
-    component.attribute_text.assign(file.text(record));
+    // Cleared and appended: the text fits the storage the string kept nearly always,
+    // and the append copies it without the general replace.
+    component.attribute_text.clear();
+    component.attribute_text.append(file.text(record));
     component.element_name.clear();
   }
   model.count(place.cell) = static_cast<std::int16_t>(stored);
@@ -121,9 +124,15 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
 
 void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::string_view name, int slot) {
   NodeLabelList& list = model.labels(slot);
-  list.entries.clear();
-  for (const formats::CircuitLabelRecord& label : read.file.labels)
-    list.entries.push_back({static_cast<std::int16_t>(label.node), label.text});
+  // The entries are set in place, so their texts keep their storage from read to read.
+  list.entries.resize(read.file.labels.size());
+  for (std::size_t k = 0; k < read.file.labels.size(); ++k) {
+    const formats::CircuitLabelRecord& label = read.file.labels[k];
+    NodeLabel& entry = list.entries[k];
+    entry.node = static_cast<std::int16_t>(label.node);
+    entry.text.clear();
+    entry.text.append(label.text);
+  }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",
                                                read.labels_left_out, name, kMaxNodeLabels));

@@ -111,6 +111,24 @@ struct FieldScanner {
     pass(field_end(console::scan_number(p, end, n)));
     return n;
   }
+  // A field as the labels' are written, blanks around a number with or without a sign
+  // (" 12 ", "-1 "), converted with parse_number's arithmetic; any other is read as
+  // number() reads it.
+  short padded_number() {
+    const char* q = p;
+    while (q != end && *q == ' ') ++q;
+    bool negative = false;
+    if (q != end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    unsigned digits = 0;
+    for (; q != end; ++q) {
+      const unsigned digit = digit_of(*q);
+      if (digit > 9) break;
+      digits = digits * 10u + digit;
+    }
+    while (q != end && *q == ' ') ++q;
+    if (q != end && is_separator(*q)) return passed(q, negative ? 0u - digits : digits);
+    return number();
+  }
   std::string_view field() {
     const char* start = p;
     const char* q = field_end(p);
@@ -224,9 +242,9 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
     const bool kept = static_cast<int>(labels.size()) < limits.labels;
     if (!kept && scan.p == scan.end) break;
     if (!kept) {
-      scan.number();
-      scan.number();
-      scan.number();
+      scan.padded_number();
+      scan.padded_number();
+      scan.padded_number();
       scan.line();
       ++read.labels_left_out;
       continue;
@@ -237,10 +255,10 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
       label.x = scan_position(scan, &fields[0]);
       label.y = scan_position(scan, &fields[1]);
     } else {
-      label.x = scan.number();
-      label.y = scan.number();
+      label.x = scan.padded_number();
+      label.y = scan.padded_number();
     }
-    label.node = scan.number();
+    label.node = scan.padded_number();
     label.text.assign(scan.line());
   }
   in.skip_to(scan.p);

@@ -90,7 +90,10 @@ struct FieldScanner {
               return static_cast<short>(d0 * 10 + d1);
             }
             if (is_line_end(p[2])) return passed(p + 2, d0 * 10 + d1);
-          } else if (is_separator(p[3])) {
+          } else if (p[3] == ',') {
+            p += 4;
+            return static_cast<short>(d0 * 100 + d1 * 10 + d2);
+          } else if (is_line_end(p[3])) {
             return passed(p + 3, d0 * 100 + d1 * 10 + d2);
           }
         }

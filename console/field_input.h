@@ -10,9 +10,10 @@
 
 namespace qlx::console {
 
-// A text already loaded with uniform line ends ('\n', see platform::normalize_text).
-// Reading past the end is not an error: every further field and line is empty and
-// every number is 0.
+// A text as a file holds it, or with its line ends made uniform already
+// (platform::normalize_text): a Ctrl-Z byte ends it, and a CR, a LF or a CR LF ends a
+// line, so both read alike. Reading past the end is not an error: every further field
+// and line is empty and every number is 0.
 //
 // Every field is read where it stands in the text: a number is converted in place and
 // a field or line is copied once, into its destination. The readers are defined here
@@ -20,7 +21,9 @@ namespace qlx::console {
 class TextReader {
  public:
   TextReader() = default;
-  explicit TextReader(std::string text) : text_(std::move(text)) {}
+  explicit TextReader(std::string text) : text_(std::move(text)) {
+    if (const std::size_t z = text_.find('\x1a'); z != std::string::npos) text_.resize(z);
+  }
 
   // Characters up to a comma, a line end or the end of the text, none of which is
   // kept. Returns -1 when nothing was read because the text had ended, else 0.
@@ -78,22 +81,25 @@ class TextReader {
   }
   const char* here() const { return text_.data() + pos_; }
   const char* text_end() const { return text_.data() + text_.size(); }
-  // The first comma or line end from `p` on, or the end of the text.
+  // The first comma or line end (CR or LF) from `p` on, or the end of the text.
   const char* field_end(const char* p) const {
     const char* end = text_end();
-    while (p != end && *p != ',' && *p != '\n') ++p;
+    while (p != end && *p != ',' && *p != '\n' && *p != '\r') ++p;
     return p;
   }
   // The first line end from `p` on, or the end of the text.
   const char* line_end(const char* p) const {
-    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(text_end() - p));
-    return found != nullptr ? static_cast<const char*>(found) : text_end();
+    const char* end = text_end();
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    return p;
   }
   // Moves past `separator` (a separator found, or the end of the text), which is read
-  // but not kept.
+  // but not kept; a CR LF is one line end.
   void pass(const char* separator) {
     pos_ = static_cast<std::size_t>(separator - text_.data());
-    if (pos_ < text_.size()) ++pos_;
+    if (pos_ >= text_.size()) return;
+    ++pos_;
+    if (*separator == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   }
 
   std::string text_;

@@ -22,13 +22,6 @@ short read_number(TextReader& in) {
   return n;
 }
 
-// A position field: its number, and the field's text in `text` when one is given.
-short read_position(TextReader& in, std::string* text) {
-  if (text == nullptr) return read_number(in);
-  in.read_field(*text);
-  return console::parse_number(*text);
-}
-
 // Appends the text to the pool; returns where it starts.
 std::uint32_t pooled(std::string& pool, std::string_view text) {
   const auto at = static_cast<std::uint32_t>(pool.size());
@@ -37,7 +30,8 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
 }
 
 // The fields of a run of records read where they stand, by TextReader's rules: a field
-// ends at a comma or a line end, a line at a line end, and the separator is passed;
+// ends at a comma or a line end (a CR, a LF or a CR LF), a line at a line end, and the
+// separator is passed;
 // at the end of the text every field is empty and every number 0. The place is kept
 // in plain pointers, so a record's stores never make the compiler load it again, and
 // the characters of a kind name or text are sought and copied eight at a time.
@@ -52,38 +46,60 @@ struct FieldScanner {
 
   // A digit's value, or a number above 9 for any other character.
   static unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
-  static bool is_separator(char c) { return c == ',' || c == '\n'; }
+  static bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+  static bool is_separator(char c) { return c == ',' || is_line_end(c); }
 
   const char* field_end(const char* q) const {
-    while (q != end && *q != ',' && *q != '\n') ++q;
+    while (q != end && !is_separator(*q)) ++q;
     return q;
   }
-  void pass(const char* separator) { p = separator == end ? end : separator + 1; }
+  void pass(const char* separator) {
+    if (separator == end) {
+      p = end;
+      return;
+    }
+    p = separator + 1;
+    if (*separator == '\r' && p != end && *p == '\n') ++p;
+  }
+  // n as the number read, with the separator at `separator` passed.
+  short passed(const char* separator, unsigned n) {
+    pass(separator);
+    return static_cast<short>(n);
+  }
   short number() {
-    if (p == end) return 0;
     // Fields of one to three digits and their separator, most fields of a circuit
     // file, are converted without a loop.
-    if (end - p >= 4) {
+    if (end - p >= 4) [[likely]] {
       const unsigned d0 = digit_of(p[0]);
       if (d0 <= 9) {
-        if (is_separator(p[1])) {
-          p += 2;
-          return static_cast<short>(d0);
-        }
+        // Each character is taken for a digit first, the likelier: only one that is no
+        // digit is compared with the separators. A comma, which ends most fields, is
+        // passed without a look at what follows.
         const unsigned d1 = digit_of(p[1]);
-        if (d1 <= 9) {
-          if (is_separator(p[2])) {
-            p += 3;
-            return static_cast<short>(d0 * 10 + d1);
+        if (d1 > 9) {
+          if (p[1] == ',') {
+            p += 2;
+            return static_cast<short>(d0);
           }
+          if (is_line_end(p[1])) return passed(p + 1, d0);
+        } else {
           const unsigned d2 = digit_of(p[2]);
-          if (d2 <= 9 && is_separator(p[3])) {
+          if (d2 > 9) {
+            if (p[2] == ',') {
+              p += 3;
+              return static_cast<short>(d0 * 10 + d1);
+            }
+            if (is_line_end(p[2])) return passed(p + 2, d0 * 10 + d1);
+          } else if (p[3] == ',') {
             p += 4;
             return static_cast<short>(d0 * 100 + d1 * 10 + d2);
+          } else if (is_line_end(p[3])) {
+            return passed(p + 3, d0 * 100 + d1 * 10 + d2);
           }
         }
       }
     }
+    if (p == end) return 0;
     // The other fields of digits and then a comma or a line end are converted here with
     // parse_number's arithmetic; any other goes through parse_number's own scan.
     unsigned digits = 0;
@@ -93,17 +109,39 @@ struct FieldScanner {
       if (digit > 9) break;
       digits = digits * 10u + digit;
     }
-    if (q != p && q != end && is_separator(*q)) {
-      p = q + 1;
-      return static_cast<short>(static_cast<unsigned short>(digits));
-    }
+    if (q != p && q != end && is_separator(*q)) return passed(q, static_cast<unsigned short>(digits));
     short n = 0;
     pass(field_end(console::scan_number(p, end, n)));
     return n;
   }
+  // A field as the labels' are written, blanks around a number with or without a sign
+  // (" 12 ", "-1 "), converted with parse_number's arithmetic; any other is read as
+  // number() reads it.
+  short padded_number() {
+    const char* q = p;
+    while (q != end && *q == ' ') ++q;
+    bool negative = false;
+    if (q != end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    unsigned digits = 0;
+    for (; q != end; ++q) {
+      const unsigned digit = digit_of(*q);
+      if (digit > 9) break;
+      digits = digits * 10u + digit;
+    }
+    while (q != end && *q == ' ') ++q;
+    if (q != end && is_separator(*q)) return passed(q, negative ? 0u - digits : digits);
+    return number();
+  }
   std::string_view field() {
     const char* start = p;
     const char* q = field_end(p);
+    pass(q);
+    return std::string_view(start, static_cast<std::size_t>(q - start));
+  }
+  std::string_view line() {
+    const char* start = p;
+    const char* q = p;
+    while (q != end && !is_line_end(*q)) ++q;
     pass(q);
     return std::string_view(start, static_cast<std::size_t>(q - start));
   }
@@ -119,7 +157,7 @@ struct FieldScanner {
       std::memcpy(&chars, q, 8);
       if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
       std::memcpy(out, q, 8);
-      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n'));
+      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
       if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
       if (found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
@@ -129,7 +167,7 @@ struct FieldScanner {
       q += 8;
       out += 8;
     }
-    while (q != end && *q != '\n' && (!commas_end || *q != ',')) *out++ = *q++;
+    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) *out++ = *q++;
     pass(q);
     return out;
   }
@@ -148,15 +186,16 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
   // Each record read takes at least its kind's field, every character of a kind name
-  // or text copied is one passed, and so is every node but those a record cut short
-  // by the end of the text reads as 0: the records, the kind names and texts, and the
-  // nodes are written into room made once, and only what was read is kept.
-  if (n > 0) file.components.reserve(std::min(static_cast<std::size_t>(n), rest.size()));
+  // or text copied is one passed, and a record keeps at most `pins` nodes: the records,
+  // the kind names and texts, and the nodes are written into room made once, and only
+  // what was read is kept.
+  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
+  file.components.reserve(records);
   const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
   const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
   char* const texts_start = texts.get();
   char* out = texts_start;
-  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(rest.size() + pins);
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
   std::int16_t* const nodes_start = nodes.get();
   std::int16_t* node_out = nodes_start;
   const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
@@ -178,10 +217,11 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     }
     c.last_pin = scan.number();
     c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
-    for (int k = 0; k <= c.last_pin; ++k) {
-      const short node = scan.number();
-      if (static_cast<std::size_t>(k) < pins) *node_out++ = node;
-    }
+    // The nodes of the first pins are kept, the others passed.
+    const int nodes_read = c.last_pin + 1;
+    const int nodes_kept = std::min(nodes_read, static_cast<int>(pins));
+    for (int k = 0; k < nodes_kept; ++k) *node_out++ = scan.number();
+    for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
     c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
     c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
     out = scan.copy<false>(out);
@@ -196,23 +236,35 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
                  CircuitPlacementText* placement_text) {
   read_number(in);  // the line 0 before the labels
   const short t = read_number(in);
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  std::vector<CircuitLabelRecord>& labels = read.file.labels;
+  // Every label up to the limit is kept, as far as the count goes.
+  if (t > 0 && limits.labels > 0) labels.reserve(static_cast<std::size_t>(std::min<int>(t, limits.labels)));
   for (int k = 1; k <= t; ++k) {
-    const bool kept = static_cast<int>(read.file.labels.size()) < limits.labels;
-    if (!kept && in.at_end()) break;
-    CircuitLabelRecord label;
-    std::array<std::string, 2> fields;
-    const bool fields_kept = kept && placement_text != nullptr;
-    label.x = read_position(in, fields_kept ? &fields[0] : nullptr);
-    label.y = read_position(in, fields_kept ? &fields[1] : nullptr);
-    label.node = read_number(in);
-    in.read_line(label.text);
-    if (kept) {
-      read.file.labels.push_back(std::move(label));
-      if (placement_text != nullptr) placement_text->labels.push_back(std::move(fields));
-    } else {
+    const bool kept = static_cast<int>(labels.size()) < limits.labels;
+    if (!kept && scan.p == scan.end) break;
+    if (!kept) {
+      scan.padded_number();
+      scan.padded_number();
+      scan.padded_number();
+      scan.line();
       ++read.labels_left_out;
+      continue;
     }
+    CircuitLabelRecord& label = labels.emplace_back();
+    if (placement_text != nullptr) {
+      std::array<std::string, 2>& fields = placement_text->labels.emplace_back();
+      label.x = scan_position(scan, &fields[0]);
+      label.y = scan_position(scan, &fields[1]);
+    } else {
+      label.x = scan.padded_number();
+      label.y = scan.padded_number();
+    }
+    label.node = scan.padded_number();
+    label.text.assign(scan.line());
   }
+  in.skip_to(scan.p);
 }
 
 int read_block(TextReader& in, int limit, std::vector<std::string>& block) {

@@ -102,9 +102,13 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
     Component& component = model.components[static_cast<std::size_t>(stored)];
     component.kind = static_cast<std::int16_t>(kind);
     const std::span<const std::int16_t> nodes = file.nodes(record);
-    for (std::size_t k = 0; k < component.pin_nodes.size(); ++k)
-      component.pin_nodes[k] = k < nodes.size() ? nodes[k] : std::int16_t{0};
-    component.attribute_text.assign(file.text(record));
+    const std::size_t given = std::min(nodes.size(), component.pin_nodes.size());
+    component.pin_nodes.fill(0);
+    std::copy_n(nodes.begin(), given, component.pin_nodes.begin());
+    // Cleared and appended: the text fits the storage the string kept nearly always,
+    // and the append copies it without the general replace.
+    component.attribute_text.clear();
+    component.attribute_text.append(file.text(record));
     component.element_name.clear();
   }
   model.count(place.cell) = static_cast<std::int16_t>(stored);
@@ -120,9 +124,15 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
 
 void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::string_view name, int slot) {
   NodeLabelList& list = model.labels(slot);
-  list.entries.clear();
-  for (const formats::CircuitLabelRecord& label : read.file.labels)
-    list.entries.push_back({static_cast<std::int16_t>(label.node), label.text});
+  // The entries are set in place, so their texts keep their storage from read to read.
+  list.entries.resize(read.file.labels.size());
+  for (std::size_t k = 0; k < read.file.labels.size(); ++k) {
+    const formats::CircuitLabelRecord& label = read.file.labels[k];
+    NodeLabel& entry = list.entries[k];
+    entry.node = static_cast<std::int16_t>(label.node);
+    entry.text.clear();
+    entry.text.append(label.text);
+  }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",
                                                read.labels_left_out, name, kMaxNodeLabels));
@@ -191,7 +201,9 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
     read = load_once(
         library.circuit_files[place.main_circuit ? 1 : 0], path, [] { return formats::CircuitRead{}; },
         [part](std::string_view file, formats::CircuitRead& parsed, std::int16_t&) {
-          std::optional<std::string> text = platform::read_text_file(file);
+          // The reader takes the line ends as the file holds them: the text is not
+          // made uniform first.
+          std::optional<std::string> text = platform::read_raw_text_file(file);
           if (!text) return false;
           TextReader in(std::move(*text));
           parsed = formats::read_circuit_file(in, part, kModelLimits);

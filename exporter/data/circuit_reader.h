@@ -47,8 +47,8 @@ struct CircuitRead {
 CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
                               std::string_view circuit_path, std::string_view name, CircuitPlace place);
 
-// The same on a circuit text already in memory (uniform '\n' line ends); `name` is
-// used in messages only.
+// The same on a circuit text already in memory, with its line ends as a file holds
+// them or made uniform; `name` is used in messages only.
 CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
                               std::string text, std::string_view name, CircuitPlace place);
 

@@ -38,6 +38,8 @@ TEST(TextReader, SameFieldsWhateverTheLineEnds) {
   for (const char* raw : raws) {
     TextReader reader(platform::normalize_text(raw));
     EXPECT_EQ(all_fields(reader), want) << raw;
+    TextReader as_held(raw);
+    EXPECT_EQ(all_fields(as_held), want) << raw;
   }
 }
 
@@ -114,6 +116,37 @@ class ReferenceReader {
   std::size_t pos_ = 0;
 };
 
+// Reads both readers to their end (and twice past it) by the same random sequence of
+// the four reads: each read gives the same in both, and with `same_rest` leaves as much
+// to read.
+template <typename Reference>
+void expect_same_reads(TextReader& reader, Reference& reference, std::mt19937& random, const std::string& text,
+                       bool same_rest) {
+  for (int past_end = 0; past_end < 2;) {
+    std::string got = "stale";
+    std::string want = "stale";
+    short got_n = 99;
+    short want_n = 99;
+    int got_result = 0;
+    int want_result = 0;
+    const unsigned op = random() % 4;
+    switch (op) {
+      case 0: got_result = reader.read_field(got), want_result = reference.read_field(want); break;
+      case 1: got_result = reader.read_line(got), want_result = reference.read_line(want); break;
+      case 2: got_result = reader.read_number(got_n), want_result = reference.read_number(want_n); break;
+      default: got_result = reader.skip_field(), want_result = reference.skip_field(); break;
+    }
+    ASSERT_EQ(got_result, want_result) << "op " << op << " of \"" << text << '"';
+    ASSERT_EQ(got, want) << "op " << op << " of \"" << text << '"';
+    ASSERT_EQ(got_n, want_n) << "op " << op << " of \"" << text << '"';
+    ASSERT_EQ(reader.at_end(), reference.at_end()) << "op " << op << " of \"" << text << '"';
+    if (same_rest) {
+      ASSERT_EQ(reader.chars_left(), reference.chars_left());
+    }
+    if (got_result == -1) ++past_end;
+  }
+}
+
 // Every text of up to five characters of blanks, signs, digits, separators, a NUL and
 // others, and longer ones with digit runs that wrap, read by random sequences of the
 // four reads: each read gives what the reference gives, and leaves as much to read.
@@ -126,27 +159,24 @@ TEST(TextReader, ReadsAsTheFieldDefinitionsOnGeneratedTexts) {
     for (int sequence = 0; sequence < 3; ++sequence) {
       TextReader reader(text);
       ReferenceReader reference(text);
-      for (int past_end = 0; past_end < 2;) {
-        std::string got = "stale";
-        std::string want = "stale";
-        short got_n = 99;
-        short want_n = 99;
-        int got_result = 0;
-        int want_result = 0;
-        const unsigned op = random() % 4;
-        switch (op) {
-          case 0: got_result = reader.read_field(got), want_result = reference.read_field(want); break;
-          case 1: got_result = reader.read_line(got), want_result = reference.read_line(want); break;
-          case 2: got_result = reader.read_number(got_n), want_result = reference.read_number(want_n); break;
-          default: got_result = reader.skip_field(), want_result = reference.skip_field(); break;
-        }
-        ASSERT_EQ(got_result, want_result) << "op " << op << " of \"" << text << '"';
-        ASSERT_EQ(got, want) << "op " << op << " of \"" << text << '"';
-        ASSERT_EQ(got_n, want_n) << "op " << op << " of \"" << text << '"';
-        ASSERT_EQ(reader.at_end(), reference.at_end());
-        ASSERT_EQ(reader.chars_left(), reference.chars_left());
-        if (got_result == -1) ++past_end;
-      }
+      expect_same_reads(reader, reference, random, text, true);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// A text read as a file holds it reads as the same text with its line ends made
+// uniform first: every text of up to five characters of CRs, LFs, a Ctrl-Z and field
+// characters, by random sequences of the reads.
+TEST(TextReader, ReadsTheLineEndsAsHeldAsWhenMadeUniform) {
+  constexpr std::string_view kAlphabet("\r\n\x1a,1 x", 7);
+  std::mt19937 random(25);
+  for (const std::string& text : testing::every_text(kAlphabet, 5)) {
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      TextReader as_held(text);
+      TextReader uniform(platform::normalize_text(text));
+      expect_same_reads(as_held, uniform, random, text, false);
+      if (HasFatalFailure()) return;
     }
   }
 }

@@ -190,7 +190,8 @@ TEST(CircuitFile, PlacementTextKeepsThePositionFieldsAsWritten) {
 // counts above and below what the text holds, and every pin limit up to 9.
 TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
   std::mt19937 random(20261225);
-  const std::string_view alphabet = "0123456789012345 ,,,\n\n-+ABZx/.";
+  // Line ends of every form, as a file holds them: CR LF, LF and a lone CR.
+  const std::string_view alphabet = "0123456789012345 ,,,\n\n\r\r\n-+ABZx/.";
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 20000; ++round) {
     std::string body;
@@ -199,9 +200,11 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
       const int length = pick(4) == 0 ? pick(40) : pick(12);
       for (int i = 0; i < length; ++i) body += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
       // Mostly well-formed records, so that the reading gets far into the text.
-      if (pick(2) == 0) body += fmt::format("\n{},{},{},{},", pick(30), pick(30), pick(4), pick(5) - 1);
+      if (pick(2) == 0) body += fmt::format("{}{},{},{},{},", pick(2) == 0 ? "\r\n" : "\n", pick(30), pick(30), pick(4), pick(5) - 1);
     }
     const int count = pick(10) - 1;
+    // Now and then the labels as the writer pads their numbers.
+    if (pick(3) == 0) body += fmt::format("\n 0 \n 2 \n {} , {} ,{} ,A\r\n{} ,-{} , +{} ,B", pick(2000), pick(700), pick(3) - 1, pick(99), pick(9), pick(9));
     const std::string text = "1\nQ\nV\nLIB\n " + std::to_string(count) + " \n" + body;
     CircuitReadLimits limits;
     limits.pins = pick(11) - 1;
@@ -244,12 +247,14 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
     ref.read_number(labels);
     ASSERT_EQ(read.file.labels.size(), static_cast<std::size_t>(std::max<int>(0, labels))) << text;
     for (std::size_t k = 0; k < read.file.labels.size() && k < 3; ++k) {
-      short label_x = 0;
+      short label_x = 0, label_y = 0, label_node = 0;
       ref.read_number(label_x);
-      ref.skip_field();
-      ref.skip_field();
-      ASSERT_EQ(read.file.labels[k].x, label_x) << text;
-      ASSERT_EQ(read.file.labels[k].text, ref.view_line()) << text;
+      ref.read_number(label_y);
+      ref.read_number(label_node);
+      const CircuitLabelRecord& label = read.file.labels[k];
+      ASSERT_EQ(std::vector<int>({label.x, label.y, label.node}), std::vector<int>({label_x, label_y, label_node}))
+          << text;
+      ASSERT_EQ(label.text, ref.view_line()) << text;
     }
   }
 }
@@ -264,6 +269,9 @@ TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {
       ++circuits;
       const std::string text = testing::read_file(f.path());
       EXPECT_EQ(circuit_file_text(read_text(text, CircuitPart::kWhole).file), text);
+      // Read as the file holds it, CR LF line ends and all, the same.
+      console::TextReader raw(text);
+      EXPECT_EQ(circuit_file_text(read_circuit_file(raw, CircuitPart::kWhole).file), text);
     }
   }
   EXPECT_GE(circuits, 6);

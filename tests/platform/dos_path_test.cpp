@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,37 @@ TEST(NormalizeText, LineEndsAndCtrlZ) {
       {"a\r", "a\n"},
   };
   for (const auto& [raw, text] : cases) EXPECT_EQ(normalize_text(raw), text) << raw;
+}
+
+// The text is moved a word at a time; texts of every length up to a few words, of
+// bytes drawn mostly from CR, LF and Ctrl-Z, must come out as the rule taken byte by
+// byte makes them.
+TEST(NormalizeText, WordsAgainstByteRule) {
+  const auto by_bytes = [](std::string_view raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
+      if (raw[i] != '\r') {
+        out += raw[i];
+        continue;
+      }
+      out += '\n';
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+    return out;
+  };
+  const char bytes[] = {'\r', '\n', '\x1a', 'a', ',', '\0', '\r', '\n'};
+  std::uint32_t state = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string raw;
+    const int length = n % 40;
+    for (int k = 0; k < length; ++k) {
+      state = state * 1103515245u + 12345u;
+      const std::uint32_t pick = (state >> 16) % 32;
+      // A Ctrl-Z ends the text: it is drawn seldom so that most texts run whole.
+      raw += pick < 8 ? (bytes[pick] == '\x1a' && (state >> 28) != 0 ? 'z' : bytes[pick]) : 'b';
+    }
+    ASSERT_EQ(normalize_text(raw), by_bytes(raw)) << n;
+  }
 }
 
 TEST(DosPath, PureTextRules) {

@@ -44,8 +44,7 @@ AliasNames alias_names(const formats::AliasIndex& index) {
     for (int r = 0; r < formats::kRecordsPerKind; ++r) {
       std::string& name = names.names[k][r] =
           formats::alias_name(index, formats::alias_entry(k, r), formats::kConverterAliasReading);
-      // A blank field matches nothing; the first record of a name is the one found.
-      if (!name.empty()) names.records[k].emplace(name, r);
+      names.records[k].add(name, r);
     }
   }
   return names;
@@ -89,7 +88,7 @@ void index_old_library(LibraryState& library) {
   for (int r = 0; r < 50; ++r) {
     std::string name = formats::old_record_name(library.old_library, formats::kTransformerSection, r);
     if (name.find_first_not_of(' ') == std::string::npos) continue;
-    library.transformer_records.emplace(std::move(name), r);
+    library.transformer_records.add(name, r);
   }
 }
 
@@ -108,14 +107,28 @@ void resolve_model_names(RunContext& run, Circuit& circuit) {
   for (Component& c : circuit.components) {
     int k = kinds[c.kind].model_kind;
     if (!formats::is_model_kind(k)) continue;
-    if (aliases.records[k].count(c.text) != 0) continue;
+    if (aliases.records[k].find(c.text) >= 0) continue;
     c.text = aliases.names[k][record_number(c.text)];
   }
 }
 
+namespace {
+
+// Whether `loaded` is the circuit's old library file name, compared part by part: it
+// is asked for every transformer and value alias, and the name seldom changes.
+bool is_old_library_file_name(std::string_view loaded, const RunContext& run, const Circuit& circuit) {
+  constexpr std::string_view kPrefix = "LIBRARY.";
+  const std::string& dir = run.source_dir;
+  const std::string& library = circuit.settings.library_name;
+  return loaded.size() == dir.size() + kPrefix.size() + library.size() && loaded.starts_with(dir) &&
+         loaded.substr(dir.size(), kPrefix.size()) == kPrefix && loaded.ends_with(library);
+}
+
+}  // namespace
+
 bool load_old_library_file(RunContext& run, const Circuit& circuit) {
+  if (is_old_library_file_name(run.library.last_old_library, run, circuit)) return true;
   std::string name = old_library_file_name(run, circuit);
-  if (name == run.library.last_old_library) return true;
   bool ok = platform::is_plain_name(circuit.settings.library_name) &&
             formats::load_old_library(name, run.library.old_library) ==
                 formats::OldLibraryLoad::kLoaded;
@@ -164,11 +177,14 @@ std::string transformer_text(const formats::OldLibrary& lib, int record) {
 
 bool transformer_values(RunContext& run, Circuit& circuit) {
   const KindTable& kinds = run.kind_table();
+  // The file is loaded when the first transformer asks for it; the later ones of the
+  // circuit ask for the same name, which is then loaded.
+  bool loaded = false;
   for (Component& c : circuit.components) {
     if (kinds[c.kind].element_class != formats::kClassTransformer) continue;
-    if (!load_old_library_file(run, circuit)) return false;
-    auto found = run.library.transformer_records.find(c.text);
-    int record = found != run.library.transformer_records.end() ? found->second : -1;
+    if (!loaded && !load_old_library_file(run, circuit)) return false;
+    loaded = true;
+    int record = run.library.transformer_records.find(c.text);
     if (record < 0) {
       run.console.failure(std::string(msg::kNoTransformer) + c.text);
       record = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "formats/array_image.h"
 #include "formats/library.h"
@@ -192,6 +195,42 @@ TEST(LibraryValues, RepeatedAndBlankNamesInTheOldLibrary) {
   ASSERT_TRUE(transformer_values(f.run, f.circuit));
   EXPECT_EQ(f.circuit.components[0].text, "1/1/0");
   EXPECT_EQ(f.err.str(), "");
+}
+
+// The packed name index finds exactly what a table of the names as strings finds (the
+// first record of each name),
+// over generated names of every length 0..8 (repeated, with blanks and zero bytes
+// inside) and texts near them: one character changed, cut short, made longer.
+TEST(ModelNames, ShortNameIndexAgreesWithAStringTable) {
+  std::mt19937 random(20);
+  const std::string alphabet("AB1 \0zD", 7);
+  auto random_text = [&](std::size_t size) {
+    std::string t;
+    for (std::size_t i = 0; i < size; ++i) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    ShortNameIndex index;
+    std::map<std::string, int> table;
+    std::vector<std::string> texts;
+    for (int r = 0; r < formats::kRecordsPerKind; ++r) {
+      const std::string name = random_text(random() % 9);
+      index.add(name, r);
+      if (!name.empty()) table.emplace(name, r);
+      texts.push_back(name);
+      if (!name.empty()) {
+        std::string changed = name;
+        changed[random() % changed.size()] = alphabet[random() % alphabet.size()];
+        texts.push_back(changed);
+        texts.push_back(name.substr(0, name.size() - 1));
+      }
+      texts.push_back(name + random_text(1 + random() % 3));
+    }
+    for (const std::string& t : texts) {
+      const auto found = table.find(t);
+      EXPECT_EQ(index.find(t), found == table.end() ? -1 : found->second) << '"' << t << '"';
+    }
+  }
 }
 
 TEST(LibraryValues, FloatText) {

@@ -48,6 +48,10 @@ struct KindFacts {
   // (that of a wire piece).
   std::array<std::array<Point, formats::kMaxShapePins>, kOrientationCodes> placed_pins{};
   std::array<Point, kOrientationCodes> placed_wire{};
+  // By orientation code: the wire from pin 0 to pin 1 as a run of steps, each a move
+  // of -1, 0 or 1 along either axis (that of a wire piece), and the number of steps.
+  std::array<Point, kOrientationCodes> wire_step{};
+  std::array<int, kOrientationCodes> wire_steps{};
   // How far a point that the kind puts into a drawing (a pin, a point of its wire)
   // can lie from the component's position along either axis, in any orientation.
   int reach = 0;
@@ -79,7 +83,10 @@ class KindTable {
           f.placed_pins[code][static_cast<std::size_t>(p)] = placed_offset(off.dx, off.dy, o);
         }
         const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
-        f.placed_wire[code] = placed_offset(b.dx - a.dx, b.dy - a.dy, o);
+        const Point v = f.pins.count >= 2 ? placed_offset(b.dx - a.dx, b.dy - a.dy, o) : Point{0, 0};
+        f.placed_wire[code] = v;
+        f.wire_step[code] = {(v.x > 0) - (v.x < 0), (v.y > 0) - (v.y < 0)};
+        f.wire_steps[code] = std::max(std::abs(v.x), std::abs(v.y));
       }
       for (int p = 0; p < f.pins.count; ++p) {
         const formats::PinOffset off = f.offsets[static_cast<std::size_t>(p)];

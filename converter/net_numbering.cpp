@@ -258,8 +258,13 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     const Point at{c.x, c.y};
     switch (kind.element_class) {
       case formats::kClassWirePiece: {
-        const Point v = wire_vector(kind, c);
-        table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        if (is_orientation_code(c.orientation)) {
+          const auto code = static_cast<std::size_t>(c.orientation);
+          table.join_run(at, kind.wire_step[code], kind.wire_steps[code]);
+        } else {
+          const Point v = wire_vector(kind, c);
+          table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        }
         break;
       }
       case formats::kClassGround:
@@ -292,9 +297,13 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     table.join({ties[first]->x, ties[first]->y}, {ties[i]->x, ties[i]->y});
   }
 
-  // Pins, in component and pin order.
+  // Pins, in component and pin order. The old node of each pin goes into the
+  // renumbering map as its net is found: later pins overwrite earlier ones, as they
+  // would in a pass of their own after this one.
   int net_counter = 0;
   PinNets* nets = circuit.pin_nets.data();
+  auto& renumber_map = circuit.renumber_map;
+  renumber_map.fill(-1);
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
     PinNets& own = *nets++;
@@ -307,25 +316,18 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     } else {
       for (int k = 0; k < count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
     }
+    if (!carries_old_nodes(kind.element_class)) continue;
+    const std::size_t pins = std::min(own.size(), c.old_nodes.size());
+    for (std::size_t k = 0; k < pins; ++k) {
+      const int o = c.old_nodes[k];
+      if (o > 0 && o <= kMaxOldNode) renumber_map[static_cast<std::size_t>(o)] = own[k];
+    }
   }
 
   // Labels.
   for (NodeLabel& label : circuit.labels) {
     const int net = table.net_of({label.x, label.y});
     label.net = net >= 0 ? net : -1;
-  }
-}
-
-void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
-  circuit.renumber_map.fill(-1);
-  const PinNets* pin_nets = circuit.pin_nets.data();
-  for (const Component& c : circuit.components) {
-    const PinNets& nets = *pin_nets++;
-    if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
-    for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
-      int o = c.old_nodes[k];
-      if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];
-    }
   }
 }
 

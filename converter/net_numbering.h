@@ -184,17 +184,15 @@ class PointTable {
   std::size_t points_ = 0;
 };
 
-// Fills the circuit's pin net table and the nets of its node labels. The table is
-// the caller's, kept from circuit to circuit.
+// Fills the circuit's pin net table, the nets of its node labels and its renumbering
+// map (old node number -> the net of the last pin that carries it, from the components'
+// old nodes). The table is the caller's, kept from circuit to circuit.
 void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table,
                  std::size_t max_grid_cells = PointTable::kMaxGridCells);
 inline void number_nets(const KindTable& kinds, Circuit& circuit) {
   PointTable table;
   number_nets(kinds, circuit, table);
 }
-
-// Old node number -> new net, from the old node table and the pin net table.
-void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.

@@ -77,7 +77,6 @@ CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string t
   resolve_model_names(run, circuit);
   if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
   number_nets(run.kind_table(), circuit, run.point_table);
-  build_renumber_map(run.kind_table(), circuit);
   renumber_settings(circuit, settings);
   return CircuitOutcome::kWritten;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/circuit.h"
+#include "formats/circuit_file.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
 
@@ -36,6 +37,8 @@ inline constexpr int kOrientationCodes = 8;
 
 struct KindFacts {
   std::string name;
+  formats::circuit_text::KindLine name_line;  // the name's line in a circuit file
+  int last_pin = formats::kNoPins;           // P of its records: the pins less 1, kNoPins for none
   int element_class = 0;
   int model_kind = -1;  // the library model kind of the class, -1 for none
   formats::PinRange pins;  // of the kind's shape
@@ -74,6 +77,8 @@ class KindTable {
       f.no_pins = formats::element_class_row(f.element_class).no_pins;
       f.model_kind = formats::element_class_row(f.element_class).model_kind;
       f.pin_nets = f.element_class != 0 && !f.no_pins;
+      f.name_line = formats::circuit_text::kind_line(f.name);
+      f.last_pin = f.no_pins ? formats::kNoPins : f.pins.count - 1;
       for (int p = 0; p < f.pins.count; ++p)
         f.offsets[static_cast<std::size_t>(p)] = kinds.pin_offset(f.pins.first + p);
       for (int o = 0; o < kOrientationCodes; ++o) {

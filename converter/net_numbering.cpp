@@ -151,30 +151,8 @@ int PointTable::hashed_pin_net(Point p, int& net_counter) {
   return numbered_net(node, net_counter);
 }
 
-void PointTable::pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
-  if (!uses_grid()) {
-    for (int k = 0; k < count; ++k) nets[k] = hashed_pin_net({at.x + offsets[k].x, at.y + offsets[k].y}, net_counter);
-    return;
-  }
-  // The grid's fields are taken into locals: the stores below could alias them.
-  int* const grid = grid_.data();
-  const std::size_t width = grid_width_;
-  const int base = grid_base_;
-  const int x = at.x - grid_box_.x0;
-  const int y = at.y - grid_box_.y0;
-  int counter = net_counter;
-  for (int k = 0; k < count; ++k) {
-    int& cell = grid[static_cast<std::size_t>(y + offsets[k].y) * width + static_cast<std::size_t>(x + offsets[k].x)];
-    const int node = cell - base;
-    if (node <= kFree) {
-      cell = new_node(++counter) + base;
-      ++points_;
-      nets[k] = counter;
-    } else {
-      nets[k] = numbered_net(node, counter);
-    }
-  }
-  net_counter = counter;
+void PointTable::hashed_pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
+  for (int k = 0; k < count; ++k) nets[k] = hashed_pin_net({at.x + offsets[k].x, at.y + offsets[k].y}, net_counter);
 }
 
 int PointTable::net_of(Point p) const {

@@ -101,8 +101,31 @@ class PointTable {
     return numbered_net(node, net_counter);
   }
   // The nets of the pins at + offsets[0..count) into nets[0..count), as pin_net for
-  // each in turn.
-  void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
+  // each in turn. Inlined into the numbering's loop over the components.
+  [[gnu::always_inline]] void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
+    if (!uses_grid()) {
+      hashed_pin_nets(at, offsets, count, nets, net_counter);
+      return;
+    }
+    // The grid's fields are taken into locals: the stores below could alias them.
+    int* const grid = grid_.data() + static_cast<std::size_t>(at.y - grid_box_.y0) * grid_width_ +
+                      static_cast<std::size_t>(at.x - grid_box_.x0);
+    const auto width = static_cast<std::ptrdiff_t>(grid_width_);
+    const int base = grid_base_;
+    int counter = net_counter;
+    for (int k = 0; k < count; ++k) {
+      int& cell = grid[static_cast<std::ptrdiff_t>(offsets[k].y) * width + offsets[k].x];
+      const int node = cell - base;
+      if (node <= kFree) {
+        cell = new_node(++counter) + base;
+        ++points_;
+        nets[k] = counter;
+      } else {
+        nets[k] = numbered_net(node, counter);
+      }
+    }
+    net_counter = counter;
+  }
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;
@@ -129,6 +152,7 @@ class PointTable {
     return net;
   }
   int hashed_pin_net(Point p, int& net_counter);
+  void hashed_pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
   void hashed_join_run(Point start, Point step, int steps);
   // The node that p refers to, kFree for a new point; `where` is set to its grid cell
   // or hash slot for put.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "formats/circuit_file.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
+#include "formats/library.h"
 
 namespace qlx::converter {
 
@@ -35,12 +37,18 @@ inline Point placed_offset(int dx, int dy, int orientation) {
 // The orientation codes a component has: quarter turns 0..3, plus 4 when mirrored.
 inline constexpr int kOrientationCodes = 8;
 
+// What the library files give the texts of a kind's components: a model name through
+// the alias index (a class with a model kind), a transformer's values.
+inline constexpr std::uint8_t kModelNameText = 1;
+inline constexpr std::uint8_t kTransformerText = 2;
+
 struct KindFacts {
   std::string name;
   formats::circuit_text::KindLine name_line;  // the name's line in a circuit file
   int last_pin = formats::kNoPins;           // P of its records: the pins less 1, kNoPins for none
   int element_class = 0;
   int model_kind = -1;  // the library model kind of the class, -1 for none
+  std::uint8_t library_texts = 0;  // kModelNameText and kTransformerText as they apply
   formats::PinRange pins;  // of the kind's shape
   // The class's pins get no nets and the circuit file lists no nodes for them (wire
   // pieces, grounds, tie pairs, ties); no class (0) has no pin nets either.
@@ -77,6 +85,8 @@ class KindTable {
       f.no_pins = formats::element_class_row(f.element_class).no_pins;
       f.model_kind = formats::element_class_row(f.element_class).model_kind;
       f.pin_nets = f.element_class != 0 && !f.no_pins;
+      f.library_texts = static_cast<std::uint8_t>((formats::is_model_kind(f.model_kind) ? kModelNameText : 0) |
+                                                  (f.element_class == formats::kClassTransformer ? kTransformerText : 0));
       f.name_line = formats::circuit_text::kind_line(f.name);
       f.last_pin = f.no_pins ? formats::kNoPins : f.pins.count - 1;
       for (int p = 0; p < f.pins.count; ++p)

@@ -74,8 +74,7 @@ CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string t
   }
 
   settings = fill_settings(circuit.settings);
-  resolve_model_names(run, circuit);
-  if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
+  if (!resolve_library_texts(run, circuit)) return CircuitOutcome::kRunEnds;
   number_nets(run.kind_table(), circuit, run.point_table);
   renumber_settings(circuit, settings);
   return CircuitOutcome::kWritten;

@@ -115,6 +115,7 @@ class KindTable {
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
         f.pin_map[static_cast<std::size_t>(s)] = -1;
     }
+    for (const KindFacts& f : facts_) max_reach_ = std::max(max_reach_, f.reach);
     // The first kind 1..NT of each element class the kinds use.
     int lowest = 0, highest = -1;
     for (int k = 1; k <= kinds.kind_count(); ++k) {
@@ -128,6 +129,8 @@ class KindTable {
       first_of_class_[static_cast<std::size_t>(facts_[static_cast<std::size_t>(k)].element_class - lowest)] = k;
   }
   bool built() const { return !facts_.empty(); }
+  // The farthest reach of any kind.
+  int max_reach() const { return max_reach_; }
   // A kind outside 0..NT reads as kind 0, as in the definitions.
   const KindFacts& operator[](int k) const {
     // Compared with a count kept beside the facts: their size would be a division.
@@ -148,6 +151,7 @@ class KindTable {
   // By element class from the lowest class of a kind on: the first kind, -1 for none.
   std::vector<int> first_of_class_;
   int lowest_class_ = 0;
+  int max_reach_ = 0;
 };
 
 }  // namespace qlx::converter

@@ -206,20 +206,21 @@ constexpr std::uint32_t kOldNodeClasses = [] {
 bool carries_old_nodes(int cls) { return cls >= 0 && cls < 32 && ((kOldNodeClasses >> cls) & 1u) != 0; }
 
 // A box that holds every point the drawing puts into the point table: the
-// components' positions widened by the farthest reach of their kinds.
+// components' positions widened by the farthest reach of any kind. The box only
+// chooses between the grid and the hash table and sizes the grid: the nets are the same
+// in either.
 PointBox drawing_box(const KindTable& kinds, const std::vector<Component>& list) {
   PointBox box;
   if (list.empty()) return box;
-  box = {list[0].x, list[0].y, list[0].x, list[0].y};
-  int reach = 0;
+  int x0 = list[0].x, y0 = list[0].y, x1 = x0, y1 = y0;
   for (const Component& c : list) {
-    box.x0 = std::min(box.x0, c.x);
-    box.x1 = std::max(box.x1, c.x);
-    box.y0 = std::min(box.y0, c.y);
-    box.y1 = std::max(box.y1, c.y);
-    reach = std::max(reach, kinds[c.kind].reach);
+    x0 = c.x < x0 ? c.x : x0;
+    x1 = c.x > x1 ? c.x : x1;
+    y0 = c.y < y0 ? c.y : y0;
+    y1 = c.y > y1 ? c.y : y1;
   }
-  return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+  const int reach = kinds.max_reach();
+  return {x0 - reach, y0 - reach, x1 + reach, y1 + reach};
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
   // makes at most one node per point, no more than the grid's cells, so the numbers
   // stay far from overflowing; past 2^30 the grid is cleared once and counts anew.
   if (!grid_.empty()) {
-    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + nodes_.size();
+    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + node_count_;
     if (next_base > (std::size_t{1} << 30)) {
       std::fill(grid_.begin(), grid_.end(), 0);
       grid_base_ = 0;
@@ -25,7 +25,7 @@ void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
       grid_base_ = static_cast<int>(next_base);
     }
   }
-  nodes_.resize(1);
+  node_count_ = 1;
   points_ = 0;
   grid_width_ = 0;
   slots_.clear();

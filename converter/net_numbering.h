@@ -176,8 +176,9 @@ class PointTable {
   void make_room(std::size_t points);
   // A new net of one node; returns the node.
   int new_node(int net) {
-    const int node = static_cast<int>(nodes_.size());
-    nodes_.push_back({node, net, 1});
+    if (node_count_ == nodes_.size()) nodes_.resize(2 * nodes_.size());
+    const int node = static_cast<int>(node_count_++);
+    nodes_[static_cast<std::size_t>(node)] = {node, net, 1};
     return node;
   }
   // One net of the two whose roots are given; returns its root.
@@ -204,7 +205,10 @@ class PointTable {
     int net;     // kGround, a number or kUnnumbered
     int tree_size;
   };
-  std::vector<Node> nodes_ = std::vector<Node>(1);  // the nodes from 1 on
+  // The nodes from 1 on, node_count_ of them in use; the vector keeps its size from
+  // drawing to drawing, so a new node is stored without a check of its capacity.
+  std::vector<Node> nodes_ = std::vector<Node>(1024);
+  std::size_t node_count_ = 1;
   std::size_t points_ = 0;
 };
 

@@ -172,10 +172,9 @@ void write_circuit_file(const KindTable& kinds, const Circuit& circuit, const Ou
   for (std::size_t i = 0; i < components.size(); ++i) {
     const Component& c = components[i];
     const KindFacts& kind = kinds[c.kind];
-    const int last_pin = kind.no_pins ? formats::kNoPins : kind.pins.count - 1;
     const std::span<const int> pin_nets = i < numbered ? std::span<const int>(nets[i].begin(), nets[i].end())
                                                        : std::span<const int>();
-    out.component(kind.name, c.x, c.y, c.orientation, last_pin, pin_nets, c.text);
+    out.component(kind.name_line, kind.name, c.x, c.y, c.orientation, kind.last_pin, pin_nets, c.text);
   }
   out.label_count(static_cast<int>(circuit.labels.size()));
   for (const NodeLabel& label : circuit.labels) out.label(label.x, label.y, label.net, label.text);

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/circuit.h"
+#include "formats/circuit_file.h"
 #include "formats/definitions.h"
 #include "formats/element_classes.h"
+#include "formats/library.h"
 
 namespace qlx::converter {
 
@@ -34,10 +37,18 @@ inline Point placed_offset(int dx, int dy, int orientation) {
 // The orientation codes a component has: quarter turns 0..3, plus 4 when mirrored.
 inline constexpr int kOrientationCodes = 8;
 
+// What the library files give the texts of a kind's components: a model name through
+// the alias index (a class with a model kind), a transformer's values.
+inline constexpr std::uint8_t kModelNameText = 1;
+inline constexpr std::uint8_t kTransformerText = 2;
+
 struct KindFacts {
   std::string name;
+  formats::circuit_text::KindLine name_line;  // the name's line in a circuit file
+  int last_pin = formats::kNoPins;           // P of its records: the pins less 1, kNoPins for none
   int element_class = 0;
   int model_kind = -1;  // the library model kind of the class, -1 for none
+  std::uint8_t library_texts = 0;  // kModelNameText and kTransformerText as they apply
   formats::PinRange pins;  // of the kind's shape
   // The class's pins get no nets and the circuit file lists no nodes for them (wire
   // pieces, grounds, tie pairs, ties); no class (0) has no pin nets either.
@@ -48,6 +59,10 @@ struct KindFacts {
   // (that of a wire piece).
   std::array<std::array<Point, formats::kMaxShapePins>, kOrientationCodes> placed_pins{};
   std::array<Point, kOrientationCodes> placed_wire{};
+  // By orientation code: the wire from pin 0 to pin 1 as a run of steps, each a move
+  // of -1, 0 or 1 along either axis (that of a wire piece), and the number of steps.
+  std::array<Point, kOrientationCodes> wire_step{};
+  std::array<int, kOrientationCodes> wire_steps{};
   // How far a point that the kind puts into a drawing (a pin, a point of its wire)
   // can lie from the component's position along either axis, in any orientation.
   int reach = 0;
@@ -70,6 +85,10 @@ class KindTable {
       f.no_pins = formats::element_class_row(f.element_class).no_pins;
       f.model_kind = formats::element_class_row(f.element_class).model_kind;
       f.pin_nets = f.element_class != 0 && !f.no_pins;
+      f.library_texts = static_cast<std::uint8_t>((formats::is_model_kind(f.model_kind) ? kModelNameText : 0) |
+                                                  (f.element_class == formats::kClassTransformer ? kTransformerText : 0));
+      f.name_line = formats::circuit_text::kind_line(f.name);
+      f.last_pin = f.no_pins ? formats::kNoPins : f.pins.count - 1;
       for (int p = 0; p < f.pins.count; ++p)
         f.offsets[static_cast<std::size_t>(p)] = kinds.pin_offset(f.pins.first + p);
       for (int o = 0; o < kOrientationCodes; ++o) {
@@ -79,7 +98,10 @@ class KindTable {
           f.placed_pins[code][static_cast<std::size_t>(p)] = placed_offset(off.dx, off.dy, o);
         }
         const formats::PinOffset a = f.offsets[0], b = f.offsets[1];
-        f.placed_wire[code] = placed_offset(b.dx - a.dx, b.dy - a.dy, o);
+        const Point v = f.pins.count >= 2 ? placed_offset(b.dx - a.dx, b.dy - a.dy, o) : Point{0, 0};
+        f.placed_wire[code] = v;
+        f.wire_step[code] = {(v.x > 0) - (v.x < 0), (v.y > 0) - (v.y < 0)};
+        f.wire_steps[code] = std::max(std::abs(v.x), std::abs(v.y));
       }
       for (int p = 0; p < f.pins.count; ++p) {
         const formats::PinOffset off = f.offsets[static_cast<std::size_t>(p)];
@@ -93,6 +115,7 @@ class KindTable {
       for (int s = f.pins.count < 0 ? 0 : f.pins.count; s < static_cast<int>(formats::kPinOrderChars); ++s)
         f.pin_map[static_cast<std::size_t>(s)] = -1;
     }
+    for (const KindFacts& f : facts_) max_reach_ = std::max(max_reach_, f.reach);
     // The first kind 1..NT of each element class the kinds use.
     int lowest = 0, highest = -1;
     for (int k = 1; k <= kinds.kind_count(); ++k) {
@@ -106,6 +129,8 @@ class KindTable {
       first_of_class_[static_cast<std::size_t>(facts_[static_cast<std::size_t>(k)].element_class - lowest)] = k;
   }
   bool built() const { return !facts_.empty(); }
+  // The farthest reach of any kind.
+  int max_reach() const { return max_reach_; }
   // A kind outside 0..NT reads as kind 0, as in the definitions.
   const KindFacts& operator[](int k) const {
     // Compared with a count kept beside the facts: their size would be a division.
@@ -126,6 +151,7 @@ class KindTable {
   // By element class from the lowest class of a kind on: the first kind, -1 for none.
   std::vector<int> first_of_class_;
   int lowest_class_ = 0;
+  int max_reach_ = 0;
 };
 
 }  // namespace qlx::converter

@@ -44,8 +44,7 @@ AliasNames alias_names(const formats::AliasIndex& index) {
     for (int r = 0; r < formats::kRecordsPerKind; ++r) {
       std::string& name = names.names[k][r] =
           formats::alias_name(index, formats::alias_entry(k, r), formats::kConverterAliasReading);
-      // A blank field matches nothing; the first record of a name is the one found.
-      if (!name.empty()) names.records[k].emplace(name, r);
+      names.records[k].add(name, r);
     }
   }
   return names;
@@ -89,33 +88,29 @@ void index_old_library(LibraryState& library) {
   for (int r = 0; r < 50; ++r) {
     std::string name = formats::old_record_name(library.old_library, formats::kTransformerSection, r);
     if (name.find_first_not_of(' ') == std::string::npos) continue;
-    library.transformer_records.emplace(std::move(name), r);
+    library.transformer_records.add(name, r);
   }
 }
 
 }  // namespace
 
-void resolve_model_names(RunContext& run, Circuit& circuit) {
-  load_alias_file(run, circuit);
-  if (run.library.alias_missing) {
-    run.console.failure(std::string(msg::kCantFindAlias) + alias_file_name(run, circuit),
-                        alias_file_name(run, circuit));
-    run.console.failure(msg::kRunLombarix);
-    return;
-  }
-  const AliasNames& aliases = current_alias_names(run.library);
-  const KindTable& kinds = run.kind_table();
-  for (Component& c : circuit.components) {
-    int k = kinds[c.kind].model_kind;
-    if (!formats::is_model_kind(k)) continue;
-    if (aliases.records[k].count(c.text) != 0) continue;
-    c.text = aliases.names[k][record_number(c.text)];
-  }
+namespace {
+
+// Whether `loaded` is the circuit's old library file name, compared part by part: it
+// is asked for every transformer and value alias, and the name seldom changes.
+bool is_old_library_file_name(std::string_view loaded, const RunContext& run, const Circuit& circuit) {
+  constexpr std::string_view kPrefix = "LIBRARY.";
+  const std::string& dir = run.source_dir;
+  const std::string& library = circuit.settings.library_name;
+  return loaded.size() == dir.size() + kPrefix.size() + library.size() && loaded.starts_with(dir) &&
+         loaded.substr(dir.size(), kPrefix.size()) == kPrefix && loaded.ends_with(library);
 }
 
+}  // namespace
+
 bool load_old_library_file(RunContext& run, const Circuit& circuit) {
+  if (is_old_library_file_name(run.library.last_old_library, run, circuit)) return true;
   std::string name = old_library_file_name(run, circuit);
-  if (name == run.library.last_old_library) return true;
   bool ok = platform::is_plain_name(circuit.settings.library_name) &&
             formats::load_old_library(name, run.library.old_library) ==
                 formats::OldLibraryLoad::kLoaded;
@@ -162,13 +157,39 @@ std::string transformer_text(const formats::OldLibrary& lib, int record) {
 
 }  // namespace
 
-bool transformer_values(RunContext& run, Circuit& circuit) {
+namespace {
+
+// The model names (with `names`) and the transformer values (with `transformers`) of
+// the circuit's components in one pass: a component's new text depends on its own text
+// and the library files alone, and only the transformers report anything per
+// component, so one pass does what the two would do one after the other.
+bool library_texts(RunContext& run, Circuit& circuit, bool names, bool transformers) {
+  if (names) {
+    load_alias_file(run, circuit);
+    if (run.library.alias_missing) {
+      run.console.failure(std::string(msg::kCantFindAlias) + alias_file_name(run, circuit),
+                          alias_file_name(run, circuit));
+      run.console.failure(msg::kRunLombarix);
+      names = false;
+    }
+  }
+  const std::uint8_t wanted = static_cast<std::uint8_t>((names ? kModelNameText : 0) | (transformers ? kTransformerText : 0));
+  if (wanted == 0) return true;
+  const AliasNames& aliases = current_alias_names(run.library);
   const KindTable& kinds = run.kind_table();
+  // The old library file is loaded when the first transformer asks for it; the later
+  // ones of the circuit ask for the same name, which is then loaded.
+  bool loaded = false;
   for (Component& c : circuit.components) {
-    if (kinds[c.kind].element_class != formats::kClassTransformer) continue;
-    if (!load_old_library_file(run, circuit)) return false;
-    auto found = run.library.transformer_records.find(c.text);
-    int record = found != run.library.transformer_records.end() ? found->second : -1;
+    const KindFacts& kind = kinds[c.kind];
+    const std::uint8_t texts = kind.library_texts & wanted;
+    if (texts == 0) continue;
+    if ((texts & kModelNameText) != 0 && aliases.records[kind.model_kind].find(c.text) < 0)
+      c.text = aliases.names[kind.model_kind][record_number(c.text)];
+    if ((texts & kTransformerText) == 0) continue;
+    if (!loaded && !load_old_library_file(run, circuit)) return false;
+    loaded = true;
+    int record = run.library.transformer_records.find(c.text);
     if (record < 0) {
       run.console.failure(std::string(msg::kNoTransformer) + c.text);
       record = 0;
@@ -180,5 +201,13 @@ bool transformer_values(RunContext& run, Circuit& circuit) {
   }
   return true;
 }
+
+}  // namespace
+
+void resolve_model_names(RunContext& run, Circuit& circuit) { library_texts(run, circuit, true, false); }
+
+bool transformer_values(RunContext& run, Circuit& circuit) { return library_texts(run, circuit, false, true); }
+
+bool resolve_library_texts(RunContext& run, Circuit& circuit) { return library_texts(run, circuit, true, true); }
 
 }  // namespace qlx::converter

@@ -33,6 +33,9 @@ std::optional<std::string> value_alias(RunContext& run, const Circuit& circuit,
 // section. False when the old library file cannot be loaded (the run ends).
 bool transformer_values(RunContext& run, Circuit& circuit);
 
+// resolve_model_names, then transformer_values, in one pass over the components.
+bool resolve_library_texts(RunContext& run, Circuit& circuit);
+
 // The shortest decimal form that reads back as the same single-precision value.
 std::string float_text(float value);
 

@@ -17,7 +17,7 @@ void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
   // makes at most one node per point, no more than the grid's cells, so the numbers
   // stay far from overflowing; past 2^30 the grid is cleared once and counts anew.
   if (!grid_.empty()) {
-    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + nodes_.size();
+    const std::size_t next_base = static_cast<std::size_t>(grid_base_) + node_count_;
     if (next_base > (std::size_t{1} << 30)) {
       std::fill(grid_.begin(), grid_.end(), 0);
       grid_base_ = 0;
@@ -25,7 +25,7 @@ void PointTable::start(const PointBox& box, std::size_t max_grid_cells) {
       grid_base_ = static_cast<int>(next_base);
     }
   }
-  nodes_.resize(1);
+  node_count_ = 1;
   points_ = 0;
   grid_width_ = 0;
   slots_.clear();
@@ -151,30 +151,8 @@ int PointTable::hashed_pin_net(Point p, int& net_counter) {
   return numbered_net(node, net_counter);
 }
 
-void PointTable::pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
-  if (!uses_grid()) {
-    for (int k = 0; k < count; ++k) nets[k] = hashed_pin_net({at.x + offsets[k].x, at.y + offsets[k].y}, net_counter);
-    return;
-  }
-  // The grid's fields are taken into locals: the stores below could alias them.
-  int* const grid = grid_.data();
-  const std::size_t width = grid_width_;
-  const int base = grid_base_;
-  const int x = at.x - grid_box_.x0;
-  const int y = at.y - grid_box_.y0;
-  int counter = net_counter;
-  for (int k = 0; k < count; ++k) {
-    int& cell = grid[static_cast<std::size_t>(y + offsets[k].y) * width + static_cast<std::size_t>(x + offsets[k].x)];
-    const int node = cell - base;
-    if (node <= kFree) {
-      cell = new_node(++counter) + base;
-      ++points_;
-      nets[k] = counter;
-    } else {
-      nets[k] = numbered_net(node, counter);
-    }
-  }
-  net_counter = counter;
+void PointTable::hashed_pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
+  for (int k = 0; k < count; ++k) nets[k] = hashed_pin_net({at.x + offsets[k].x, at.y + offsets[k].y}, net_counter);
 }
 
 int PointTable::net_of(Point p) const {
@@ -228,20 +206,21 @@ constexpr std::uint32_t kOldNodeClasses = [] {
 bool carries_old_nodes(int cls) { return cls >= 0 && cls < 32 && ((kOldNodeClasses >> cls) & 1u) != 0; }
 
 // A box that holds every point the drawing puts into the point table: the
-// components' positions widened by the farthest reach of their kinds.
+// components' positions widened by the farthest reach of any kind. The box only
+// chooses between the grid and the hash table and sizes the grid: the nets are the same
+// in either.
 PointBox drawing_box(const KindTable& kinds, const std::vector<Component>& list) {
   PointBox box;
   if (list.empty()) return box;
-  box = {list[0].x, list[0].y, list[0].x, list[0].y};
-  int reach = 0;
+  int x0 = list[0].x, y0 = list[0].y, x1 = x0, y1 = y0;
   for (const Component& c : list) {
-    box.x0 = std::min(box.x0, c.x);
-    box.x1 = std::max(box.x1, c.x);
-    box.y0 = std::min(box.y0, c.y);
-    box.y1 = std::max(box.y1, c.y);
-    reach = std::max(reach, kinds[c.kind].reach);
+    x0 = c.x < x0 ? c.x : x0;
+    x1 = c.x > x1 ? c.x : x1;
+    y0 = c.y < y0 ? c.y : y0;
+    y1 = c.y > y1 ? c.y : y1;
   }
-  return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+  const int reach = kinds.max_reach();
+  return {x0 - reach, y0 - reach, x1 + reach, y1 + reach};
 }
 
 }  // namespace
@@ -258,8 +237,13 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     const Point at{c.x, c.y};
     switch (kind.element_class) {
       case formats::kClassWirePiece: {
-        const Point v = wire_vector(kind, c);
-        table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        if (is_orientation_code(c.orientation)) {
+          const auto code = static_cast<std::size_t>(c.orientation);
+          table.join_run(at, kind.wire_step[code], kind.wire_steps[code]);
+        } else {
+          const Point v = wire_vector(kind, c);
+          table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
+        }
         break;
       }
       case formats::kClassGround:
@@ -292,9 +276,13 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     table.join({ties[first]->x, ties[first]->y}, {ties[i]->x, ties[i]->y});
   }
 
-  // Pins, in component and pin order.
+  // Pins, in component and pin order. The old node of each pin goes into the
+  // renumbering map as its net is found: later pins overwrite earlier ones, as they
+  // would in a pass of their own after this one.
   int net_counter = 0;
   PinNets* nets = circuit.pin_nets.data();
+  auto& renumber_map = circuit.renumber_map;
+  renumber_map.fill(-1);
   for (const Component& c : list) {
     const KindFacts& kind = kinds[c.kind];
     PinNets& own = *nets++;
@@ -307,25 +295,18 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     } else {
       for (int k = 0; k < count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
     }
+    if (!carries_old_nodes(kind.element_class)) continue;
+    const std::size_t pins = std::min(own.size(), c.old_nodes.size());
+    for (std::size_t k = 0; k < pins; ++k) {
+      const int o = c.old_nodes[k];
+      if (o > 0 && o <= kMaxOldNode) renumber_map[static_cast<std::size_t>(o)] = own[k];
+    }
   }
 
   // Labels.
   for (NodeLabel& label : circuit.labels) {
     const int net = table.net_of({label.x, label.y});
     label.net = net >= 0 ? net : -1;
-  }
-}
-
-void build_renumber_map(const KindTable& kinds, Circuit& circuit) {
-  circuit.renumber_map.fill(-1);
-  const PinNets* pin_nets = circuit.pin_nets.data();
-  for (const Component& c : circuit.components) {
-    const PinNets& nets = *pin_nets++;
-    if (!carries_old_nodes(kinds[c.kind].element_class)) continue;
-    for (std::size_t k = 0; k < nets.size() && k < c.old_nodes.size(); ++k) {
-      int o = c.old_nodes[k];
-      if (o > 0 && o <= kMaxOldNode) circuit.renumber_map[static_cast<std::size_t>(o)] = nets[k];
-    }
   }
 }
 

@@ -101,8 +101,31 @@ class PointTable {
     return numbered_net(node, net_counter);
   }
   // The nets of the pins at + offsets[0..count) into nets[0..count), as pin_net for
-  // each in turn.
-  void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
+  // each in turn. Inlined into the numbering's loop over the components.
+  [[gnu::always_inline]] void pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter) {
+    if (!uses_grid()) {
+      hashed_pin_nets(at, offsets, count, nets, net_counter);
+      return;
+    }
+    // The grid's fields are taken into locals: the stores below could alias them.
+    int* const grid = grid_.data() + static_cast<std::size_t>(at.y - grid_box_.y0) * grid_width_ +
+                      static_cast<std::size_t>(at.x - grid_box_.x0);
+    const auto width = static_cast<std::ptrdiff_t>(grid_width_);
+    const int base = grid_base_;
+    int counter = net_counter;
+    for (int k = 0; k < count; ++k) {
+      int& cell = grid[static_cast<std::ptrdiff_t>(offsets[k].y) * width + offsets[k].x];
+      const int node = cell - base;
+      if (node <= kFree) {
+        cell = new_node(++counter) + base;
+        ++points_;
+        nets[k] = counter;
+      } else {
+        nets[k] = numbered_net(node, counter);
+      }
+    }
+    net_counter = counter;
+  }
   // The net of a point: 0 ground, its number, or kUnnumbered (also for a point that
   // is not in the table).
   int net_of(Point p) const;
@@ -129,6 +152,7 @@ class PointTable {
     return net;
   }
   int hashed_pin_net(Point p, int& net_counter);
+  void hashed_pin_nets(Point at, const Point* offsets, int count, int* nets, int& net_counter);
   void hashed_join_run(Point start, Point step, int steps);
   // The node that p refers to, kFree for a new point; `where` is set to its grid cell
   // or hash slot for put.
@@ -152,8 +176,9 @@ class PointTable {
   void make_room(std::size_t points);
   // A new net of one node; returns the node.
   int new_node(int net) {
-    const int node = static_cast<int>(nodes_.size());
-    nodes_.push_back({node, net, 1});
+    if (node_count_ == nodes_.size()) nodes_.resize(2 * nodes_.size());
+    const int node = static_cast<int>(node_count_++);
+    nodes_[static_cast<std::size_t>(node)] = {node, net, 1};
     return node;
   }
   // One net of the two whose roots are given; returns its root.
@@ -180,21 +205,22 @@ class PointTable {
     int net;     // kGround, a number or kUnnumbered
     int tree_size;
   };
-  std::vector<Node> nodes_ = std::vector<Node>(1);  // the nodes from 1 on
+  // The nodes from 1 on, node_count_ of them in use; the vector keeps its size from
+  // drawing to drawing, so a new node is stored without a check of its capacity.
+  std::vector<Node> nodes_ = std::vector<Node>(1024);
+  std::size_t node_count_ = 1;
   std::size_t points_ = 0;
 };
 
-// Fills the circuit's pin net table and the nets of its node labels. The table is
-// the caller's, kept from circuit to circuit.
+// Fills the circuit's pin net table, the nets of its node labels and its renumbering
+// map (old node number -> the net of the last pin that carries it, from the components'
+// old nodes). The table is the caller's, kept from circuit to circuit.
 void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table,
                  std::size_t max_grid_cells = PointTable::kMaxGridCells);
 inline void number_nets(const KindTable& kinds, Circuit& circuit) {
   PointTable table;
   number_nets(kinds, circuit, table);
 }
-
-// Old node number -> new net, from the old node table and the pin net table.
-void build_renumber_map(const KindTable& kinds, Circuit& circuit);
 
 // One old node number in a text, renumbered: empty stays empty, 0 stays 0, a node no
 // pin carried (or outside 0..150) becomes -1.

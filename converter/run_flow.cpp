@@ -74,10 +74,8 @@ CircuitOutcome convert_old_text(RunContext& run, Circuit& circuit, std::string t
   }
 
   settings = fill_settings(circuit.settings);
-  resolve_model_names(run, circuit);
-  if (!transformer_values(run, circuit)) return CircuitOutcome::kRunEnds;
+  if (!resolve_library_texts(run, circuit)) return CircuitOutcome::kRunEnds;
   number_nets(run.kind_table(), circuit, run.point_table);
-  build_renumber_map(run.kind_table(), circuit);
   renumber_settings(circuit, settings);
   return CircuitOutcome::kWritten;
 }

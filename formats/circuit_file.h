@@ -280,17 +280,19 @@ template <std::size_t W>
 [[gnu::always_inline]] inline char* put_text(char* p, std::string_view t) {
   const char* s = t.data();
   const std::size_t n = t.size();
-  if (n >= 16 && n <= 32) {
-    copy_overlapping<16>(p, s, n);
-  } else if (n >= 8 && n < 16) {
+  if (n < 8) {
+    if (n >= 4) {
+      copy_overlapping<4>(p, s, n);
+    } else if (n > 0) {
+      p[0] = s[0];
+      p[n / 2] = s[n / 2];
+      p[n - 1] = s[n - 1];
+    }
+  } else if (n < 16) {
     copy_overlapping<8>(p, s, n);
-  } else if (n >= 4 && n < 8) {
-    copy_overlapping<4>(p, s, n);
-  } else if (n > 0 && n < 4) {
-    p[0] = s[0];
-    p[n / 2] = s[n / 2];
-    p[n - 1] = s[n - 1];
-  } else if (n > 32) {
+  } else if (n <= 32) {
+    copy_overlapping<16>(p, s, n);
+  } else {
     std::memcpy(p, s, n);
   }
   return p + n;
@@ -300,6 +302,23 @@ template <std::size_t W>
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
+}
+
+// A kind name's line, the name and its line end, padded with zero bytes to a block
+// that is copied whole: a writer of many records of few kinds makes it once per kind.
+// Its size is 0 for a name too long for the block, whose line is then written from the
+// name.
+inline constexpr std::size_t kKindLineBlock = 32;
+struct KindLine {
+  std::array<char, kKindLineBlock> block{};
+  std::size_t size = 0;
+};
+inline KindLine kind_line(std::string_view name) {
+  KindLine line;
+  if (name.size() + 2 > kKindLineBlock) return line;
+  std::memcpy(line.block.data(), name.data(), name.size());
+  line.size = static_cast<std::size_t>(put_line_end(line.block.data() + name.size()) - line.block.data());
+  return line;
 }
 
 }  // namespace circuit_text
@@ -317,7 +336,12 @@ class CircuitFileWriter {
   // One component record. `nodes` holds the nodes of pins 0..last_pin as far as it
   // reaches; missing ones are written as 0.
   void component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
-                 std::span<const int> nodes, std::string_view text);
+                 std::span<const int> nodes, std::string_view text) {
+    component(circuit_text::KindLine{}, kind_name, x, y, orientation, last_pin, nodes, text);
+  }
+  // The same with the kind name's line made before (circuit_text::kind_line(kind_name)).
+  void component(const circuit_text::KindLine& kind_line, std::string_view kind_name, int x, int y,
+                 int orientation, int last_pin, std::span<const int> nodes, std::string_view text);
   // The line 0 after the components and the number line of the label list.
   void label_count(int count);
   void label(int x, int y, int node, std::string_view text);
@@ -345,13 +369,20 @@ class CircuitFileWriter {
 };
 
 // Inlined into the caller's loop over the components: the record is most of the file.
-[[gnu::always_inline]] inline void CircuitFileWriter::component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
-                                         std::span<const int> nodes, std::string_view text) {
+[[gnu::always_inline]] inline void CircuitFileWriter::component(const circuit_text::KindLine& kind_line,
+                                                               std::string_view kind_name, int x, int y,
+                                                               int orientation, int last_pin,
+                                                               std::span<const int> nodes, std::string_view text) {
   using namespace circuit_text;
   // The kind name line, then X,Y,R,P, the nodes of pins 0..P and the text on one line.
   const std::size_t pins = last_pin >= 0 ? static_cast<std::size_t>(last_pin) + 1 : 0;
-  char* p = room(kind_name.size() + text.size() + (4 + pins) * (kIntChars + 1) + 4);
-  p = put_line_end(put_text(p, kind_name));
+  char* p = room(std::max(kind_name.size() + 2, kKindLineBlock) + text.size() + (4 + pins) * (kIntChars + 1) + 2);
+  if (kind_line.size != 0) {
+    std::memcpy(p, kind_line.block.data(), kKindLineBlock);
+    p += kind_line.size;
+  } else {
+    p = put_line_end(put_text(p, kind_name));
+  }
   p = put_field(p, x);
   p = put_field(p, y);
   p = put_placement(p, orientation, last_pin);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "formats/array_image.h"
 #include "formats/library.h"
@@ -147,6 +150,46 @@ TEST(LibraryValues, TransformerTextsAndOneLoadPerLibrary) {
   EXPECT_EQ(f.err.str(), "Can't find library " + f.dir.prefix() + "LIBRARY.OTH\n");
 }
 
+// The one pass of the run gives the texts and messages of model names then transformer
+// values one after the other: with the alias index and without it (its messages first),
+// with the old library and without it (the run ends at the first transformer).
+TEST(LibraryValues, OnePassAsModelNamesThenTransformers) {
+  for (bool alias_file : {true, false}) {
+    for (bool old_library : {true, false}) {
+      LibraryFixture one, two;
+      for (LibraryFixture* f : {&one, &two}) {
+        if (!alias_file) std::filesystem::remove(f->dir.path() / "STD.ALS");
+        if (old_library) {
+          formats::OldLibrary lib;
+          formats::set_old_record_name(lib, formats::kTransformerSection, 2, "T1");
+          formats::set_old_parameter(lib, formats::kTransformerSection, 2, 0, {0.5f, 0});
+          auto image = formats::build_old_library_image(lib);
+          f->dir.write("LIBRARY.STD", std::string(image.begin(), image.end()));
+        }
+        f->add(kDiode, "1");
+        f->add(kXfmr, "T1");
+        f->add(kOpamp, "LM741");
+        f->add(kXfmr, "T7");
+        f->add(kDiode, "D1N4001");
+      }
+      resolve_model_names(one.run, one.circuit);
+      const bool one_ok = transformer_values(one.run, one.circuit);
+      EXPECT_EQ(resolve_library_texts(two.run, two.circuit), one_ok);
+      // The fixtures' directories differ in name alone.
+      auto messages = [](LibraryFixture& f) {
+        std::string text = f.err.str();
+        for (std::size_t at; (at = text.find(f.dir.prefix())) != std::string::npos;)
+          text.replace(at, f.dir.prefix().size(), "DIR/");
+        return text;
+      };
+      EXPECT_EQ(messages(two), messages(one)) << alias_file << old_library;
+      if (!one_ok) continue;  // the circuit is not written
+      for (std::size_t i = 0; i < one.circuit.components.size(); ++i)
+        EXPECT_EQ(two.circuit.components[i].text, one.circuit.components[i].text) << i;
+    }
+  }
+}
+
 // Each alias file is read once per run: a later circuit on the same library uses what
 // was loaded, and a file that could not be loaded stays missing.
 TEST(ModelNames, AliasFileReadOncePerRun) {
@@ -192,6 +235,42 @@ TEST(LibraryValues, RepeatedAndBlankNamesInTheOldLibrary) {
   ASSERT_TRUE(transformer_values(f.run, f.circuit));
   EXPECT_EQ(f.circuit.components[0].text, "1/1/0");
   EXPECT_EQ(f.err.str(), "");
+}
+
+// The packed name index finds exactly what a table of the names as strings finds (the
+// first record of each name),
+// over generated names of every length 0..8 (repeated, with blanks and zero bytes
+// inside) and texts near them: one character changed, cut short, made longer.
+TEST(ModelNames, ShortNameIndexAgreesWithAStringTable) {
+  std::mt19937 random(20);
+  const std::string alphabet("AB1 \0zD", 7);
+  auto random_text = [&](std::size_t size) {
+    std::string t;
+    for (std::size_t i = 0; i < size; ++i) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    ShortNameIndex index;
+    std::map<std::string, int> table;
+    std::vector<std::string> texts;
+    for (int r = 0; r < formats::kRecordsPerKind; ++r) {
+      const std::string name = random_text(random() % 9);
+      index.add(name, r);
+      if (!name.empty()) table.emplace(name, r);
+      texts.push_back(name);
+      if (!name.empty()) {
+        std::string changed = name;
+        changed[random() % changed.size()] = alphabet[random() % alphabet.size()];
+        texts.push_back(changed);
+        texts.push_back(name.substr(0, name.size() - 1));
+      }
+      texts.push_back(name + random_text(1 + random() % 3));
+    }
+    for (const std::string& t : texts) {
+      const auto found = table.find(t);
+      EXPECT_EQ(index.find(t), found == table.end() ? -1 : found->second) << '"' << t << '"';
+    }
+  }
 }
 
 TEST(LibraryValues, FloatText) {

@@ -335,10 +335,16 @@ TEST(Renumbering, MapAndNodeTexts) {
   d.circuit.components[x].old_nodes = {5, 6, 0, 0, 0, 0, 0, 0};
   std::size_t big = d.add(kRes, 200, 200);
   d.circuit.components[big].old_nodes = {151, 0, 0, 0, 0, 0, 0, 0};
+  // Two pins with one old node: the later pin's net is the one taken.
+  std::size_t first8 = d.add(kRes, 300, 300);
+  d.circuit.components[first8].old_nodes = {8, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t second8 = d.add(kRes, 400, 400);
+  d.circuit.components[second8].old_nodes = {0, 8, 0, 0, 0, 0, 0, 0};
   d.add(kGnd, 12, 0);
   d.number();
-  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(d.circuit.renumber_map[4], 1);
+  EXPECT_EQ(d.circuit.renumber_map[8], d.nets(second8)[1]);
+  EXPECT_NE(d.nets(first8)[0], d.nets(second8)[1]);
   // The transformer's pins feed the map like any other part's.
   const std::string xfmr_net = std::to_string(d.nets(x)[0]);
   EXPECT_NE(xfmr_net, "-1");
@@ -367,7 +373,6 @@ TEST(Renumbering, ExpressionOnNetTwo) {
   d.circuit.components[r].old_nodes = {4, 0, 0, 0, 0, 0, 0, 0};  // pin 0 on net 2
   d.add(kGnd, 24, 0);
   d.number();
-  build_renumber_map(KindTable(d.kinds), d.circuit);
   EXPECT_EQ(renumber_expression(d.circuit, "4/0"), "2/0");
 }
 

@@ -118,7 +118,8 @@ TEST(CircuitFile, NumbersAreWrittenAsToCharsWritesThem) {
 }
 
 // Kind names and texts are copied by blocks that depend on their length: every length
-// up to past the longest block comes out whole, with nothing of its neighbours.
+// up to past the longest block comes out whole, with nothing of its neighbours, also
+// when the kind's line is copied as one block made before.
 TEST(CircuitFile, TextsOfEveryLengthAreWrittenWhole) {
   CircuitFileWriter out;
   for (std::size_t n = 0; n <= 40; ++n) {
@@ -127,11 +128,19 @@ TEST(CircuitFile, TextsOfEveryLengthAreWrittenWhole) {
       name += static_cast<char>('A' + i % 26);
       text += static_cast<char>(i % 7 == 3 ? ',' : 'a' + (i + n) % 26);
     }
+    const std::string expected = "\r\n" + name + "\r\n1,2,3,-1," + text + "\r\n 4 ,-5 , 6 ," + text + "\r\n";
     out.start("");
     out.component(name, 1, 2, 3, kNoPins, {}, text);
     out.label(4, -5, 6, text);
-    ASSERT_TRUE(out.text().ends_with("\r\n" + name + "\r\n1,2,3,-1," + text + "\r\n 4 ,-5 , 6 ," + text + "\r\n"))
-        << n;
+    ASSERT_TRUE(out.text().ends_with(expected)) << n;
+    // The same through the kind name's line made before: a block up to 30 characters,
+    // the name itself past them.
+    const circuit_text::KindLine line = circuit_text::kind_line(name);
+    EXPECT_EQ(line.size, n <= 30 ? n + 2 : 0) << n;
+    out.start("");
+    out.component(line, name, 1, 2, 3, kNoPins, {}, text);
+    out.label(4, -5, 6, text);
+    ASSERT_TRUE(out.text().ends_with(expected)) << n;
   }
 }
 

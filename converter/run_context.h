@@ -112,6 +112,9 @@ static_assert(ShortNameIndex::kMaxNames >= formats::kRecordsPerKind);
 // The names of one alias file as the conversion reads them (blanks at both ends
 // removed), per model kind, and which texts are names of each kind.
 struct AliasNames {
+  // Not constexpr: clang 14 crashes trying to evaluate a local AliasNames's 400 empty
+  // strings as a constant.
+  AliasNames() {}
   using KindNames = std::array<std::string, formats::kRecordsPerKind>;
   std::array<KindNames, formats::kModelKinds> names{};
   std::array<ShortNameIndex, formats::kModelKinds> records{};

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
-#include <cstring>
 #include <functional>
 #include <cstdint>
 #include <optional>
@@ -44,71 +42,6 @@ struct Console {
 
 using console::NameTable;
 
-// Names of at most 8 characters (alias names, the old library's record names) and the
-// first record of each, found by their text. Each name is held as its characters
-// packed into one 64-bit word beside its length: a text is sought by packing it the
-// same way and comparing two numbers, in an open-addressed table of more than twice as
-// many slots as names.
-class ShortNameIndex {
- public:
-  static constexpr std::size_t kMaxName = 8;
-  static constexpr int kMaxNames = 50;
-  // The name of `record`; a name given before keeps its first record, and an empty one
-  // (or one too long) matches nothing. At most kMaxNames names.
-  void add(std::string_view name, int record) {
-    if (name.empty() || name.size() > kMaxName) return;
-    const std::uint64_t key = packed(name);
-    std::size_t i = slot(key, name.size());
-    while (sizes_[i] != 0) {
-      if (sizes_[i] == name.size() && keys_[i] == key) return;
-      i = (i + 1) & (kSlots - 1);
-    }
-    keys_[i] = key;
-    sizes_[i] = static_cast<std::uint8_t>(name.size());
-    records_[i] = static_cast<std::uint8_t>(record);
-  }
-  // The first record of the name equal to `text`, -1 for none.
-  int find(std::string_view text) const {
-    if (text.empty() || text.size() > kMaxName) return -1;
-    const std::uint64_t key = packed(text);
-    for (std::size_t i = slot(key, text.size()); sizes_[i] != 0; i = (i + 1) & (kSlots - 1)) {
-      if (sizes_[i] == text.size() && keys_[i] == key) return records_[i];
-    }
-    return -1;
-  }
-  void clear() { sizes_.fill(0); }
-
- private:
-  static constexpr std::size_t kSlots = 128;
-  static_assert(kSlots >= 2 * kMaxNames && std::has_single_bit(kSlots));
-  // The characters of a text of 1..8 characters, the first in the lowest byte. Two
-  // loads that overlap in the middle cover the text; the bytes they share are the same
-  // characters, so or-ing them keeps each in its place.
-  static std::uint64_t packed(std::string_view t) {
-    const auto* s = reinterpret_cast<const unsigned char*>(t.data());
-    const std::size_t n = t.size();
-    if (n >= 4) {
-      std::uint32_t head = 0, tail = 0;
-      std::memcpy(&head, s, 4);
-      std::memcpy(&tail, s + n - 4, 4);
-      if constexpr (std::endian::native == std::endian::big) {
-        head = __builtin_bswap32(head);
-        tail = __builtin_bswap32(tail);
-      }
-      return std::uint64_t{head} | (std::uint64_t{tail} << (8 * (n - 4)));
-    }
-    return std::uint64_t{s[0]} | (std::uint64_t{s[n / 2]} << (8 * (n / 2))) | (std::uint64_t{s[n - 1]} << (8 * (n - 1)));
-  }
-  static std::size_t slot(std::uint64_t key, std::size_t size) {
-    return static_cast<std::size_t>(((key + size) * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(kSlots)));
-  }
-  std::array<std::uint64_t, kSlots> keys_{};
-  std::array<std::uint8_t, kSlots> sizes_{};  // 0: a free slot
-  std::array<std::uint8_t, kSlots> records_{};
-};
-static_assert(ShortNameIndex::kMaxName >= formats::kAliasTextWidth && ShortNameIndex::kMaxName >= formats::kOldNameSlotWidth);
-static_assert(ShortNameIndex::kMaxNames >= formats::kRecordsPerKind);
-
 // The names of one alias file as the conversion reads them (blanks at both ends
 // removed), per model kind, and which texts are names of each kind.
 struct AliasNames {
@@ -117,7 +50,7 @@ struct AliasNames {
   AliasNames() {}
   using KindNames = std::array<std::string, formats::kRecordsPerKind>;
   std::array<KindNames, formats::kModelKinds> names{};
-  std::array<ShortNameIndex, formats::kModelKinds> records{};
+  std::array<console::NameIndex, formats::kModelKinds> records{};
 };
 
 // The library files the converter reads, kept across circuits.
@@ -133,7 +66,7 @@ struct LibraryState {
   // Lookups in old_library by name: the first old RLC entry 0..78 of each name (its
   // value text) and the first record of each transformer name.
   NameTable<std::string> old_rlc_values;
-  ShortNameIndex transformer_records;
+  console::NameIndex transformer_records;
   // The value text of each transformer record of old_library ("L1/L2/K"), made when
   // first asked for; empty for one not made yet.
   std::array<std::string, 50> transformer_texts;

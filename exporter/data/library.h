@@ -64,35 +64,10 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
   return table;
 }
 
-// Names of a table of the current library with the first entry of each name. The
+// Names of a table of the current library with the first entry of each name (the
 // tables hold at most 50 names of a kind and 40 RLC names, none longer than the 9 bytes
-// of an alias field, so the index is an open-addressing table of names packed into two
-// words: a lookup hashes and compares numbers, with no string made or hashed byte by
-// byte. A longer name (no table layout has one) is kept in a list beside it.
-class NameIndex {
- public:
-  // Adds the name unless it is already there (the first entry wins); an empty name is
-  // not added.
-  void add(std::string_view name, int entry);
-  // The entry of the name, or -1.
-  int find(std::string_view name) const;
-
- private:
-  static constexpr std::size_t kPackedBytes = 16;
-  static constexpr std::size_t kSlots = 128;
-  struct Slot {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::int32_t entry = -1;  // -1: an empty slot
-    std::uint32_t size = 0;
-  };
-  // The slot holding the name, or the empty one where it would go.
-  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const;
-
-  std::array<Slot, kSlots> slots_{};
-  std::size_t used_ = 0;
-  std::vector<std::pair<std::string, int>> long_names_;
-};
+// of an alias field).
+using console::NameIndex;
 
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.

@@ -241,7 +241,7 @@ TEST(LibraryValues, RepeatedAndBlankNamesInTheOldLibrary) {
 // first record of each name),
 // over generated names of every length 0..8 (repeated, with blanks and zero bytes
 // inside) and texts near them: one character changed, cut short, made longer.
-TEST(ModelNames, ShortNameIndexAgreesWithAStringTable) {
+TEST(ModelNames, NameIndexAgreesWithAStringTable) {
   std::mt19937 random(20);
   const std::string alphabet("AB1 \0zD", 7);
   auto random_text = [&](std::size_t size) {
@@ -250,7 +250,7 @@ TEST(ModelNames, ShortNameIndexAgreesWithAStringTable) {
     return t;
   };
   for (int round = 0; round < 200; ++round) {
-    ShortNameIndex index;
+    console::NameIndex index;
     std::map<std::string, int> table;
     std::vector<std::string> texts;
     for (int r = 0; r < formats::kRecordsPerKind; ++r) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/text.h"
+#include "platform/files.h"
 
 namespace qlx::console {
 
@@ -21,9 +22,7 @@ namespace qlx::console {
 class TextReader {
  public:
   TextReader() = default;
-  explicit TextReader(std::string text) : text_(std::move(text)) {
-    if (const std::size_t z = text_.find('\x1a'); z != std::string::npos) text_.resize(z);
-  }
+  explicit TextReader(std::string text) : text_(std::move(text)) { platform::end_at_ctrl_z(text_); }
 
   // Characters up to a comma, a line end or the end of the text, none of which is
   // kept. Returns -1 when nothing was read because the text had ended, else 0.

@@ -1,9 +1,10 @@
 #include "converter/old_fields.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <fmt/format.h>
+
+#include "platform/files.h"
 
 namespace qlx::converter {
 
@@ -18,9 +19,7 @@ const char* OldFieldReader::scan_to(const char* p, const char* end, unsigned cha
 }
 
 OldFieldReader::OldFieldReader(std::string text) : text_(std::move(text)) {
-  if (const void* z = std::memchr(text_.data(), '\x1a', text_.size())) {
-    text_.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text_.data()));
-  }
+  platform::end_at_ctrl_z(text_);
   begin_ = text_.data();
   end_ = begin_ + text_.size();
   p_ = begin_;

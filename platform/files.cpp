@@ -41,9 +41,7 @@ int read_and_close(int fd, Bytes& bytes) {
 // (with the LF after it) becomes one '\n'. The text only shrinks; the runs between CRs
 // are moved whole.
 void normalize_in_place(std::string& text) {
-  if (const void* z = std::memchr(text.data(), '\x1a', text.size())) {
-    text.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text.data()));
-  }
+  end_at_ctrl_z(text);
   char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* read = static_cast<const char*>(std::memchr(begin, '\r', text.size()));
@@ -111,6 +109,12 @@ std::optional<std::vector<std::uint8_t>> read_binary_file(std::string_view dos_p
 bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> bytes) {
   return write_whole_file(dos_path,
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void end_at_ctrl_z(std::string& text) {
+  if (const void* z = std::memchr(text.data(), '\x1a', text.size())) {
+    text.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text.data()));
+  }
 }
 
 std::string normalize_text(std::string_view raw) {

@@ -29,6 +29,10 @@ std::optional<std::string> read_text_file(std::string_view dos_path);
 // itself while it reads; empty when the file cannot be opened or read.
 std::optional<std::string> read_raw_text_file(std::string_view dos_path);
 
+// A Ctrl-Z byte ends a DOS text: the text is cut there (the first part of the
+// line-end rule, for a reader that takes the line ends itself).
+void end_at_ctrl_z(std::string& text);
+
 // The line-end rule of read_text_file applied to bytes already in memory.
 std::string normalize_text(std::string_view raw);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <unordered_map>
 
@@ -87,6 +88,13 @@ std::unordered_map<std::string, DirectoryListing>& listings() {
   return cache;
 }
 
+// The listings are shared by every thread of the run that resolves a path: a program
+// may read its inputs on one thread while another writes its outputs.
+std::mutex& listings_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 std::optional<struct timespec> modification_time(const fs::path& dir) {
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return std::nullopt;
@@ -160,6 +168,7 @@ std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name,
   if (name == "." || name == "..") return direct;
   status = status_on_disk(direct);
   if (status.type() != fs::file_type::not_found) return direct;
+  const std::lock_guard lock(listings_mutex());
   DirectoryListing& listing = listing_of(dir);
   if (auto found = case_variant(dir, listing, name, status)) return found;
   status = fs::file_status(fs::file_type::not_found);
@@ -173,6 +182,7 @@ std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name,
 // A file about to be created under a name its directory did not hold: the listing
 // learns the name, so that a later lookup of it under another case finds the file.
 void note_new_entry(const fs::path& dir, const std::string& name) {
+  const std::lock_guard lock(listings_mutex());
   std::vector<std::string>& names = listing_of(dir).by_upper[upper(name)];
   auto at = std::lower_bound(names.begin(), names.end(), name);
   if (at == names.end() || *at != name) names.insert(at, name);

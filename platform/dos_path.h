@@ -22,6 +22,7 @@ std::string host_path(std::string_view dos_path);
 // once per run, when a name first has to be sought in it ignoring case, and listed
 // again only when a name is not found in it and the directory changed since. The exact
 // name and each candidate are checked on the disk, so removed files are not found.
+// The listings are shared by the run's threads; any thread may resolve paths.
 std::optional<std::filesystem::path> resolve_existing(std::string_view dos_path);
 
 // The host path under which a file of this DOS path is created: the directory is

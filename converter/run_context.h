@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "console/name_table.h"
@@ -22,21 +23,69 @@
 
 namespace qlx::converter {
 
+// Console lines kept in their order for printing later, each with the stream it is for:
+// a converting thread's lines that the writing stage prints (write_stage.h).
+struct HeldLines {
+  enum class Stream : std::uint8_t { kOut, kErr, kReasons };
+  std::string text;  // the lines, each followed by '\n'
+  std::vector<std::pair<Stream, std::size_t>> ends;  // per line: its stream, where it ends in text
+  void add(Stream stream, std::string_view line) {
+    text.append(line);
+    text += '\n';
+    ends.emplace_back(stream, text.size());
+  }
+  void clear() {
+    text.clear();
+    ends.clear();
+  }
+};
+
 // Progress lines go to the output stream, failures and warnings to the error stream,
 // each as one line. The system's reason for a failure goes to `reasons` (the program's
-// standard error; none in the library's tests).
+// standard error; none in the library's tests). While `held` is set the lines are kept
+// there, in order, and print() writes them to the streams later.
 struct Console {
   std::ostream* out;
   std::ostream* err;
   std::ostream* reasons = nullptr;
-  void progress(std::string_view line) const { *out << line << '\n'; }
-  void failure(std::string_view line) const { *err << line << '\n'; }
+  HeldLines* held = nullptr;
+  void progress(std::string_view line) const { put(HeldLines::Stream::kOut, line); }
+  void failure(std::string_view line) const { put(HeldLines::Stream::kErr, line); }
   // A failure that names a file: when the system gave a reason for that file, the
-  // line "nuvotrex: PATH: REASON" follows.
+  // line "nuvotrex: PATH: REASON" follows. The reason is the one recorded now.
   void failure(std::string_view line, std::string_view file) const {
     failure(line);
     if (!reasons) return;
-    if (auto reason = platform::failure_line(file)) *reasons << *reason << '\n';
+    if (auto reason = platform::failure_line(file)) put(HeldLines::Stream::kReasons, *reason);
+  }
+  // Writes held lines to this console's streams, each run of lines for one stream at
+  // once.
+  void print(const HeldLines& lines) const {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines.ends.size();) {
+      const HeldLines::Stream stream = lines.ends[i].first;
+      while (i < lines.ends.size() && lines.ends[i].first == stream) ++i;
+      const std::size_t end = lines.ends[i - 1].second;
+      if (std::ostream* to = stream_for(stream)) to->write(lines.text.data() + start, static_cast<std::streamsize>(end - start));
+      start = end;
+    }
+  }
+
+ private:
+  std::ostream* stream_for(HeldLines::Stream stream) const {
+    switch (stream) {
+      case HeldLines::Stream::kOut: return out;
+      case HeldLines::Stream::kErr: return err;
+      case HeldLines::Stream::kReasons: return reasons;
+    }
+    return nullptr;
+  }
+  void put(HeldLines::Stream stream, std::string_view line) const {
+    if (held) {
+      held->add(stream, line);
+    } else if (std::ostream* to = stream_for(stream)) {
+      *to << line << '\n';
+    }
   }
 };
 
@@ -88,9 +137,9 @@ struct RunContext {
   int short3 = 0;
   int tie = 0;
   LibraryState library;
-  // The circuit file being written and its analysis part, kept from circuit to circuit
-  // so that their buffers are allocated once.
-  formats::CircuitFileWriter file_text;
+  // The analysis part of the circuit file being made, kept from circuit to circuit so
+  // that its buffers are allocated once (the file's text is made in the writing
+  // stage's job, write_stage.h).
   formats::CircuitFile file_analysis;
   // The net numbering's point table, whose grid is allocated once.
   PointTable point_table;

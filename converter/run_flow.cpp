@@ -8,6 +8,7 @@
 #include "converter/messages.h"
 #include "converter/net_numbering.h"
 #include "converter/old_reader.h"
+#include "converter/write_stage.h"
 #include "formats/definitions.h"
 #include "formats/settings.h"
 #include "platform/dir_search.h"
@@ -32,10 +33,10 @@ void print_no_files(const Console& console) {
 
 }  // namespace
 
-CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
+CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name, CircuitJob& job) {
   Circuit circuit;
   circuit.input_name = run.source_dir + base_name + ".NET";
-  const std::string output_name = run.destination_dir + base_name + ".CIR";
+  job.output_name = run.destination_dir + base_name + ".CIR";
 
   // The reader makes the line ends uniform as it reads the fields.
   std::optional<std::string> text = platform::read_raw_text_file(circuit.input_name);
@@ -43,17 +44,14 @@ CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name) {
     run.console.failure(std::string(msg::kCantRead) + circuit.input_name, circuit.input_name);
     return CircuitOutcome::kSkipped;
   }
-  run.console.progress(circuit.input_name + " -> " + output_name);
+  run.console.progress(circuit.input_name + " -> " + job.output_name);
 
   OutputSettings settings;
   CircuitOutcome converted = convert_old_text(run, circuit, std::move(*text), settings);
   if (converted != CircuitOutcome::kWritten) return converted;
 
-  write_circuit_file(run.kind_table(), circuit, settings, run.file_text, run.file_analysis);
-  if (!platform::write_whole_file(output_name, run.file_text.text())) {
-    run.console.failure(std::string(msg::kCantWrite) + output_name, output_name);
-    return CircuitOutcome::kSkipped;
-  }
+  write_circuit_file(run.kind_table(), circuit, settings, job.text, run.file_analysis);
+  job.write = true;
   return CircuitOutcome::kWritten;
 }
 
@@ -136,14 +134,26 @@ int run_converter(const std::vector<std::string>& args, const Console& console,
     return kExitFailed;
   }
 
+  // This thread reads and converts each circuit; the writing stage writes its file and
+  // prints its lines behind it, in order. What ends the run waits for the stage to
+  // finish what was handed over before it.
+  WriteStage stage(console);
   bool skipped = false;
   for (const std::string& base_name : run.circuit_list) {
-    CircuitOutcome outcome = convert_circuit(run, base_name);
-    if (outcome == CircuitOutcome::kRunEnds) return kExitFailed;
+    CircuitJob& job = stage.next_job();
+    run.console.held = &job.lines;
+    CircuitOutcome outcome = convert_circuit(run, base_name, job);
+    stage.hand_over();
+    if (outcome == CircuitOutcome::kRunEnds) {
+      stage.finish();
+      return kExitFailed;
+    }
     if (outcome == CircuitOutcome::kSkipped) skipped = true;
     if (poll_key() == platform::kEscapeKey) break;
   }
-  return skipped ? kExitFailed : kExitOk;
+  run.console.held = nullptr;
+  const bool all_written = stage.finish();
+  return skipped || !all_written ? kExitFailed : kExitOk;
 }
 
 }  // namespace qlx::converter

@@ -8,6 +8,7 @@
 
 #include "converter/circuit_writer.h"
 #include "converter/run_context.h"
+#include "converter/write_stage.h"
 
 namespace qlx::converter {
 
@@ -25,9 +26,11 @@ int run_converter(const std::vector<std::string>& args, const Console& console,
 // highest-numbered of equal names); false when any is missing.
 bool find_special_kinds(RunContext& run);
 
-// One circuit: read, convert, resolve, number, write.
+// One circuit: read, convert, resolve, number, and its file's text made in `job`
+// (kWritten: the job's file is to be written). Its console lines are those of
+// run.console.
 enum class CircuitOutcome { kWritten, kSkipped, kRunEnds };
-CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name);
+CircuitOutcome convert_circuit(RunContext& run, const std::string& base_name, CircuitJob& job);
 
 // The phases of one circuit between reading and writing: the old text of
 // circuit.input_name read and converted, model names and library values resolved, the

@@ -2,15 +2,19 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace qlx::platform {
 
 namespace {
 
+// The program may read on one thread and write on another: the names' map is guarded.
 struct FailureRecord {
+  std::mutex mutex;
   std::map<std::string, FileFailure, std::less<>> by_name;
-  std::string program;
+  std::string program;  // set once at start-up, before any second thread
 };
 
 FailureRecord& record() {
@@ -29,16 +33,23 @@ std::string shown_path(const std::filesystem::path& host) {
 
 void record_file_failure(std::string_view dos_path, const std::filesystem::path& host, int error) {
   if (error == 0) return;
-  record().by_name.insert_or_assign(std::string(dos_path), FileFailure{shown_path(host), error});
+  FileFailure failure{shown_path(host), error};
+  FailureRecord& r = record();
+  const std::lock_guard lock(r.mutex);
+  r.by_name.insert_or_assign(std::string(dos_path), std::move(failure));
 }
 
 void clear_file_failure(std::string_view dos_path) {
-  auto& names = record().by_name;
+  FailureRecord& r = record();
+  const std::lock_guard lock(r.mutex);
+  auto& names = r.by_name;
   if (auto it = names.find(dos_path); it != names.end()) names.erase(it);
 }
 
 std::optional<FileFailure> file_failure(std::string_view dos_path) {
-  const auto& names = record().by_name;
+  FailureRecord& r = record();
+  const std::lock_guard lock(r.mutex);
+  const auto& names = r.by_name;
   if (auto it = names.find(dos_path); it != names.end()) return it->second;
   return std::nullopt;
 }

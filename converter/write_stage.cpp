@@ -53,7 +53,9 @@ WriteStage::~WriteStage() {
 CircuitJob& WriteStage::next_job() {
   {
     std::unique_lock lock(mutex_);
-    job_done_.wait(lock, [this] { return handed_ - done_ < kJobs || thrown_; });
+    // With every job taken the run waits until half of them are done and then fills
+    // those in a row: the threads wake each other once per half queue, not per job.
+    if (handed_ - done_ == kJobs) job_done_.wait(lock, [this] { return handed_ - done_ <= kJobs / 2 || thrown_; });
     if (!thrown_) {
       CircuitJob& job = jobs_[handed_ % kJobs];
       filling_ = true;
@@ -115,7 +117,7 @@ void WriteStage::write_jobs() {
     lock.lock();
     if (!written) write_failed_ = true;
     ++done_;
-    job_done_.notify_one();
+    if (handed_ - done_ == kJobs / 2) job_done_.notify_one();
   }
 }
 

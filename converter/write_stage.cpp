@@ -23,13 +23,13 @@ sigset_t fatal_signals() {
 
 WriteStage::WriteStage(const Console& console) : console_(console) {
   console_.held = nullptr;
-  // The thread starts with the signals blocked, as the run's thread has them from
-  // now on, and takes them itself.
+  // The run's thread blocks the signals until finish(); the stage's thread starts so
+  // and takes the mask the run's thread had.
   const sigset_t fatal = fatal_signals();
   pthread_sigmask(SIG_BLOCK, &fatal, &run_signal_mask_);
   try {
-    thread_ = std::thread([this, fatal] {
-      pthread_sigmask(SIG_UNBLOCK, &fatal, nullptr);
+    thread_ = std::thread([this] {
+      pthread_sigmask(SIG_SETMASK, &run_signal_mask_, nullptr);
       write_jobs();
     });
   } catch (...) {

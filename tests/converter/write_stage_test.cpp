@@ -1,6 +1,8 @@
 #include "converter/write_stage.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <sstream>
@@ -129,6 +131,25 @@ TEST(WriteStage, EveryFileWrittenGivesTrue) {
   EXPECT_TRUE(stage.finish());
   EXPECT_TRUE(dir.exists("F8.CIR"));
   EXPECT_EQ(s.all.str(), "");
+}
+
+// While the stage runs the run's thread leaves the fatal signals to the stage's thread;
+// finish() gives it back the mask it had.
+TEST(WriteStage, RunThreadBlocksTheFatalSignalsUntilFinish) {
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  OneStream s;
+  WriteStage stage(s.console);
+  sigset_t during;
+  pthread_sigmask(SIG_SETMASK, nullptr, &during);
+  stage.finish();
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    EXPECT_TRUE(sigismember(&during, signal_number));
+    EXPECT_EQ(sigismember(&after, signal_number), sigismember(&before, signal_number));
+  }
 }
 
 // A stream that fails every write, and throws for it.

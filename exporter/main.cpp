@@ -51,6 +51,10 @@ void put_line(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+// The run that ended, left to the system at exit (see main). Marked used so that
+// the store, which nothing reads, stays: it is what keeps the memory reachable.
+[[gnu::used]] const qlx::exporter::RunContext* finished_run = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,21 +71,23 @@ int main(int argc, char** argv) {
   // it the form's screen, has ended: on a terminal they then stand below the screen.
   std::vector<std::string> reasons;
   try {
-    int status = 0;
-    {
-      qlx::exporter::RunContext ctx;
-      ctx.console = qlx::exporter::standard_console();
-      ctx.console.reason = [&reasons](std::string_view text) { reasons.emplace_back(text); };
-      ctx.output_file = output;
-      if (output == qlx::platform::kStandardOutputName) {
-        // Standard output carries the deck alone: messages and the form go to stderr.
-        ctx.console.out = ctx.console.err;
-        ctx.make_screen = [] {
-          return std::make_unique<qlx::console::PlainScreen>(stderr, stderr, qlx::platform::kStdinFd);
-        };
-      }
-      status = qlx::exporter::exit_status(qlx::exporter::run_veldrix(ctx, args));
+    auto ctx = std::make_unique<qlx::exporter::RunContext>();
+    ctx->console = qlx::exporter::standard_console();
+    ctx->console.reason = [&reasons](std::string_view text) { reasons.emplace_back(text); };
+    ctx->output_file = output;
+    if (output == qlx::platform::kStandardOutputName) {
+      // Standard output carries the deck alone: messages and the form go to stderr.
+      ctx->console.out = ctx->console.err;
+      ctx->make_screen = [] {
+        return std::make_unique<qlx::console::PlainScreen>(stderr, stderr, qlx::platform::kStdinFd);
+      };
     }
+    const int status = qlx::exporter::exit_status(qlx::exporter::run_veldrix(*ctx, args));
+    ctx->end_files_and_screen();
+    // The run's tables are many small blocks (a large run frees tens of thousands);
+    // the system takes them back at once when the process ends, so they are not freed
+    // one by one. The pointer keeps them reachable, which leak checkers accept.
+    finished_run = ctx.release();
     for (const std::string& line : reasons) put_line(stderr, line);
     return status;
   } catch (const std::bad_alloc&) {

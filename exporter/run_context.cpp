@@ -29,6 +29,13 @@ void ConsoleOut::undefined_components(const std::vector<std::string>& messages) 
   }
 }
 
+void RunContext::end_files_and_screen() {
+  deck.discard();
+  slots.discard_all();
+  owned_screen.reset();
+  screen = nullptr;
+}
+
 ConsoleOut standard_console() {
   ConsoleOut console;
   console.out = [](std::string_view text) { show_at_cursor(stdout, text); };

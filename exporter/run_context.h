@@ -95,6 +95,12 @@ struct RunContext {
   std::function<std::unique_ptr<console::Screen>()> make_screen;
   std::unique_ptr<console::Screen> owned_screen;
 
+  // Ends what the run may leave open, as its destruction would: a deck or slot file
+  // still being written is dropped (the earlier file of its name stays) and the form's
+  // screen is reset. What is left is memory alone, which a program about to exit can
+  // leave to the system.
+  void end_files_and_screen();
+
   // The dialect of the deck (the first one while none is chosen).
   const Dialect& dialect() const { return dialect_for(spice_dialect); }
   // The branch table that the circuit being processed fills and searches.

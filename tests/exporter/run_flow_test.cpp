@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "exporter/deck_writer.h"
 #include "exporter_fixture.h"
 
@@ -65,6 +71,57 @@ TEST(DeckWriter, FailedWriteIsAnIoError) {
   EXPECT_EQ(written.file(), "/dev/full");
   EXPECT_TRUE(ctx.deck.write_failed());
   EXPECT_TRUE(out.empty()) << out.front();
+}
+
+// A screen that notes its end, as the terminal's resets the terminal there.
+class EndNotingScreen : public console::Screen {
+ public:
+  explicit EndNotingScreen(bool& ended) : ended_(ended) {}
+  ~EndNotingScreen() override { ended_ = true; }
+  void clear_screen() override {}
+  void put_text(int, int, std::string_view) override {}
+  void put_value(int, int, std::string_view) override {}
+  void show_at_cursor(std::string_view, console::MessageKind) override {}
+  console::Input read_key() override { return std::nullopt; }
+  console::Input read_line_at(int, int) override { return std::nullopt; }
+  bool keys_are_typed() const override { return false; }
+
+ protected:
+  void move_cursor(int, int) override {}
+
+ private:
+  bool& ended_;
+};
+
+// The program leaves the run's memory to the system at exit, after this: what is
+// still being written is dropped as the run's destruction would drop it, the earlier
+// files staying as they were, and the screen has ended.
+TEST(RunContext, EndFilesAndScreenLeavesOnlyMemory) {
+  TempDir dir;
+  ASSERT_TRUE(dir.write("AMP.TR", "earlier deck\r\n"));
+  ASSERT_TRUE(dir.write("OUT.TXT", "earlier text\r\n"));
+  bool screen_ended = false;
+  {
+    RunContext ctx;
+    ctx.owned_screen = std::make_unique<EndNotingScreen>(screen_ended);
+    ctx.screen = ctx.owned_screen.get();
+    ASSERT_TRUE(ctx.deck.open(dir.prefix() + "AMP.TR").is_ok());
+    ctx.deck.write_text_line("* a deck cut short");
+    ASSERT_EQ(ctx.slots.open_for_writing(dir.prefix() + "OUT.TXT", console::kDeckSlot), 0);
+    ASSERT_TRUE(ctx.slots.write_line(console::kDeckSlot, "new text"));
+    ctx.end_files_and_screen();
+    EXPECT_TRUE(screen_ended);
+    EXPECT_EQ(ctx.screen, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"AMP.TR", "OUT.TXT"}));
+    EXPECT_EQ(dir.read("AMP.TR"), "earlier deck\r\n");
+    EXPECT_EQ(dir.read("OUT.TXT"), "earlier text\r\n");
+  }
+  // Ending twice (here by the destruction after it) changes nothing.
+  EXPECT_EQ(dir.read("AMP.TR"), "earlier deck\r\n");
 }
 
 TEST(DeckWriter, DeckThatCannotBeCreated) {

@@ -6,26 +6,15 @@
 
 #include "converter/messages.h"
 #include "platform/atomic_file.h"
+#include "platform/fatal_signal.h"
 
 namespace qlx::converter {
-
-namespace {
-
-// The signals whose handler removes the temporary files (fatal_signal.h).
-sigset_t fatal_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-  return set;
-}
-
-}  // namespace
 
 WriteStage::WriteStage(const Console& console) : console_(console) {
   console_.held = nullptr;
   // The run's thread blocks the signals until finish(); the stage's thread starts so
   // and takes the mask the run's thread had.
-  const sigset_t fatal = fatal_signals();
+  const sigset_t fatal = platform::fatal_signal_set();
   pthread_sigmask(SIG_BLOCK, &fatal, &run_signal_mask_);
   try {
     thread_ = std::thread([this] {

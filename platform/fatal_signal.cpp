@@ -54,4 +54,11 @@ void add_fatal_signal_hook(void (*hook)()) {
   if (!installed) install_handler();
 }
 
+sigset_t fatal_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kFatalSignals) sigaddset(&set, s);
+  return set;
+}
+
 }  // namespace qlx::platform

@@ -4,6 +4,8 @@
 // that installed and removed its own handler could drop another's that came later.
 #pragma once
 
+#include <csignal>
+
 namespace qlx::platform {
 
 // Runs `hook` when one of those signals arrives; after every hook has run the signal
@@ -13,5 +15,8 @@ namespace qlx::platform {
 // nothing; at most eight hooks. A signal the program was started ignoring stays
 // ignored and runs no hook.
 void add_fatal_signal_hook(void (*hook)());
+
+// The set of those signals, for a thread that blocks them while another takes them.
+sigset_t fatal_signal_set();
 
 }  // namespace qlx::platform

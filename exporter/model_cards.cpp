@@ -1,5 +1,6 @@
 #include "exporter/model_cards.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -70,18 +71,26 @@ void end_group(Deck& deck) {
   if (deck.line_buffer.empty()) deck.line_buffer = "+ ";
 }
 
-// The parameter lists of a library card, in card order. A level 0 MOS card starts with
-// its overlap capacitances as zeros (a literal text, not a list) and no LEVEL.
-std::vector<std::span<const CardParameter>> card_lists(int kind_code, const formats::OptionSwitches& options) {
+// The parameter lists of a library card, in card order (one or two). A level 0 MOS
+// card starts with its overlap capacitances as zeros (a literal text, not a list) and
+// no LEVEL.
+struct CardLists {
+  std::array<std::span<const CardParameter>, 2> lists;
+  std::size_t count = 1;
+  const std::span<const CardParameter>* begin() const { return lists.data(); }
+  const std::span<const CardParameter>* end() const { return lists.data() + count; }
+};
+
+CardLists card_lists(int kind_code, const formats::OptionSwitches& options) {
   switch (kind_code) {
-    case kModelCodeDiode: return {kDiodeCard};
+    case kModelCodeDiode: return {{kDiodeCard}};
     case kModelCodeBipolar:
-      if (options.extended_bjt_parameters != 0) return {kBipolarShortCard, kBipolarExtension};
-      return {kBipolarShortCard};
+      if (options.extended_bjt_parameters != 0) return {{kBipolarShortCard, kBipolarExtension}, 2};
+      return {{kBipolarShortCard}};
     case kModelCodeMos:
-      if (options.mos_model_level == 0) return {kMosCard};
-      return {kMosOverlap, kMosCard};
-    default: return {kJfetCard};
+      if (options.mos_model_level == 0) return {{kMosCard}};
+      return {{kMosOverlap, kMosCard}, 2};
+    default: return {{kJfetCard}};
   }
 }
 
@@ -215,27 +224,29 @@ void write_card(Deck& deck, ModelTable& models, std::string_view key, const void
     write_lines();
     return;
   }
-  auto found = models.card_texts.find(key);
-  if (found == models.card_texts.end()) found = models.card_texts.try_emplace(std::string(key)).first;
-  ModelCardText& card = found->second;
-  if (!card.written.empty() && card.parameters == parameters && card.written_form == deck.line_form()) {
-    deck.write_recorded(card.written);
+  const auto next = static_cast<std::uint32_t>(models.card_texts.size());
+  const std::uint32_t number = models.card_index.find_or_add(key, next);
+  if (number == next) models.card_texts.emplace_back();
+  ModelCardText& card = models.card_texts[number];
+  if (card.size != 0 && card.parameters == parameters && card.written_form == deck.line_form()) {
+    deck.write_recorded(std::string_view(models.card_bytes).substr(card.offset, card.size));
     deck.line_buffer.clear();
     return;
   }
-  card.written.clear();
-  // A library card is a few folded lines: room for them at once, where the record
-  // would otherwise grow step by step. A generated card is one short line.
-  constexpr std::size_t kLibraryCardRoom = 8 * (kDeckLineWidth + 2);
-  if (parameters != nullptr) card.written.reserve(kLibraryCardRoom);
-  deck.record_lines(&card.written);
+  // Written again (another file or line form): the new bytes go after the others.
+  std::string& bytes = models.card_bytes;
+  const std::size_t offset = bytes.size();
+  card.size = 0;
+  deck.record_lines(&bytes);
   write_lines();
   deck.record_lines(nullptr);
   if (deck.write_failed()) {
-    card.written.clear();
+    bytes.resize(offset);
     return;
   }
   card.parameters = parameters;
+  card.offset = static_cast<std::uint32_t>(offset);
+  card.size = static_cast<std::uint32_t>(bytes.size() - offset);
   card.written_form = deck.line_form();
 }
 
@@ -302,7 +313,9 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                            std::string(dialect.model_card.open), std::string(dialect.model_card.close)};
   // The cards kept were made with other choices.
   if (choices != models.card_choices) {
+    models.card_index.clear();
     models.card_texts.clear();
+    models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
   for (const ModelTableEntry& entry : models.entries) {

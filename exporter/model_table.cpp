@@ -26,14 +26,12 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // which the system reads ignoring case.
 std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
   if (index.has_last_library && index.last_library == library) return index.last_library_number;
-  const std::string_view upper = upper_in(index, library);
-  auto found = index.libraries.find(upper);
-  if (found == index.libraries.end())
-    found = index.libraries.try_emplace(std::string(upper), static_cast<std::uint32_t>(index.libraries.size())).first;
+  const auto next = static_cast<std::uint32_t>(index.libraries.size());
+  const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
-  index.last_library_number = found->second;
+  index.last_library_number = number;
   index.has_last_library = true;
-  return found->second;
+  return number;
 }
 
 // One record of one library under one kind and type letter. A model without a type
@@ -54,9 +52,9 @@ const Item* still_there(const std::vector<Item>& list, std::size_t position, Hol
 }
 
 bool name_taken(ModelTable& models, std::string_view name) {
-  const auto found = models.index.given_names.find(upper_in(models.index, name));
-  return found != models.index.given_names.end() &&
-         still_there(models.given_names, found->second,
+  const std::uint32_t found = models.index.given_names.find(upper_in(models.index, name));
+  return found != KeyIndex::kNone &&
+         still_there(models.given_names, found,
                      [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
 
@@ -94,7 +92,15 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
   // A model without a type letter is found nowhere: its positions are a scratch pair.
   ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions& positions = model != 0 ? index.models[model] : scratch;
+  ModelTableIndex::Positions* place = &scratch;
+  if (model != 0) {
+    const auto next = static_cast<std::uint32_t>(index.positions.size());
+    const std::uint32_t number =
+        index.models.find_or_add(std::string_view(reinterpret_cast<const char*>(&model), sizeof model), next);
+    if (number == next) index.positions.emplace_back();
+    place = &index.positions[number];
+  }
+  ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
@@ -106,12 +112,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
       result.comment = own_name_comment(name, library, result.name);
     }
     positions.given_name = models.given_names.size();
-    const std::string_view upper = upper_in(index, result.name);
-    if (auto found = index.given_names.find(upper); found != index.given_names.end())
-      found->second = positions.given_name;
-    else
-      index.given_names.try_emplace(std::string(upper), positions.given_name);
-    models.given_names.push_back({result.name, std::string(library), code, record, letter, model});
+    const auto position = static_cast<std::uint32_t>(positions.given_name);
+    index.given_names.find_or_add(upper_in(index, result.name), position) = position;
+    models.given_names.push_back({result.name, code, record, letter, model});
   }
   positions.entry = models.entries.size();
   // Filled where it stands in the list: no entry is built and moved in.

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "console/name_table.h"
 #include "exporter/deck.h"
 #include "exporter/element_walk.h"
+#include "exporter/key_index.h"
 #include "formats/library.h"
 
 namespace qlx::exporter {
@@ -40,11 +39,11 @@ struct ModelTableEntry {
   std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
 };
 
-// A library model name given in the deck, with the model it denotes. SPICE reads model
+// A library model name given in the deck, with the model it denotes (its library is
+// in the model key). SPICE reads model
 // names ignoring case, across all model kinds, so a name denotes one model deck-wide.
 struct GivenModelName {
   std::string name;
-  std::string library;
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   char type_letter = 0;
@@ -64,13 +63,14 @@ struct GeneratedModel {
 // position counts only while the list still holds that model or name there; a model is
 // registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
-  console::NameTable<std::uint32_t> libraries;
+  KeyIndex libraries;  // the number of each library name
   struct Positions {
     std::size_t entry = SIZE_MAX;
     std::size_t given_name = SIZE_MAX;
   };
-  std::unordered_map<std::uint64_t, Positions> models;  // by model key
-  console::NameTable<std::size_t> given_names;                 // by upper-case name
+  KeyIndex models;  // by the bytes of the model key: its place in `positions`
+  std::vector<Positions> positions;
+  KeyIndex given_names;  // by upper-case name: the position of the given name
   // The library named last, as it was spelled, and its number: the elements of a
   // circuit all name one library.
   std::string last_library;
@@ -79,12 +79,14 @@ struct ModelTableIndex {
   std::string upper;  // where a name is upper-cased for a lookup
 };
 
-// A model's card: the bytes its lines came to when it was written, with the parameter
-// file it was made from (none for a generated model) and the deck's line form then.
-// Every definition that uses the model writes the same bytes again.
+// A model's card: where the bytes its lines came to when it was written stand in the
+// table's card bytes, with the parameter file it was made from (none for a generated
+// model) and the deck's line form then. Every definition that uses the model writes the
+// same bytes again.
 struct ModelCardText {
   const void* parameters = nullptr;
-  std::string written;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;  // 0: not written yet
   DeckLineForm written_form;
 };
 
@@ -109,8 +111,11 @@ struct ModelTable {
   ModelTableIndex index;
   // The cards written so far in the run with the choices below, by the parameter file,
   // the entry's kind, record, type and name and a generated model's text (card_key is
-  // the buffer the key of a lookup is made in).
-  console::NameTable<ModelCardText> card_texts;
+  // the buffer the key of a lookup is made in); their bytes one after another in
+  // card_bytes.
+  KeyIndex card_index;
+  std::vector<ModelCardText> card_texts;
+  std::string card_bytes;
   ModelCardChoices card_choices;
   std::string card_key;
 };

@@ -329,6 +329,15 @@ void Deck::write_recorded(std::string_view bytes) {
 }
 
 void Deck::write_whole_line() {
+  // Most lines fit: written with their line end at once, without looking for a cut.
+  if (line_buffer.size() <= kDeckLineWidth && !line_form_.utf8_text) {
+    title_written_ = true;
+    line_buffer.push_back('\r');
+    line_buffer.push_back('\n');
+    write_bytes(line_buffer);
+    line_buffer.clear();
+    return;
+  }
   // The rest of a folded line is "+ " and the text from the cut on; the two characters
   // before the cut, already written, become the "+ ", so nothing moves in the buffer.
   std::size_t start = 0;

@@ -83,9 +83,14 @@ void opamp_element(RunContext& ctx, int component) {
   ctx.deck.line_buffer += c.attribute_text;
   if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, c.attribute_text))
     ctx.deck.line_buffer = "* " + ctx.deck.line_buffer + " (no model for this op-amp: left out)";
-  OpampModel model{ctx.library.library_name, c.attribute_text};
+  // Listed once: the names are compared first, as they differ more often than the
+  // libraries, and nothing is copied for a model already listed.
+  const std::string& library = ctx.library.library_name;
   auto& list = ctx.opamp_models;
-  if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(std::move(model));
+  const bool listed = std::any_of(list.begin(), list.end(), [&](const OpampModel& m) {
+    return m.name == c.attribute_text && m.library == library;
+  });
+  if (!listed) list.push_back({library, c.attribute_text});
 }
 
 Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& macros, const OpampModel& model,

@@ -1,6 +1,7 @@
 #include "exporter/model_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "exporter/element_walk.h"
 #include "platform/dos_path.h"
@@ -147,12 +148,35 @@ GeneratedKind generated_kind(int letter_index) {
   }
 }
 
-bool name_given(const ModelTable& models, std::string_view name) {
+// The number of a generated model name " MOD" + letter + number, as append_int writes
+// the number (decimal, a '-' before a negative one, no leading zero); none for any
+// other name.
+std::optional<long> generated_number(std::string_view name, char letter) {
+  constexpr std::string_view kPrefix = " MOD";
+  if (name.size() <= kPrefix.size() + 1 || !name.starts_with(kPrefix) || name[kPrefix.size()] != letter)
+    return std::nullopt;
+  std::string_view digits = name.substr(kPrefix.size() + 1);
+  const bool negative = digits.starts_with('-');
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && (digits.size() > 1 || negative)))
+    return std::nullopt;
+  long number = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  return negative ? -number : number;
+}
+
+// The numbers of the letter's names that the generated model list has given, in one
+// pass over the list.
+void given_numbers(const ModelTable& models, char letter, std::vector<long>& numbers) {
+  numbers.clear();
   for (const auto& generated : models.generated) {
     const auto index = static_cast<std::size_t>(generated.model_table_entry);
-    if (index < models.entries.size() && models.entries[index].model_name == name) return true;
+    if (index >= models.entries.size()) continue;
+    if (const auto number = generated_number(models.entries[index].model_name, letter)) numbers.push_back(*number);
   }
-  return false;
 }
 
 }  // namespace
@@ -171,13 +195,12 @@ std::string generated_model_name(ModelTable& models, const NameCounters& counter
     name += letter;
     append_int(name, number);
   };
-  make_name();
   // Distinct texts need distinct names: the counter does not move while one circuit's
   // resistors, capacitors and switches are translated.
-  while (name_given(models, name)) {
-    ++number;
-    make_name();
-  }
+  given_numbers(models, letter, models.given_numbers);
+  const auto& given = models.given_numbers;
+  while (std::find(given.begin(), given.end(), number) != given.end()) ++number;
+  make_name();
 
   const GeneratedKind kind = generated_kind(letter_index);
   models.entries.push_back({kind.code, std::string(kind.type_text), static_cast<std::int16_t>(models.generated.size()),

@@ -105,6 +105,7 @@ struct ModelCardChoices {
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
+  std::vector<long> given_numbers;        // where generated_model_name collects the numbers in use
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;

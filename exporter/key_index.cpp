@@ -104,4 +104,48 @@ void KeyIndex::clear() {
   used_ = 0;
 }
 
+namespace {
+
+std::size_t number_hash(std::uint64_t key) {
+  const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+std::size_t NumberIndex::slot_of(std::uint64_t key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = number_hash(key) & mask;; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.number == kNone || slot.key == key) return s;
+  }
+}
+
+std::uint32_t NumberIndex::find(std::uint64_t key) const {
+  if (used_ == 0) return kNone;
+  return slots_[slot_of(key)].number;
+}
+
+std::uint32_t& NumberIndex::find_or_add(std::uint64_t key, std::uint32_t number) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  Slot& slot = slots_[slot_of(key)];
+  if (slot.number == kNone) {
+    slot = {key, number};
+    ++used_;
+  }
+  return slot.number;
+}
+
+void NumberIndex::grow() {
+  std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.number == kNone) continue;
+    std::size_t s = number_hash(slot.key) & mask;
+    while (slots_[s].number != kNone) s = (s + 1) & mask;
+    slots_[s] = slot;
+  }
+}
+
 }  // namespace qlx::exporter

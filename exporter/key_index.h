@@ -40,6 +40,28 @@ class KeyIndex {
   std::size_t used_ = 0;
 };
 
+// The same for keys that are one 64-bit number (a model's packed library, kind, record
+// and type letter): the slot holds the key itself.
+class NumberIndex {
+ public:
+  static constexpr std::uint32_t kNone = KeyIndex::kNone;
+
+  std::uint32_t find(std::uint64_t key) const;
+  std::uint32_t& find_or_add(std::uint64_t key, std::uint32_t number);
+  std::size_t size() const { return used_; }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t number = kNone;  // kNone: an empty slot
+  };
+  std::size_t slot_of(std::uint64_t key) const;
+  void grow();
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t used_ = 0;
+};
+
 // The hash KeyIndex keeps of a key.
 std::uint64_t key_hash(std::string_view key);
 

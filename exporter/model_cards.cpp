@@ -214,19 +214,49 @@ std::string_view card_key(std::string& key, const void* parameters, const ModelT
 }
 
 
-// Writes a card by `write_lines`, from the parameter file given (none for a generated
-// model). The bytes it comes to are kept, and a card written again from the same file
-// in the same line form writes them as they are.
-template <class WriteLines>
-void write_card(Deck& deck, ModelTable& models, std::string_view key, const void* parameters,
-                WriteLines write_lines) {
-  if (!deck.past_title()) {
-    write_lines();
-    return;
-  }
+// The number of the card of the key among the cards kept, a new one when the key is
+// new.
+std::uint32_t card_number(ModelTable& models, std::string_view key, const void* parameters,
+                          const ModelTableEntry& entry) {
   const auto next = static_cast<std::uint32_t>(models.card_texts.size());
   const std::uint32_t number = models.card_index.find_or_add(key, next);
-  if (number == next) models.card_texts.emplace_back();
+  if (number == next) {
+    ModelCardText& card = models.card_texts.emplace_back();
+    card.key_parameters = parameters;
+    card.kind_code = entry.kind_code;
+    card.record = entry.record;
+    card.type_text = entry.type_text;
+    card.model_name = entry.model_name;
+  }
+  return number;
+}
+
+// The number of a library model's card: the card its model had last when that card's
+// key is the entry's (a model is written in definition after definition under the same
+// name), else the card found by key.
+std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& entry, const void* parameters) {
+  std::uint32_t* last = nullptr;
+  if (entry.positions < models.index.positions.size()) {
+    last = &models.index.positions[entry.positions].card;
+    if (*last < models.card_texts.size()) {
+      const ModelCardText& card = models.card_texts[*last];
+      if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
+          card.type_text == entry.type_text && card.model_name == entry.model_name)
+        return *last;
+    }
+  }
+  const std::uint32_t number =
+      card_number(models, card_key(models.card_key, parameters, entry, entry.type_text, {}), parameters, entry);
+  if (last != nullptr) *last = number;
+  return number;
+}
+
+// Writes card `number` by `write_lines`, from the parameter file given (none for a
+// generated model). The bytes it comes to are kept, and a card written again from the
+// same file in the same line form writes them as they are.
+template <class WriteLines>
+void write_card(Deck& deck, ModelTable& models, std::uint32_t number, const void* parameters,
+                WriteLines write_lines) {
   ModelCardText& card = models.card_texts[number];
   if (card.size != 0 && card.parameters == parameters && card.written_form == deck.line_form()) {
     deck.write_recorded(std::string_view(models.card_bytes).substr(card.offset, card.size));
@@ -327,13 +357,24 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
         deck.write_text_line("* Problems loading libraries!.");
         continue;
       }
-      write_card(deck, models, card_key(models.card_key, library.parameters, entry, entry.type_text, {}), library.parameters,
-                 [&] { write_library_card(deck, library, entry, options, dialect); });
+      auto write_lines = [&] { write_library_card(deck, library, entry, options, dialect); };
+      // Before the title nothing is kept: lines are written as they come.
+      if (!deck.past_title()) {
+        write_lines();
+      } else {
+        write_card(deck, models, library_card_number(models, entry, library.parameters), library.parameters,
+                   write_lines);
+      }
       continue;
     }
-    write_card(deck, models,
-               card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry)),
-               nullptr, [&] { write_generated_card(deck, models, entry, dialect); });
+    auto write_lines = [&] { write_generated_card(deck, models, entry, dialect); };
+    if (!deck.past_title()) {
+      write_lines();
+      continue;
+    }
+    const std::string_view key =
+        card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry));
+    write_card(deck, models, card_number(models, key, nullptr, entry), nullptr, write_lines);
   }
 }
 

@@ -94,12 +94,14 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   // A model without a type letter is found nowhere: its positions are a scratch pair.
   ModelTableIndex::Positions scratch;
   ModelTableIndex::Positions* place = &scratch;
+  std::uint32_t positions_number = UINT32_MAX;
   if (model != 0) {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
     const std::uint32_t number =
-        index.models.find_or_add(std::string_view(reinterpret_cast<const char*>(&model), sizeof model), next);
+        index.models.find_or_add(model, next);
     if (number == next) index.positions.emplace_back();
     place = &index.positions[number];
+    positions_number = number;
   }
   ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
@@ -126,6 +128,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   entry.model_name.assign(result.name);
   entry.library.assign(library);
   entry.model_key = model;
+  entry.positions = positions_number;
   return result;
 }
 

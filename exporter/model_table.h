@@ -37,6 +37,7 @@ struct ModelTableEntry {
   std::string model_name;
   std::string library;
   std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
+  std::uint32_t positions = UINT32_MAX;  // the model's place in ModelTableIndex::positions, if it has one
 };
 
 // A library model name given in the deck, with the model it denotes (its library is
@@ -67,8 +68,9 @@ struct ModelTableIndex {
   struct Positions {
     std::size_t entry = SIZE_MAX;
     std::size_t given_name = SIZE_MAX;
+    std::uint32_t card = UINT32_MAX;  // the card written for the model last (ModelTable::card_texts)
   };
-  KeyIndex models;  // by the bytes of the model key: its place in `positions`
+  NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;
   KeyIndex given_names;  // by upper-case name: the position of the given name
   // The library named last, as it was spelled, and its number: the elements of a
@@ -79,11 +81,17 @@ struct ModelTableIndex {
   std::string upper;  // where a name is upper-cased for a lookup
 };
 
-// A model's card: where the bytes its lines came to when it was written stand in the
+// A model's card: its key's numbers and texts (the card a model had last is checked
+// against them), and where the bytes its lines came to when it was written stand in the
 // table's card bytes, with the parameter file it was made from (none for a generated
-// model) and the deck's line form then. Every definition that uses the model writes the
-// same bytes again.
+// model) and the deck's line form then. Every definition that uses the model writes
+// the same bytes again.
 struct ModelCardText {
+  const void* key_parameters = nullptr;
+  std::int16_t kind_code = 0;
+  std::int16_t record = 0;
+  std::string type_text;
+  std::string model_name;
   const void* parameters = nullptr;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;  // 0: not written yet

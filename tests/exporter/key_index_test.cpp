@@ -58,3 +58,27 @@ TEST(KeyIndex, NumberCanBeChangedAndClearEmpties) {
 
 }  // namespace
 }  // namespace qlx::exporter
+
+namespace qlx::exporter {
+namespace {
+
+TEST(NumberIndex, KeysThatShareMostBitsStayApart) {
+  // Packed model keys: library << 40 | kind << 24 | record << 8 | type letter.
+  std::vector<std::uint64_t> keys;
+  for (std::uint64_t library = 0; library < 3; ++library)
+    for (std::uint64_t kind = 1; kind <= 4; ++kind)
+      for (std::uint64_t record = 0; record < 50; ++record)
+        for (std::uint64_t letter : {'D', 'N', 'P'}) keys.push_back(library << 40 | kind << 24 | record << 8 | letter);
+  keys.push_back(0);
+  NumberIndex index;
+  EXPECT_EQ(index.find(keys[0]), NumberIndex::kNone);
+  for (std::size_t n = 0; n < keys.size(); ++n) ASSERT_EQ(index.find_or_add(keys[n], static_cast<std::uint32_t>(n)), n);
+  EXPECT_EQ(index.size(), keys.size());
+  for (std::size_t n = 0; n < keys.size(); ++n) EXPECT_EQ(index.find(keys[n]), n);
+  EXPECT_EQ(index.find(std::uint64_t{7} << 40), NumberIndex::kNone);
+  index.find_or_add(keys[5], 0) = 1234;
+  EXPECT_EQ(index.find(keys[5]), 1234u);
+}
+
+}  // namespace
+}  // namespace qlx::exporter

@@ -348,10 +348,10 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
     models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
+  ParameterFileSelection selection;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      Status cached = select_library(library, entry.library);
-      if (cached.is_ok()) cached = cache_parameter_file(library, entry.kind_code);
+      const Status cached = selection.select(library, entry.library, entry.kind_code);
       if (cached.is_failed()) {
         deck.library_failed(cached.file());
         deck.write_text_line("* Problems loading libraries!.");

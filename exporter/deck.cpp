@@ -310,6 +310,7 @@ void Deck::write_bytes(std::string_view bytes) {
 }
 
 void Deck::write_line() {
+  if (write_fitting_line()) return;
   // The line is written from the buffer, which keeps its storage for the next line.
   const std::size_t cut = write_physical_line(line_buffer, 0);
   // A continuation line starts with "+ " so SPICE joins it to the card above.
@@ -328,16 +329,18 @@ void Deck::write_recorded(std::string_view bytes) {
   }
 }
 
+inline bool Deck::write_fitting_line() {
+  if (line_buffer.size() > kDeckLineWidth || line_form_.utf8_text) return false;
+  title_written_ = true;
+  line_buffer.push_back('\r');
+  line_buffer.push_back('\n');
+  write_bytes(line_buffer);
+  line_buffer.clear();
+  return true;
+}
+
 void Deck::write_whole_line() {
-  // Most lines fit: written with their line end at once, without looking for a cut.
-  if (line_buffer.size() <= kDeckLineWidth && !line_form_.utf8_text) {
-    title_written_ = true;
-    line_buffer.push_back('\r');
-    line_buffer.push_back('\n');
-    write_bytes(line_buffer);
-    line_buffer.clear();
-    return;
-  }
+  if (write_fitting_line()) return;
   // The rest of a folded line is "+ " and the text from the cut on; the two characters
   // before the cut, already written, become the "+ ", so nothing moves in the buffer.
   std::size_t start = 0;

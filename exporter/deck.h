@@ -107,6 +107,10 @@ class Deck {
   // returns where fold_point cut it (from `start`), npos when it was written whole. The
   // buffer's text stays as it was, but for a line end appended after an uncut line.
   std::size_t write_physical_line(std::string& buffer, std::size_t start);
+  // Most lines fit: a line of at most 80 characters (and no UTF-8 text to make) is
+  // written with its line end at once, without looking for a cut, and the buffer
+  // emptied, as write_physical_line would write it; false for any other line.
+  bool write_fitting_line();
   // Writes bytes to the deck and the record; a failed write makes a failed deck.
   void write_bytes(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,9 +88,24 @@ class Deck {
   // Puts the text in the line buffer and writes it whole.
   void write_text_line(std::string_view text);
   // Appends "%s%G" of the label and the value to the line buffer.
-  void append_value(std::string_view label, float value);
-  // The same text appended to `out`, a text that goes into the line buffer later.
-  void append_value(std::string& out, std::string_view label, float value);
+  void append_value(std::string_view label, float value) {
+    // Values make the long lines (a card's parameters): room for a folded line and
+    // its rest at once, where the buffer would otherwise grow step by step.
+    if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
+    append_value(line_buffer, label, value);
+  }
+  // The same text appended to `out`, a text that goes into the line buffer later. A
+  // value whose text was made before is appended here, without a call.
+  void append_value(std::string& out, std::string_view label, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const ValueText& slot = (*value_texts_)[value_slot(bits)];
+    if (slot.size == 0 || slot.bits != bits) {
+      append_new_value(out, label, value);
+      return;
+    }
+    out += label;
+    out.append(slot.text.data(), slot.size);
+  }
 
   // The failure state. A failed write makes the deck a failed one, whatever else
   // happened; a library file that fails to load while the deck is written leaves a
@@ -130,6 +146,9 @@ class Deck {
     std::array<char, 15> text{};
   };
   static constexpr std::size_t kValueSlots = 4096;
+  static std::size_t value_slot(std::uint32_t bits) { return (bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots; }
+  // append_value of a value whose text is not in its slot: made, kept and appended.
+  void append_new_value(std::string& out, std::string_view label, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =
       std::make_unique<std::array<ValueText, kValueSlots>>();
 };

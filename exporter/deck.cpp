@@ -329,18 +329,7 @@ void Deck::write_recorded(std::string_view bytes) {
   }
 }
 
-inline bool Deck::write_fitting_line() {
-  if (line_buffer.size() > kDeckLineWidth || line_form_.utf8_text) return false;
-  title_written_ = true;
-  line_buffer.push_back('\r');
-  line_buffer.push_back('\n');
-  write_bytes(line_buffer);
-  line_buffer.clear();
-  return true;
-}
-
-void Deck::write_whole_line() {
-  if (write_fitting_line()) return;
+void Deck::write_folded_line() {
   // The rest of a folded line is "+ " and the text from the cut on; the two characters
   // before the cut, already written, become the "+ ", so nothing moves in the buffer.
   std::size_t start = 0;

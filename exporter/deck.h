@@ -84,7 +84,9 @@ class Deck {
   void write_line();
   // Writes the whole line buffer, folding as often as needed; the buffer ends empty.
   // After a failed write the rest of the buffer is dropped.
-  void write_whole_line();
+  void write_whole_line() {
+    if (!write_fitting_line()) write_folded_line();
+  }
   // Puts the text in the line buffer and writes it whole.
   void write_text_line(std::string_view text);
   // Appends "%s%G" of the label and the value to the line buffer.
@@ -126,7 +128,17 @@ class Deck {
   // Most lines fit: a line of at most 80 characters (and no UTF-8 text to make) is
   // written with its line end at once, without looking for a cut, and the buffer
   // emptied, as write_physical_line would write it; false for any other line.
-  bool write_fitting_line();
+  bool write_fitting_line() {
+    if (line_buffer.size() > kDeckLineWidth || line_form_.utf8_text) return false;
+    title_written_ = true;
+    line_buffer.push_back('\r');
+    line_buffer.push_back('\n');
+    write_bytes(line_buffer);
+    line_buffer.clear();
+    return true;
+  }
+  // write_whole_line of a line that does not fit.
+  void write_folded_line();
   // Writes bytes to the deck and the record; a failed write makes a failed deck.
   void write_bytes(std::string_view bytes);
 

@@ -8,6 +8,21 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 256;
 
+// Doubles the table (or makes its first slots) and puts every key back, at the slot its
+// hash leads to or the next free one after it.
+template <class Slot, class Hash>
+void grow_slots(std::vector<Slot>& slots, Hash hash_of) {
+  std::vector<Slot> old(slots.empty() ? kFirstSlots : 2 * slots.size());
+  old.swap(slots);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.number == KeyIndex::kNone) continue;
+    std::size_t s = hash_of(slot) & mask;
+    while (slots[s].number != KeyIndex::kNone) s = (s + 1) & mask;
+    slots[s] = slot;
+  }
+}
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
   h = (h ^ word) * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
@@ -87,15 +102,7 @@ std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number)
 }
 
 void KeyIndex::grow() {
-  std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.number == kNone) continue;
-    std::size_t s = static_cast<std::size_t>(slot.hash) & mask;
-    while (slots_[s].number != kNone) s = (s + 1) & mask;
-    slots_[s] = slot;
-  }
+  grow_slots(slots_, [](const Slot& slot) { return static_cast<std::size_t>(slot.hash); });
 }
 
 void KeyIndex::clear() {
@@ -137,15 +144,7 @@ std::uint32_t& NumberIndex::find_or_add(std::uint64_t key, std::uint32_t number)
 }
 
 void NumberIndex::grow() {
-  std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.number == kNone) continue;
-    std::size_t s = number_hash(slot.key) & mask;
-    while (slots_[s].number != kNone) s = (s + 1) & mask;
-    slots_[s] = slot;
-  }
+  grow_slots(slots_, [](const Slot& slot) { return number_hash(slot.key); });
 }
 
 }  // namespace qlx::exporter

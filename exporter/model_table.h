@@ -41,8 +41,8 @@ struct ModelTableEntry {
 };
 
 // A library model name given in the deck, with the model it denotes (its library is
-// in the model key). SPICE reads model
-// names ignoring case, across all model kinds, so a name denotes one model deck-wide.
+// in the model key). SPICE reads model names ignoring case, across all model kinds, so
+// a name denotes one model deck-wide.
 struct GivenModelName {
   std::string name;
   std::int16_t kind_code = 0;

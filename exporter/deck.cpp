@@ -310,6 +310,7 @@ void Deck::write_bytes(std::string_view bytes) {
 }
 
 void Deck::write_line() {
+  if (write_fitting_line()) return;
   // The line is written from the buffer, which keeps its storage for the next line.
   const std::size_t cut = write_physical_line(line_buffer, 0);
   // A continuation line starts with "+ " so SPICE joins it to the card above.
@@ -328,7 +329,7 @@ void Deck::write_recorded(std::string_view bytes) {
   }
 }
 
-void Deck::write_whole_line() {
+void Deck::write_folded_line() {
   // The rest of a folded line is "+ " and the text from the cut on; the two characters
   // before the cut, already written, become the "+ ", so nothing moves in the buffer.
   std::size_t start = 0;
@@ -347,30 +348,17 @@ void Deck::write_text_line(std::string_view text) {
   write_whole_line();
 }
 
-void Deck::append_value(std::string_view label, float value) {
-  // Values make the long lines (a card's parameters): room for a folded line and
-  // its rest at once, where the buffer would otherwise grow step by step.
-  if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
-  append_value(line_buffer, label, value);
-}
-
-void Deck::append_value(std::string& out, std::string_view label, float value) {
+void Deck::append_new_value(std::string& out, std::string_view label, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  ValueText& slot = (*value_texts_)[(bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots];
-  if (slot.size == 0 || slot.bits != bits) {
-    char text[kGTextSize];
-    const std::size_t size = g_text(static_cast<double>(value), text);
-    if (size > slot.text.size()) {
-      out += label;
-      out.append(text, size);
-      return;
-    }
-    slot.bits = bits;
-    slot.size = static_cast<std::uint8_t>(size);
-    std::copy(text, text + size, slot.text.begin());
-  }
+  ValueText& slot = (*value_texts_)[value_slot(bits)];
+  char text[kGTextSize];
+  const std::size_t size = g_text(static_cast<double>(value), text);
   out += label;
-  out.append(slot.text.data(), slot.size);
+  out.append(text, size);
+  if (size > slot.text.size()) return;
+  slot.bits = bits;
+  slot.size = static_cast<std::uint8_t>(size);
+  std::copy(text, text + size, slot.text.begin());
 }
 
 void Deck::library_failed(const std::string& file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,13 +84,30 @@ class Deck {
   void write_line();
   // Writes the whole line buffer, folding as often as needed; the buffer ends empty.
   // After a failed write the rest of the buffer is dropped.
-  void write_whole_line();
+  void write_whole_line() {
+    if (!write_fitting_line()) write_folded_line();
+  }
   // Puts the text in the line buffer and writes it whole.
   void write_text_line(std::string_view text);
   // Appends "%s%G" of the label and the value to the line buffer.
-  void append_value(std::string_view label, float value);
-  // The same text appended to `out`, a text that goes into the line buffer later.
-  void append_value(std::string& out, std::string_view label, float value);
+  void append_value(std::string_view label, float value) {
+    // Values make the long lines (a card's parameters): room for a folded line and
+    // its rest at once, where the buffer would otherwise grow step by step.
+    if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
+    append_value(line_buffer, label, value);
+  }
+  // The same text appended to `out`, a text that goes into the line buffer later. A
+  // value whose text was made before is appended here, without a call.
+  void append_value(std::string& out, std::string_view label, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const ValueText& slot = (*value_texts_)[value_slot(bits)];
+    if (slot.size == 0 || slot.bits != bits) {
+      append_new_value(out, label, value);
+      return;
+    }
+    out += label;
+    out.append(slot.text.data(), slot.size);
+  }
 
   // The failure state. A failed write makes the deck a failed one, whatever else
   // happened; a library file that fails to load while the deck is written leaves a
@@ -107,6 +125,20 @@ class Deck {
   // returns where fold_point cut it (from `start`), npos when it was written whole. The
   // buffer's text stays as it was, but for a line end appended after an uncut line.
   std::size_t write_physical_line(std::string& buffer, std::size_t start);
+  // Most lines fit: a line of at most 80 characters (and no UTF-8 text to make) is
+  // written with its line end at once, without looking for a cut, and the buffer
+  // emptied, as write_physical_line would write it; false for any other line.
+  bool write_fitting_line() {
+    if (line_buffer.size() > kDeckLineWidth || line_form_.utf8_text) return false;
+    title_written_ = true;
+    line_buffer.push_back('\r');
+    line_buffer.push_back('\n');
+    write_bytes(line_buffer);
+    line_buffer.clear();
+    return true;
+  }
+  // write_whole_line of a line that does not fit.
+  void write_folded_line();
   // Writes bytes to the deck and the record; a failed write makes a failed deck.
   void write_bytes(std::string_view bytes);
 
@@ -126,6 +158,9 @@ class Deck {
     std::array<char, 15> text{};
   };
   static constexpr std::size_t kValueSlots = 4096;
+  static std::size_t value_slot(std::uint32_t bits) { return (bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots; }
+  // append_value of a value whose text is not in its slot: made, kept and appended.
+  void append_new_value(std::string& out, std::string_view label, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =
       std::make_unique<std::array<ValueText, kValueSlots>>();
 };

@@ -1,5 +1,6 @@
 #include "exporter/model_cards.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -70,18 +71,26 @@ void end_group(Deck& deck) {
   if (deck.line_buffer.empty()) deck.line_buffer = "+ ";
 }
 
-// The parameter lists of a library card, in card order. A level 0 MOS card starts with
-// its overlap capacitances as zeros (a literal text, not a list) and no LEVEL.
-std::vector<std::span<const CardParameter>> card_lists(int kind_code, const formats::OptionSwitches& options) {
+// The parameter lists of a library card, in card order (one or two). A level 0 MOS
+// card starts with its overlap capacitances as zeros (a literal text, not a list) and
+// no LEVEL.
+struct CardLists {
+  std::array<std::span<const CardParameter>, 2> lists;
+  std::size_t count = 1;
+  const std::span<const CardParameter>* begin() const { return lists.data(); }
+  const std::span<const CardParameter>* end() const { return lists.data() + count; }
+};
+
+CardLists card_lists(int kind_code, const formats::OptionSwitches& options) {
   switch (kind_code) {
-    case kModelCodeDiode: return {kDiodeCard};
+    case kModelCodeDiode: return {{kDiodeCard}};
     case kModelCodeBipolar:
-      if (options.extended_bjt_parameters != 0) return {kBipolarShortCard, kBipolarExtension};
-      return {kBipolarShortCard};
+      if (options.extended_bjt_parameters != 0) return {{kBipolarShortCard, kBipolarExtension}, 2};
+      return {{kBipolarShortCard}};
     case kModelCodeMos:
-      if (options.mos_model_level == 0) return {kMosCard};
-      return {kMosOverlap, kMosCard};
-    default: return {kJfetCard};
+      if (options.mos_model_level == 0) return {{kMosCard}};
+      return {{kMosOverlap, kMosCard}, 2};
+    default: return {{kJfetCard}};
   }
 }
 
@@ -205,37 +214,69 @@ std::string_view card_key(std::string& key, const void* parameters, const ModelT
 }
 
 
-// Writes a card by `write_lines`, from the parameter file given (none for a generated
-// model). The bytes it comes to are kept, and a card written again from the same file
-// in the same line form writes them as they are.
-template <class WriteLines>
-void write_card(Deck& deck, ModelTable& models, std::string_view key, const void* parameters,
-                WriteLines write_lines) {
-  if (!deck.past_title()) {
-    write_lines();
-    return;
+// The number of the card of the key among the cards kept, a new one when the key is
+// new.
+std::uint32_t card_number(ModelTable& models, std::string_view key, const void* parameters,
+                          const ModelTableEntry& entry) {
+  const auto next = static_cast<std::uint32_t>(models.card_texts.size());
+  const std::uint32_t number = models.card_index.find_or_add(key, next);
+  if (number == next) {
+    ModelCardText& card = models.card_texts.emplace_back();
+    card.key_parameters = parameters;
+    card.kind_code = entry.kind_code;
+    card.record = entry.record;
+    card.type_text = entry.type_text;
+    card.model_name = entry.model_name;
   }
-  auto found = models.card_texts.find(key);
-  if (found == models.card_texts.end()) found = models.card_texts.try_emplace(std::string(key)).first;
-  ModelCardText& card = found->second;
-  if (!card.written.empty() && card.parameters == parameters && card.written_form == deck.line_form()) {
-    deck.write_recorded(card.written);
+  return number;
+}
+
+// The number of a library model's card: the card its model had last when that card's
+// key is the entry's (a model is written in definition after definition under the same
+// name), else the card found by key.
+std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& entry, const void* parameters) {
+  std::uint32_t* last = nullptr;
+  if (entry.positions < models.index.positions.size()) {
+    last = &models.index.positions[entry.positions].card;
+    if (*last < models.card_texts.size()) {
+      const ModelCardText& card = models.card_texts[*last];
+      if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
+          card.type_text == entry.type_text && card.model_name == entry.model_name)
+        return *last;
+    }
+  }
+  const std::uint32_t number =
+      card_number(models, card_key(models.card_key, parameters, entry, entry.type_text, {}), parameters, entry);
+  if (last != nullptr) *last = number;
+  return number;
+}
+
+// Writes card `number` by `write_lines`, from the parameter file given (none for a
+// generated model). The bytes it comes to are kept, and a card written again from the
+// same file in the same line form writes them as they are.
+template <class WriteLines>
+void write_card(Deck& deck, ModelTable& models, std::uint32_t number, const void* parameters,
+                WriteLines write_lines) {
+  ModelCardText& card = models.card_texts[number];
+  if (card.size != 0 && card.parameters == parameters && card.written_form == deck.line_form()) {
+    deck.write_recorded(std::string_view(models.card_bytes).substr(card.offset, card.size));
     deck.line_buffer.clear();
     return;
   }
-  card.written.clear();
-  // A library card is a few folded lines: room for them at once, where the record
-  // would otherwise grow step by step. A generated card is one short line.
-  constexpr std::size_t kLibraryCardRoom = 8 * (kDeckLineWidth + 2);
-  if (parameters != nullptr) card.written.reserve(kLibraryCardRoom);
-  deck.record_lines(&card.written);
+  // Written again (another file or line form): the new bytes go after the others.
+  std::string& bytes = models.card_bytes;
+  const std::size_t offset = bytes.size();
+  card.size = 0;
+  deck.record_lines(&bytes);
   write_lines();
   deck.record_lines(nullptr);
   if (deck.write_failed()) {
-    card.written.clear();
+    bytes.resize(offset);
     return;
   }
   card.parameters = parameters;
+  card.offset = static_cast<std::uint32_t>(offset);
+  card.size = static_cast<std::uint32_t>(bytes.size() - offset);
   card.written_form = deck.line_form();
 }
 
@@ -302,25 +343,38 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                            std::string(dialect.model_card.open), std::string(dialect.model_card.close)};
   // The cards kept were made with other choices.
   if (choices != models.card_choices) {
+    models.card_index.clear();
     models.card_texts.clear();
+    models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
+  ParameterFileSelection selection;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      Status cached = select_library(library, entry.library);
-      if (cached.is_ok()) cached = cache_parameter_file(library, entry.kind_code);
+      const Status cached = selection.select(library, entry.library, entry.kind_code);
       if (cached.is_failed()) {
         deck.library_failed(cached.file());
         deck.write_text_line("* Problems loading libraries!.");
         continue;
       }
-      write_card(deck, models, card_key(models.card_key, library.parameters, entry, entry.type_text, {}), library.parameters,
-                 [&] { write_library_card(deck, library, entry, options, dialect); });
+      auto write_lines = [&] { write_library_card(deck, library, entry, options, dialect); };
+      // Before the title nothing is kept: lines are written as they come.
+      if (!deck.past_title()) {
+        write_lines();
+      } else {
+        write_card(deck, models, library_card_number(models, entry, library.parameters), library.parameters,
+                   write_lines);
+      }
       continue;
     }
-    write_card(deck, models,
-               card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry)),
-               nullptr, [&] { write_generated_card(deck, models, entry, dialect); });
+    auto write_lines = [&] { write_generated_card(deck, models, entry, dialect); };
+    if (!deck.past_title()) {
+      write_lines();
+      continue;
+    }
+    const std::string_view key =
+        card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry));
+    write_card(deck, models, card_number(models, key, nullptr, entry), nullptr, write_lines);
   }
 }
 

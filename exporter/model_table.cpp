@@ -1,6 +1,7 @@
 #include "exporter/model_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "exporter/element_walk.h"
 #include "platform/dos_path.h"
@@ -26,14 +27,12 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // which the system reads ignoring case.
 std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
   if (index.has_last_library && index.last_library == library) return index.last_library_number;
-  const std::string_view upper = upper_in(index, library);
-  auto found = index.libraries.find(upper);
-  if (found == index.libraries.end())
-    found = index.libraries.try_emplace(std::string(upper), static_cast<std::uint32_t>(index.libraries.size())).first;
+  const auto next = static_cast<std::uint32_t>(index.libraries.size());
+  const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
-  index.last_library_number = found->second;
+  index.last_library_number = number;
   index.has_last_library = true;
-  return found->second;
+  return number;
 }
 
 // One record of one library under one kind and type letter. A model without a type
@@ -54,9 +53,9 @@ const Item* still_there(const std::vector<Item>& list, std::size_t position, Hol
 }
 
 bool name_taken(ModelTable& models, std::string_view name) {
-  const auto found = models.index.given_names.find(upper_in(models.index, name));
-  return found != models.index.given_names.end() &&
-         still_there(models.given_names, found->second,
+  const std::uint32_t found = models.index.given_names.find(upper_in(models.index, name));
+  return found != KeyIndex::kNone &&
+         still_there(models.given_names, found,
                      [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
 
@@ -94,7 +93,17 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
   // A model without a type letter is found nowhere: its positions are a scratch pair.
   ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions& positions = model != 0 ? index.models[model] : scratch;
+  ModelTableIndex::Positions* place = &scratch;
+  std::uint32_t positions_number = UINT32_MAX;
+  if (model != 0) {
+    const auto next = static_cast<std::uint32_t>(index.positions.size());
+    const std::uint32_t number =
+        index.models.find_or_add(model, next);
+    if (number == next) index.positions.emplace_back();
+    place = &index.positions[number];
+    positions_number = number;
+  }
+  ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
@@ -106,12 +115,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
       result.comment = own_name_comment(name, library, result.name);
     }
     positions.given_name = models.given_names.size();
-    const std::string_view upper = upper_in(index, result.name);
-    if (auto found = index.given_names.find(upper); found != index.given_names.end())
-      found->second = positions.given_name;
-    else
-      index.given_names.try_emplace(std::string(upper), positions.given_name);
-    models.given_names.push_back({result.name, std::string(library), code, record, letter, model});
+    const auto position = static_cast<std::uint32_t>(positions.given_name);
+    index.given_names.find_or_add(upper_in(index, result.name), position) = position;
+    models.given_names.push_back({result.name, code, record, letter, model});
   }
   positions.entry = models.entries.size();
   // Filled where it stands in the list: no entry is built and moved in.
@@ -122,6 +128,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   entry.model_name.assign(result.name);
   entry.library.assign(library);
   entry.model_key = model;
+  entry.positions = positions_number;
   return result;
 }
 
@@ -144,12 +151,35 @@ GeneratedKind generated_kind(int letter_index) {
   }
 }
 
-bool name_given(const ModelTable& models, std::string_view name) {
+// The number of a generated model name " MOD" + letter + number, as append_int writes
+// the number (decimal, a '-' before a negative one, no leading zero); none for any
+// other name.
+std::optional<long> generated_number(std::string_view name, char letter) {
+  constexpr std::string_view kPrefix = " MOD";
+  if (name.size() <= kPrefix.size() + 1 || !name.starts_with(kPrefix) || name[kPrefix.size()] != letter)
+    return std::nullopt;
+  std::string_view digits = name.substr(kPrefix.size() + 1);
+  const bool negative = digits.starts_with('-');
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && (digits.size() > 1 || negative)))
+    return std::nullopt;
+  long number = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  return negative ? -number : number;
+}
+
+// The numbers of the letter's names that the generated model list has given, in one
+// pass over the list.
+void given_numbers(const ModelTable& models, char letter, std::vector<long>& numbers) {
+  numbers.clear();
   for (const auto& generated : models.generated) {
     const auto index = static_cast<std::size_t>(generated.model_table_entry);
-    if (index < models.entries.size() && models.entries[index].model_name == name) return true;
+    if (index >= models.entries.size()) continue;
+    if (const auto number = generated_number(models.entries[index].model_name, letter)) numbers.push_back(*number);
   }
-  return false;
 }
 
 }  // namespace
@@ -168,13 +198,12 @@ std::string generated_model_name(ModelTable& models, const NameCounters& counter
     name += letter;
     append_int(name, number);
   };
-  make_name();
   // Distinct texts need distinct names: the counter does not move while one circuit's
   // resistors, capacitors and switches are translated.
-  while (name_given(models, name)) {
-    ++number;
-    make_name();
-  }
+  given_numbers(models, letter, models.given_numbers);
+  const auto& given = models.given_numbers;
+  while (std::find(given.begin(), given.end(), number) != given.end()) ++number;
+  make_name();
 
   const GeneratedKind kind = generated_kind(letter_index);
   models.entries.push_back({kind.code, std::string(kind.type_text), static_cast<std::int16_t>(models.generated.size()),

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "console/name_table.h"
 #include "exporter/deck.h"
 #include "exporter/element_walk.h"
+#include "exporter/key_index.h"
 #include "formats/library.h"
 
 namespace qlx::exporter {
@@ -38,13 +37,14 @@ struct ModelTableEntry {
   std::string model_name;
   std::string library;
   std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
+  std::uint32_t positions = UINT32_MAX;  // the model's place in ModelTableIndex::positions, if it has one
 };
 
-// A library model name given in the deck, with the model it denotes. SPICE reads model
-// names ignoring case, across all model kinds, so a name denotes one model deck-wide.
+// A library model name given in the deck, with the model it denotes (its library is
+// in the model key). SPICE reads model names ignoring case, across all model kinds, so
+// a name denotes one model deck-wide.
 struct GivenModelName {
   std::string name;
-  std::string library;
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   char type_letter = 0;
@@ -64,13 +64,15 @@ struct GeneratedModel {
 // position counts only while the list still holds that model or name there; a model is
 // registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
-  console::NameTable<std::uint32_t> libraries;
+  KeyIndex libraries;  // the number of each library name
   struct Positions {
     std::size_t entry = SIZE_MAX;
     std::size_t given_name = SIZE_MAX;
+    std::uint32_t card = UINT32_MAX;  // the card written for the model last (ModelTable::card_texts)
   };
-  std::unordered_map<std::uint64_t, Positions> models;  // by model key
-  console::NameTable<std::size_t> given_names;                 // by upper-case name
+  NumberIndex models;  // by model key: its place in `positions`
+  std::vector<Positions> positions;
+  KeyIndex given_names;  // by upper-case name: the position of the given name
   // The library named last, as it was spelled, and its number: the elements of a
   // circuit all name one library.
   std::string last_library;
@@ -79,12 +81,20 @@ struct ModelTableIndex {
   std::string upper;  // where a name is upper-cased for a lookup
 };
 
-// A model's card: the bytes its lines came to when it was written, with the parameter
-// file it was made from (none for a generated model) and the deck's line form then.
-// Every definition that uses the model writes the same bytes again.
+// A model's card: its key's numbers and texts (the card a model had last is checked
+// against them), and where the bytes its lines came to when it was written stand in the
+// table's card bytes, with the parameter file it was made from (none for a generated
+// model) and the deck's line form then. Every definition that uses the model writes
+// the same bytes again.
 struct ModelCardText {
+  const void* key_parameters = nullptr;
+  std::int16_t kind_code = 0;
+  std::int16_t record = 0;
+  std::string type_text;
+  std::string model_name;
   const void* parameters = nullptr;
-  std::string written;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;  // 0: not written yet
   DeckLineForm written_form;
 };
 
@@ -103,14 +113,18 @@ struct ModelCardChoices {
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
+  std::vector<long> given_numbers;        // where generated_model_name collects the numbers in use
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
   ModelTableIndex index;
   // The cards written so far in the run with the choices below, by the parameter file,
   // the entry's kind, record, type and name and a generated model's text (card_key is
-  // the buffer the key of a lookup is made in).
-  console::NameTable<ModelCardText> card_texts;
+  // the buffer the key of a lookup is made in); their bytes one after another in
+  // card_bytes.
+  KeyIndex card_index;
+  std::vector<ModelCardText> card_texts;
+  std::string card_bytes;
   ModelCardChoices card_choices;
   std::string card_key;
 };

@@ -14,14 +14,6 @@ constexpr double kSecondStageFactor = 628318.5307179589;
 constexpr float kFirstStageResistance = 1000.0f;
 constexpr float kSecondStageResistance = 100000.0f;
 
-// A line of the macro model that ends in a value: the text, then the value as the deck
-// writes numbers.
-std::string value_line(std::string_view text, float value) {
-  std::string line(text);
-  append_g(line, static_cast<double>(value));
-  return line;
-}
-
 }  // namespace
 
 OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) {
@@ -42,39 +34,61 @@ OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p) 
   return v;
 }
 
+bool opamp_macro_defined(const std::array<float, kOpaParameters>& p) {
+  return p[kOpaSecondPole] != 0.0f && p[kOpaFirstPole] != 0.0f && p[kOpaMaxOutputVoltage] != 0.0f;
+}
+
+void make_opamp_macro(std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect,
+                      OpampMacroLines& out) {
+  if (!opamp_macro_defined(p)) {
+    out.line(fmt::format(kOpaZeroPoleComment, name), nullptr);
+    return;
+  }
+  const OpampMacroValues v = opamp_macro_values(p);
+  auto text = [&](std::string_view line) { out.line(line, nullptr); };
+  auto valued = [&](std::string_view line, float value) { out.line(line, &value); };
+  if (v.vmax_reset) text(kOpaResetComment);
+  // External nodes 3, 2 and 6: inverting input, non-inverting input, output.
+  std::string head = ".SUBCKT  OP";
+  head += name;
+  head += " 3 2 6";
+  text(head);
+  valued("VOS  2  9  ", p[kOpaOffsetVoltage]);
+  valued("IB1  9  0  ", p[kOpaBiasCurrent]);
+  valued("IB2  3  0  ", p[kOpaBiasCurrent]);
+  valued("IOS  9  0  ", v.ios);
+  valued("RIN  9  3  ", p[kOpaInputResistance]);
+  valued("G1  1  0 9 3  ", v.g1);
+  valued("C1  1  0  ", v.c1);
+  text("R1  1  0  1K");
+  // D1 and D2 clamp the first stage to the supplies, which limits the slew rate.
+  text("D1  1  7 TDC");
+  text("D2  8  1  TDC");
+  valued("G2  4  0 1 0  ", v.g2);
+  valued("C2  4  0  ", v.c2);
+  text("R2  4  0  100K ");
+  text("D3  8  4  TDC");
+  text("D4  4  7  TDC ");
+  text("E3  5  0  4  0   1");
+  valued("R3  5  6  ", p[kOpaOutputResistance]);
+  valued("VCC  7  0  ", v.vmax);
+  valued("VEE  0  8  ", v.vmax);
+  text(dialect.opamp_diode_model);
+  text(".ENDS");
+}
+
 std::vector<std::string> opamp_macro_lines(std::string_view name,
                                            const std::array<float, kOpaParameters>& p,
                                            const Dialect& dialect) {
-  if (p[kOpaSecondPole] == 0.0f || p[kOpaFirstPole] == 0.0f || p[kOpaMaxOutputVoltage] == 0.0f)
-    return {fmt::format(kOpaZeroPoleComment, name)};
-  const OpampMacroValues v = opamp_macro_values(p);
-  std::vector<std::string> lines;
-  if (v.vmax_reset) lines.emplace_back(kOpaResetComment);
-  // External nodes 3, 2 and 6: inverting input, non-inverting input, output.
-  lines.push_back(fmt::format(".SUBCKT  OP{} 3 2 6", name));
-  lines.push_back(value_line("VOS  2  9  ", p[kOpaOffsetVoltage]));
-  lines.push_back(value_line("IB1  9  0  ", p[kOpaBiasCurrent]));
-  lines.push_back(value_line("IB2  3  0  ", p[kOpaBiasCurrent]));
-  lines.push_back(value_line("IOS  9  0  ", v.ios));
-  lines.push_back(value_line("RIN  9  3  ", p[kOpaInputResistance]));
-  lines.push_back(value_line("G1  1  0 9 3  ", v.g1));
-  lines.push_back(value_line("C1  1  0  ", v.c1));
-  lines.emplace_back("R1  1  0  1K");
-  // D1 and D2 clamp the first stage to the supplies, which limits the slew rate.
-  lines.emplace_back("D1  1  7 TDC");
-  lines.emplace_back("D2  8  1  TDC");
-  lines.push_back(value_line("G2  4  0 1 0  ", v.g2));
-  lines.push_back(value_line("C2  4  0  ", v.c2));
-  lines.emplace_back("R2  4  0  100K ");
-  lines.emplace_back("D3  8  4  TDC");
-  lines.emplace_back("D4  4  7  TDC ");
-  lines.emplace_back("E3  5  0  4  0   1");
-  lines.push_back(value_line("R3  5  6  ", p[kOpaOutputResistance]));
-  lines.push_back(value_line("VCC  7  0  ", v.vmax));
-  lines.push_back(value_line("VEE  0  8  ", v.vmax));
-  lines.emplace_back(dialect.opamp_diode_model);
-  lines.emplace_back(".ENDS");
-  return lines;
+  struct Collect final : OpampMacroLines {
+    std::vector<std::string> lines;
+    void line(std::string_view text, const float* value) override {
+      std::string& made = lines.emplace_back(text);
+      if (value != nullptr) append_g(made, static_cast<double>(*value));
+    }
+  } collect;
+  make_opamp_macro(name, p, dialect, collect);
+  return std::move(collect.lines);
 }
 
 }  // namespace qlx::exporter

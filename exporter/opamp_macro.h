@@ -52,10 +52,28 @@ struct OpampMacroValues {
 
 OpampMacroValues opamp_macro_values(const std::array<float, kOpaParameters>& p);
 
-// The lines of the macro model subcircuit "OP" + name, the reset comment first when
-// the supplies were reset; the clamp diodes' model line is the dialect's. A record
-// with a pole frequency or maximum output voltage of 0 gives the one comment line
-// kOpaZeroPoleComment instead.
+// Whether the record makes a macro model: a pole frequency or maximum output voltage of
+// 0 makes only the comment kOpaZeroPoleComment.
+bool opamp_macro_defined(const std::array<float, kOpaParameters>& p);
+
+// Takes the lines of a macro model one by one: the text, and for a line that ends in a
+// value, the value, which follows the text in the deck's number notation.
+class OpampMacroLines {
+ public:
+  virtual void line(std::string_view text, const float* value) = 0;
+
+ protected:
+  ~OpampMacroLines() = default;
+};
+
+// Gives the lines of the macro model subcircuit "OP" + name to `out`, the reset comment
+// first when the supplies were reset; the clamp diodes' model line is the dialect's. A
+// record with a pole frequency or maximum output voltage of 0 gives the one comment
+// line kOpaZeroPoleComment instead.
+void make_opamp_macro(std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect,
+                      OpampMacroLines& out);
+
+// The lines make_opamp_macro gives, each with its value written after its text.
 std::vector<std::string> opamp_macro_lines(std::string_view name,
                                            const std::array<float, kOpaParameters>& p,
                                            const Dialect& dialect);

@@ -15,52 +15,62 @@ namespace qlx::exporter {
 namespace {
 
 // True when the deck gets a macro model subcircuit for the op-amp model name.
-bool opamp_defined(LibraryTables& library, OpampMacros& macros, const std::string& name, const Dialect& dialect) {
+bool opamp_defined(LibraryTables& library, const std::string& name) {
   const AliasLookup lookup = lookup_alias(library, formats::kOpa, name);
   if (lookup.status != AliasStatus::kFound) return false;
   std::array<float, kOpaParameters> p{};
   for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  const std::vector<std::string>& lines = macros.lines(name, p, dialect);
-  return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(".SUBCKT"); });
+  return opamp_macro_defined(p);
 }
+
+// Writes each line of a macro model through the deck's line writer.
+struct DeckMacroLines final : OpampMacroLines {
+  explicit DeckMacroLines(Deck& d) : deck(d) {}
+  void line(std::string_view text, const float* value) override {
+    deck.line_buffer.assign(text);
+    if (value != nullptr) append_g(deck.line_buffer, static_cast<double>(*value));
+    deck.write_whole_line();
+  }
+  Deck& deck;
+};
 
 }  // namespace
 
-OpampMacros::Made& OpampMacros::made(std::string_view name, const std::array<float, kOpaParameters>& p,
-                                     const Dialect& dialect) {
-  key_.assign(reinterpret_cast<const char*>(&dialect.number), sizeof dialect.number);
-  char values[sizeof p];
-  std::memcpy(values, p.data(), sizeof p);
-  key_.append(values, sizeof values);
-  key_.append(name);
-  auto found = made_.find(std::string_view(key_));
-  if (found == made_.end()) found = made_.try_emplace(key_, Made{opamp_macro_lines(name, p, dialect), {}, {}}).first;
-  return found->second;
-}
-
-const std::vector<std::string>& OpampMacros::lines(std::string_view name, const std::array<float, kOpaParameters>& p,
-                                                   const Dialect& dialect) {
-  return made(name, p, dialect).lines;
+std::vector<std::string> OpampMacros::lines(std::string_view name, const std::array<float, kOpaParameters>& p,
+                                            const Dialect& dialect) const {
+  return opamp_macro_lines(name, p, dialect);
 }
 
 void OpampMacros::write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p,
                         const Dialect& dialect) {
-  Made& macro = made(name, p, dialect);
-  const bool replayable = deck.past_title();
-  if (replayable && !macro.written.empty() && macro.written_form == deck.line_form()) {
-    deck.write_recorded(macro.written);
+  DeckMacroLines out(deck);
+  if (!deck.past_title()) {
+    make_opamp_macro(name, p, dialect, out);
+    return;
+  }
+  key_.assign(reinterpret_cast<const char*>(&dialect.number), sizeof dialect.number);
+  key_.append(reinterpret_cast<const char*>(p.data()), sizeof p);
+  key_.append(name);
+  const auto next = static_cast<std::uint32_t>(made_.size());
+  const std::uint32_t number = index_.find_or_add(key_, next);
+  if (number == next) made_.emplace_back();
+  Made& macro = made_[number];
+  if (macro.size != 0 && macro.written_form == deck.line_form()) {
+    deck.write_recorded(std::string_view(bytes_).substr(macro.offset, macro.size));
     deck.line_buffer.clear();
     return;
   }
-  if (!replayable) {
-    for (const std::string& line : macro.lines) deck.write_text_line(line);
+  const std::size_t offset = bytes_.size();
+  macro.size = 0;
+  deck.record_lines(&bytes_);
+  make_opamp_macro(name, p, dialect, out);
+  deck.record_lines(nullptr);
+  if (deck.write_failed()) {
+    bytes_.resize(offset);
     return;
   }
-  macro.written.clear();
-  deck.record_lines(&macro.written);
-  for (const std::string& line : macro.lines) deck.write_text_line(line);
-  deck.record_lines(nullptr);
-  if (deck.write_failed()) macro.written.clear();
+  macro.offset = static_cast<std::uint32_t>(offset);
+  macro.size = static_cast<std::uint32_t>(bytes_.size() - offset);
   macro.written_form = deck.line_form();
 }
 
@@ -71,11 +81,16 @@ void opamp_element(RunContext& ctx, int component) {
   element_prefix(ctx, component, formats::element_class_row(formats::kClassOpAmp).node_list);
   ctx.deck.line_buffer += " OP";
   ctx.deck.line_buffer += c.attribute_text;
-  if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, ctx.opamp_macros, c.attribute_text, ctx.dialect()))
+  if (ctx.dialect().undefined_opamps_as_comments && !opamp_defined(ctx.library, c.attribute_text))
     ctx.deck.line_buffer = "* " + ctx.deck.line_buffer + " (no model for this op-amp: left out)";
-  OpampModel model{ctx.library.library_name, c.attribute_text};
+  // Listed once: the names are compared first, as they differ more often than the
+  // libraries, and nothing is copied for a model already listed.
+  const std::string& library = ctx.library.library_name;
   auto& list = ctx.opamp_models;
-  if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(std::move(model));
+  const bool listed = std::any_of(list.begin(), list.end(), [&](const OpampModel& m) {
+    return m.name == c.attribute_text && m.library == library;
+  });
+  if (!listed) list.push_back({library, c.attribute_text});
 }
 
 Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& macros, const OpampModel& model,

@@ -5,14 +5,14 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
-#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/data/status.h"
 #include "exporter/deck.h"
 #include "exporter/dialect.h"
+#include "exporter/key_index.h"
 #include "exporter/opamp_macro.h"
 
 namespace qlx::exporter {
@@ -26,26 +26,28 @@ struct OpampModel {
   bool operator==(const OpampModel&) const = default;
 };
 
-// The macro model lines made so far in the run, by dialect, parameter values and model
+// The macro models written so far in the run, by dialect, parameter values and model
 // name: a hierarchy defines the same op-amp in many subcircuits.
 class OpampMacros {
  public:
-  // opamp_macro_lines of the three, made the first time they are asked for.
-  const std::vector<std::string>& lines(std::string_view name, const std::array<float, kOpaParameters>& p,
-                                        const Dialect& dialect);
+  // opamp_macro_lines of the three.
+  std::vector<std::string> lines(std::string_view name, const std::array<float, kOpaParameters>& p,
+                                 const Dialect& dialect) const;
   // Writes those lines. The bytes they come to are kept, and the same macro model
   // written again in the same line form writes them as they are.
   void write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect);
 
  private:
+  // Where the bytes of a macro model written past the title stand in bytes_.
   struct Made {
-    std::vector<std::string> lines;
-    std::string written;  // empty before the lines were written past the title
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;  // 0: not written yet
     DeckLineForm written_form;
   };
-  Made& made(std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect);
 
-  console::NameTable<Made> made_;
+  KeyIndex index_;  // by dialect, values and name: the place in made_
+  std::vector<Made> made_;
+  std::string bytes_;
   std::string key_;
 };
 

@@ -117,6 +117,27 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   return Status::ok();
 }
 
+Status ParameterFileSelection::select(LibraryTables& library, std::string_view library_name, int kind) {
+  if (!selected_ || library_ != library_name) {
+    selected_ = false;
+    files_.fill(nullptr);
+    if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;
+    library_.assign(library_name);
+    selected_ = true;
+  }
+  if (formats::is_model_kind(kind)) {
+    // What cache_parameter_file does for a file it gave for this library before.
+    if (const formats::ParameterFile* file = files_[static_cast<std::size_t>(kind)]) {
+      library.parameters = file;
+      library.cached_kind = kind;
+      return Status::ok();
+    }
+  }
+  Status cached = cache_parameter_file(library, kind);
+  if (cached.is_ok() && formats::is_model_kind(kind)) files_[static_cast<std::size_t>(kind)] = library.parameters;
+  return cached;
+}
+
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name) {
   AliasLookup lookup;
   if (!formats::is_model_kind(kind)) return lookup;

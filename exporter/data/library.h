@@ -132,6 +132,22 @@ std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::s
 // it the first time it is named. After a failed load there is none.
 Status cache_parameter_file(LibraryTables& library, int kind);
 
+// select_library then cache_parameter_file for one list of models after another (a
+// definition's model cards), keeping what they gave: the library selected last and the
+// parameter file of each kind made current for it since, so that an entry of the same
+// library makes its kind's file current again without comparing the library's and the
+// data directory's names. Valid while nothing else changes the library tables; a
+// failure is not kept, so it is asked again as it would be.
+class ParameterFileSelection {
+ public:
+  Status select(LibraryTables& library, std::string_view library_name, int kind);
+
+ private:
+  std::string library_;
+  bool selected_ = false;
+  std::array<const formats::ParameterFile*, formats::kModelKinds> files_{};
+};
+
 enum class AliasStatus {
   kFound,     // record holds the alias record 0..49
   kNoName,    // an empty name: comment holds the warning line the deck gets at once

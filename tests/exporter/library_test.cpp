@@ -143,6 +143,39 @@ TEST_F(LibraryFixture, CacheIsKeyedByLibraryToo) {
   EXPECT_EQ(last.failed_file, lib.data_directory + "OTHER.DIO");
 }
 
+// A selection kept across entries leaves the library tables as select_library and
+// cache_parameter_file called for every entry leave them, failures included.
+TEST_F(LibraryFixture, SelectionGivesWhatEachCallGives) {
+  build("OTHER.ALS", "qlxtool ALS\n");
+  build("OTHER.RLC", "qlxtool RLC\n");
+  build("OTHER.BJT", "qlxtool BJT\nrecord 0 plane 1: " + values(40, 500) + "\n");
+  struct Step {
+    const char* library;
+    int kind;
+  };
+  const Step steps[] = {
+      {"STD", formats::kBjt},   {"STD", formats::kDio},   {"STD", formats::kBjt},  {"STD", formats::kMos},
+      {"STD", formats::kMos},   {"STD", formats::kBjt},   {"OTHER", formats::kBjt}, {"NONE", formats::kBjt},
+      {"NONE", formats::kDio},  {"OTHER", formats::kDio}, {"OTHER", formats::kBjt}, {"STD", formats::kBjt},
+  };
+  LibraryTables each;
+  each.data_directory = lib.data_directory;
+  ParameterFileSelection selection;
+  for (const Step& step : steps) {
+    const std::string where = std::string(step.library) + " kind " + std::to_string(step.kind);
+    Status expected = select_library(each, step.library);
+    if (expected.is_ok()) expected = cache_parameter_file(each, step.kind);
+    const Status status = selection.select(lib, step.library, step.kind);
+    EXPECT_EQ(status.is_ok(), expected.is_ok()) << where;
+    EXPECT_EQ(status.file(), expected.file()) << where;
+    EXPECT_EQ(lib.library_name, each.library_name) << where;
+    EXPECT_EQ(lib.cached_kind, each.cached_kind) << where;
+    EXPECT_FLOAT_EQ(parameter(lib, 1, 0, 0), parameter(each, 1, 0, 0)) << where;
+    EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), parameter(each, 0, 0, 1)) << where;
+  }
+  EXPECT_FLOAT_EQ(parameter(lib, 1, 0, 0), 100.0f) << "STD's file again at the end";
+}
+
 // The exporter's fixed tables hold 421 alias entries (5052 bytes), 40 RLC entries
 // (880 bytes) and 2 x P x 50 floats per parameter file. A file that holds exactly that
 // fills the last slot; what lies past it is cut, never read into the next table.

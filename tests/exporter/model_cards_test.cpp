@@ -296,3 +296,37 @@ TEST(ElementPass, AMissingParameterFileEndsThePass) {
 
 }  // namespace
 }  // namespace qlx::exporter
+
+namespace qlx::exporter {
+namespace {
+
+TEST(ModelTable, GeneratedNamesTakeTheNextNumberStillFree) {
+  ModelTable models;
+  NameCounters counters{};
+  counters[static_cast<std::size_t>(kLetterC)] = 2;
+  struct Case {
+    int letter;
+    std::string_view text;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {kLetterR, "R/100", " MODR9"},   // counter 0 + 9
+      {kLetterR, "R/200", " MODR10"},  // another text: the next number
+      {kLetterR, "R/100", " MODR9"},   // a text seen before keeps its name
+      {kLetterC, "C/100", " MODC11"},  // each letter its own numbers
+      {kLetterR, "R/300", " MODR11"},
+      {kLetterC, "C/300", " MODC12"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(generated_model_name(models, counters, c.letter, c.text), c.name) << c.text;
+  EXPECT_EQ(models.generated.size(), 5u);
+
+  // The list emptied (a definition written): numbering starts again from the counter.
+  models.entries.clear();
+  models.generated.clear();
+  counters[static_cast<std::size_t>(kLetterR)] = 1;
+  EXPECT_EQ(generated_model_name(models, counters, kLetterR, "R/300"), " MODR10");
+  EXPECT_EQ(generated_model_name(models, counters, kLetterR, "R/100"), " MODR11");
+}
+
+}  // namespace
+}  // namespace qlx::exporter

@@ -1,0 +1,150 @@
+#include "exporter/key_index.h"
+
+#include <cstring>
+
+namespace qlx::exporter {
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 256;
+
+// Doubles the table (or makes its first slots) and puts every key back, at the slot its
+// hash leads to or the next free one after it.
+template <class Slot, class Hash>
+void grow_slots(std::vector<Slot>& slots, Hash hash_of) {
+  std::vector<Slot> old(slots.empty() ? kFirstSlots : 2 * slots.size());
+  old.swap(slots);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.number == KeyIndex::kNone) continue;
+    std::size_t s = hash_of(slot) & mask;
+    while (slots[s].number != KeyIndex::kNone) s = (s + 1) & mask;
+    slots[s] = slot;
+  }
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+std::uint32_t load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Whether the n bytes at a and b are the same, a word at a time: the last word of a
+// key of 8 bytes or more overlaps the one before it.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (load8(a + k) != load8(b + k)) return false;
+    }
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t key_hash(std::string_view key) {
+  const char* p = key.data();
+  const std::size_t n = key.size();
+  std::uint64_t h = mix(0x243F6A8885A308D3ull, n);
+  if (n >= 8) {
+    // Words as same_bytes reads them: the last one overlapping when n is not a multiple of 8.
+    for (std::size_t k = 0; k + 8 < n; k += 8) h = mix(h, load8(p + k));
+    return mix(h, load8(p + n - 8));
+  }
+  if (n >= 4) return mix(h, std::uint64_t{load4(p)} << 32 | load4(p + n - 4));
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+  return mix(h, word);
+}
+
+std::size_t KeyIndex::slot_of(std::string_view key, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = static_cast<std::size_t>(hash) & mask;; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.number == kNone) return s;
+    if (slot.hash == hash && slot.size == key.size() &&
+        same_bytes(keys_.data() + slot.offset, key.data(), key.size()))
+      return s;
+  }
+}
+
+std::uint32_t KeyIndex::find(std::string_view key) const {
+  if (used_ == 0) return kNone;
+  return slots_[slot_of(key, key_hash(key))].number;
+}
+
+std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::uint64_t hash = key_hash(key);
+  Slot& slot = slots_[slot_of(key, hash)];
+  if (slot.number == kNone) {
+    slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), number};
+    keys_.append(key);
+    ++used_;
+  }
+  return slot.number;
+}
+
+void KeyIndex::grow() {
+  grow_slots(slots_, [](const Slot& slot) { return static_cast<std::size_t>(slot.hash); });
+}
+
+void KeyIndex::clear() {
+  slots_.clear();
+  keys_.clear();
+  used_ = 0;
+}
+
+namespace {
+
+std::size_t number_hash(std::uint64_t key) {
+  const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+std::size_t NumberIndex::slot_of(std::uint64_t key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = number_hash(key) & mask;; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.number == kNone || slot.key == key) return s;
+  }
+}
+
+std::uint32_t NumberIndex::find(std::uint64_t key) const {
+  if (used_ == 0) return kNone;
+  return slots_[slot_of(key)].number;
+}
+
+std::uint32_t& NumberIndex::find_or_add(std::uint64_t key, std::uint32_t number) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  Slot& slot = slots_[slot_of(key)];
+  if (slot.number == kNone) {
+    slot = {key, number};
+    ++used_;
+  }
+  return slot.number;
+}
+
+void NumberIndex::grow() {
+  grow_slots(slots_, [](const Slot& slot) { return number_hash(slot.key); });
+}
+
+}  // namespace qlx::exporter

@@ -105,31 +105,26 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   std::string& line = ctx.deck.line_buffer;
   const Component& c = ctx.circuit.component(component);
   line = c.element_name;
-  // The nodes at positions 0..count-1, each as "  n", then one blank.
-  auto nodes = [&](int count) {
-    LinePiece piece;
-    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position)
-      piece.add("  ").add_number(c.pin_nodes[position]);
-    piece.add(' ').append_to(line);
+  // The nodes at positions first..first+count-1, each as "  n", then one blank.
+  auto nodes = [&](std::size_t first, std::size_t count) {
+    ctx.walk.node_texts.append(line, c.pin_nodes.data() + first, count);
   };
   using formats::NodeList;
   switch (node_list) {
-    case NodeList::kTwo: nodes(2); return false;
-    case NodeList::kThree: nodes(3); return false;
+    case NodeList::kTwo: nodes(0, 2); return false;
+    case NodeList::kThree: nodes(0, 3); return false;
     case NodeList::kFour:
       if (linear_form) {
-        nodes(4);
+        nodes(0, 4);
       } else {
-        nodes(2);
-        LinePiece piece;
-        piece.add(" POLY(1)");
-        for (std::size_t position = 2; position < 4; ++position) piece.add("  ").add_number(c.pin_nodes[position]);
-        piece.add(' ').append_to(line);
+        nodes(0, 2);
+        line += " POLY(1)";
+        nodes(2, 2);
       }
       return false;
     case NodeList::kSource:
     case NodeList::kWaveformSource: {
-      nodes(2);
+      nodes(0, 2);
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.

@@ -1,6 +1,7 @@
 #include "exporter/element_walk.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -74,16 +75,17 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row, const Dialect& dialect) {
+void map_pins(RunContext& ctx, int i, const KindPlans::Plan& plan, const Dialect& dialect) {
+  const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
   Component& c = ctx.circuit.component(i);
-  const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
-  // Position k of the SPICE order is pin order[k] of the kind (ground where the order
-  // gives none); nodes 0..3 take the positions the class's rows name.
+  // Position k of the SPICE order takes the node of the pin row the plan names (ground
+  // where the kind's order gives none); nodes 0..3 take the positions the class's rows
+  // name.
   const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
   for (std::size_t position = 0; position < 4; ++position) {
-    if (row.spice_rows[position] < 0) continue;
-    const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
+    const std::int8_t pin = plan.pin_rows[position];
+    if (pin == KindPlans::kKeep) continue;
     c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
   if (registers_branch(row, dialect)) {
@@ -132,10 +134,13 @@ void plain_name(RunContext& ctx, int i) {
 }  // namespace
 
 void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
-  auto index = static_cast<std::size_t>(letter_index);
-  ++counters.at(index);
-  LinePiece name;
-  name.add(kLetterTable.at(index)).add_number(counters[index]).append_to(out);
+  const auto index = static_cast<std::size_t>(letter_index);
+  const int number = ++counters.at(index);
+  // The letter and the counter's digits put together and appended at once.
+  char name[16];
+  name[0] = kLetterTable.at(index);
+  const auto [end, error] = std::to_chars(name + 1, name + sizeof name, number);
+  out.append(name, error == std::errc() ? static_cast<std::size_t>(end - name) : 1);
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -251,6 +256,20 @@ bool TakenNames::contains(std::string_view name) const {
   return entry >= 0;
 }
 
+KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
+  Plan plan;
+  plan.row = &kinds.class_row(kind);
+  if (!plan.row->maps_pins()) return plan;
+  const std::array<int, formats::kPinOrderChars> order = kinds.definitions.spice_pins(kind);
+  for (std::size_t position = 0; position < 4; ++position) {
+    const int spice_row = plan.row->spice_rows[position];
+    if (spice_row < 0) continue;
+    const int pin = order[static_cast<std::size_t>(spice_row)];
+    plan.pin_rows[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+  }
+  return plan;
+}
+
 namespace {
 
 // "  n" of a node number in the low bytes of a word, zeros after it.
@@ -278,19 +297,41 @@ std::uint64_t NodeTexts::make(std::int16_t node) {
 
 bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
-  // Built in the component's own name, which keeps its storage from walk to walk.
+  // Stored in the component's own name, which keeps its storage from walk to walk.
   std::string& name = circuit.component(component).element_name;
   const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
-  name.clear();
-  if (text.empty() || text.front() != letter) name += letter;
-  name += text;
-  if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
+  const bool prefixed = text.empty() || text.front() != letter;
+  const std::size_t size = text.size() + (prefixed ? 1 : 0);
+  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
+  const char last = text.empty() ? letter : text.back();
+  if (size >= 2 && is_digit(second) && is_digit(last)) {
     name.clear();
     append_generated_name(name, counters, letter_index);
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new.
+  // it is what tells it is new. Put together in a buffer while it fits, and stored once.
+  char buffer[64];
+  if (size <= sizeof buffer) {
+    std::size_t end = 0;
+    if (prefixed) buffer[end++] = letter;
+    end += text.copy(buffer + end, text.size());
+    for (;;) {
+      if (taken.add(std::string_view(buffer, end))) {
+        name.assign(buffer, end);
+        return true;
+      }
+      if (end == sizeof buffer) break;
+      buffer[end++] = 'A';
+    }
+    // The buffer is full and its name taken: the name itself grows on.
+    name.assign(buffer, end);
+    name += 'A';
+  } else {
+    name.clear();
+    if (prefixed) name += letter;
+    name += text;
+  }
   while (!taken.add(name)) name += 'A';
   return true;
 }
@@ -308,20 +349,20 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
-  ctx.walk.spice_pins.clear();
+  ctx.walk.kind_plans.clear();
   ctx.walk.main_labels.build(ctx.circuit.main_labels);
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
-    const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
-    if (Status named = name_component(ctx, i, row); named.is_failed()) return named;
-    if (!dialect.plain_names) map_pins(ctx, i, row, dialect);
+    const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind);
+    if (Status named = name_component(ctx, i, *plan.row); named.is_failed()) return named;
+    if (!dialect.plain_names) map_pins(ctx, i, plan, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in
   // one plain form; the branch table then holds the plain names.
   if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind), dialect);
+      map_pins(ctx, i, ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind), dialect);
     }
   }
   return element_pass(ctx, cell, slot);

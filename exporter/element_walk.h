@@ -17,6 +17,7 @@
 
 #include "console/name_table.h"
 #include "exporter/data/circuit_model.h"
+#include "exporter/data/kinds.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/sources.h"
@@ -142,27 +143,39 @@ class TakenNames {
   TextSlots index_;
 };
 
-// Each kind's SPICE pin order (ComponentDefinitions::spice_pins), taken once per walk.
-class SpicePinOrders {
+// What the walk and the element pass take from a kind, worked out the first time the
+// kind is met after a clear: its element class row, and for each SPICE node position
+// 0..3 the pin row whose node it takes (the kind's SPICE pin order applied to the
+// class's rows), ground, or none (the position keeps its node).
+class KindPlans {
  public:
+  static constexpr std::int8_t kGround = -1;
+  static constexpr std::int8_t kKeep = -2;
+  struct Plan {
+    const formats::ElementClassRow* row = nullptr;
+    std::array<std::int8_t, 4> pin_rows{kKeep, kKeep, kKeep, kKeep};
+  };
+
   void clear() { known_.fill(false); }
-  const std::array<int, formats::kPinOrderChars>& of(const formats::ComponentDefinitions& definitions, int kind) {
+  const Plan& of(const KindTable& kinds, int kind) {
     if (kind < 0 || kind > formats::kMaxKinds) {
-      other_ = definitions.spice_pins(kind);
+      other_ = make(kinds, kind);
       return other_;
     }
     const auto k = static_cast<std::size_t>(kind);
     if (!known_[k]) {
-      orders_[k] = definitions.spice_pins(kind);
+      plans_[k] = make(kinds, kind);
       known_[k] = true;
     }
-    return orders_[k];
+    return plans_[k];
   }
 
  private:
-  std::array<std::array<int, formats::kPinOrderChars>, formats::kMaxKinds + 1> orders_{};
+  static Plan make(const KindTable& kinds, int kind);
+
+  std::array<Plan, formats::kMaxKinds + 1> plans_{};
   std::array<bool, formats::kMaxKinds + 1> known_{};
-  std::array<int, formats::kPinOrderChars> other_{};
+  Plan other_;
 };
 
 // The text "  n" of each node number n (as append_int writes it), made the first time
@@ -204,7 +217,7 @@ struct WalkTables {
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
-  SpicePinOrders spice_pins;             // reset at every walk
+  KindPlans kind_plans;                  // reset at every walk and element pass
   LabelIndex main_labels;                // the main circuit's labels, at every walk
   NodeTexts node_texts;                  // for the run
 };

@@ -284,8 +284,19 @@ int BranchTable::first_with_text(std::string_view text) const {
   return found;
 }
 
+bool LabelIndex::built_from(const NodeLabelList& labels) const {
+  if (labels_ != &labels || built_.size() != labels.entries.size()) return false;
+  for (std::size_t k = 0; k < built_.size(); ++k) {
+    if (built_[k].node != labels.entries[k].node || built_[k].text != labels.entries[k].text) return false;
+  }
+  return true;
+}
+
 void LabelIndex::build(const NodeLabelList& labels) {
+  // The main circuit's labels stay the same from walk to walk: the index stays too.
+  if (built_from(labels)) return;
   labels_ = &labels;
+  built_ = labels.entries;
   by_text_.clear();
   by_node_.clear();
   for (int k = 0; k < labels.count(); ++k) {

@@ -150,7 +150,14 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
       // SPICE reads R10k and R10K as one name.
       {{"10k", "10K", "10Ka"}, {"R10k", "R10KA", "R10KaA"}},
   };
-  for (const Case& c : cases) {
+  // Names long enough to outgrow the buffer they are put together in.
+  const std::string long_text(62, 'X');
+  const std::string long_name = "R" + long_text;
+  Case long_names{{long_text, long_text, long_text, long_text, long_text},
+                  {long_name, long_name + "A", long_name + "AA", long_name + "AAA", long_name + "AAAA"}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(long_names);
+  for (const Case& c : all) {
     RunContext ctx;
     set_kinds(ctx, kKinds);
     std::vector<Placed> placed;

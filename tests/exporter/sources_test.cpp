@@ -231,8 +231,12 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
 TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
   const std::vector<std::string> texts = {"IN", "OUT", "5", "1/2", "0/3", "3", "2/1"};
   std::mt19937 random(7);
+  // One list and one index for every round: the index is built again from the same
+  // list, whose labels change from round to round (or stay as they were).
+  NodeLabelList labels;
+  LabelIndex index;
   for (int round = 0; round < 200; ++round) {
-    NodeLabelList labels;
+    labels.entries.clear();
     for (int k = static_cast<int>(random() % 6); k > 0; --k)
       labels.entries.push_back({static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1), texts[random() % texts.size()]});
     BranchTable table;
@@ -245,7 +249,6 @@ TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
                   static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1));
       }
     }
-    LabelIndex index;
     index.build(labels);
     for (int a = -1; a <= 4; ++a) {
       for (int b = -1; b <= 4; ++b) {

@@ -1,7 +1,6 @@
 #include "exporter/element_walk.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -98,23 +97,24 @@ void map_pins(RunContext& ctx, int i, const KindPlans::Plan& plan, const Dialect
 // generated name, its letter followed by digits, is never a derived name, whose second
 // and last characters are never both digits. So no name is compared with a generated
 // one, and no two generated names meet, their counters only ever rising.
-Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& row) {
+Status name_component(RunContext& ctx, int i, const KindPlans::Plan& plan) {
   Component& c = ctx.circuit.component(i);
+  const formats::ElementClassRow& row = *plan.row;
   using formats::NamingRule;
   switch (row.naming) {
-    case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row); break;
+    case NamingRule::kRlcCheck: rlc_check(ctx, i, plan.letter, row); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
-      append_generated_name(c.element_name, ctx.walk.name_counters, letter_index(row.letter));
+      append_generated_name(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
     case NamingRule::kDerived:
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
+      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, plan.letter,
                    without_trailing_blanks(c.attribute_text), i);
       break;
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
-      if (ctx.dialect().switch_elements) rlc_check(ctx, i, letter_index(row.letter), row);
+      if (ctx.dialect().switch_elements) rlc_check(ctx, i, plan.letter, row);
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }
@@ -135,12 +135,13 @@ void plain_name(RunContext& ctx, int i) {
 
 void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
   const auto index = static_cast<std::size_t>(letter_index);
-  const int number = ++counters.at(index);
-  // The letter and the counter's digits put together and appended at once.
+  // A counter only ever rises from 0, so it is never negative.
+  const auto number = static_cast<unsigned>(++counters.at(index));
+  // The digits, then the letter before them, appended at once.
   char name[16];
-  name[0] = kLetterTable.at(index);
-  const auto [end, error] = std::to_chars(name + 1, name + sizeof name, number);
-  out.append(name, error == std::errc() ? static_cast<std::size_t>(end - name) : 1);
+  char* start = write_digits_before(name + sizeof name, number);
+  *--start = kLetterTable[index];
+  out.append(start, static_cast<std::size_t>(name + sizeof name - start));
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -259,6 +260,7 @@ bool TakenNames::contains(std::string_view name) const {
 KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
   Plan plan;
   plan.row = &kinds.class_row(kind);
+  plan.letter = letter_index(plan.row->letter);
   if (!plan.row->maps_pins()) return plan;
   const std::array<int, formats::kPinOrderChars> order = kinds.definitions.spice_pins(kind);
   for (std::size_t position = 0; position < 4; ++position) {
@@ -354,7 +356,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind);
-    if (Status named = name_component(ctx, i, *plan.row); named.is_failed()) return named;
+    if (Status named = name_component(ctx, i, plan); named.is_failed()) return named;
     if (!dialect.plain_names) map_pins(ctx, i, plan, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in

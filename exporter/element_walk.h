@@ -37,6 +37,28 @@ enum LetterIndex : int {
 };
 using NameCounters = std::array<int, 21>;
 
+// Writes the decimal digits of the number so that they end just before `end`, two at a
+// time from a table of pairs; returns where they start.
+inline char* write_digits_before(char* end, unsigned number) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (number >= 100) {
+    const char* pair = kPairs + 2 * (number % 100);
+    number /= 100;
+    *--end = pair[1];
+    *--end = pair[0];
+  }
+  if (number >= 10) {
+    *--end = kPairs[2 * number + 1];
+    *--end = kPairs[2 * number];
+  } else {
+    *--end = static_cast<char>('0' + number);
+  }
+  return end;
+}
+
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes,
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
 // text name and by that text. An entry added by its name and nodes keeps the name and
@@ -144,7 +166,8 @@ class TakenNames {
 };
 
 // What the walk and the element pass take from a kind, worked out the first time the
-// kind is met after a clear: its element class row, and for each SPICE node position
+// kind is met after a clear: its element class row, the index of its class's letter in
+// the letter table, and for each SPICE node position
 // 0..3 the pin row whose node it takes (the kind's SPICE pin order applied to the
 // class's rows), ground, or none (the position keeps its node).
 class KindPlans {
@@ -153,6 +176,7 @@ class KindPlans {
   static constexpr std::int8_t kKeep = -2;
   struct Plan {
     const formats::ElementClassRow* row = nullptr;
+    int letter = -1;  // -1 for a letter the table does not hold
     std::array<std::int8_t, 4> pin_rows{kKeep, kKeep, kKeep, kKeep};
   };
 
@@ -184,26 +208,40 @@ class KindPlans {
 // highest non-zero byte tells its size, and a zero word a text not made yet.
 class NodeTexts {
  public:
-  // Appends "  n" for each of the nodes (at most 8), then one blank.
-  void append(std::string& line, const std::int16_t* nodes, std::size_t count) {
-    // Each text is copied as a whole word and the end moved on by its size; the buffer
-    // has room for a word past the last text.
-    char text[kMostNodes * 8 + 8];
-    std::size_t end = 0;
+  static constexpr std::size_t kMostNodes = 8;
+  // Room that write needs at `out`: a word past the last text.
+  static constexpr std::size_t kRoom = kMostNodes * 8 + 8;
+
+  // Writes "  n" for each of the nodes (at most kMostNodes), then one blank, at `out`,
+  // which has kRoom bytes; returns the end.
+  char* write(char* out, const std::int16_t* nodes, std::size_t count) {
+    // Each text is copied as a whole word and the end moved on by its size. The table
+    // is read through locals: a store through a char may alias the vector's own
+    // members, which would then be loaded again for every node.
+    const std::uint64_t* texts = texts_.data();
+    std::size_t known = texts_.size();
     for (std::size_t k = 0; k < count && k < kMostNodes; ++k) {
       const std::int16_t node = nodes[k];
-      std::uint64_t word = node >= 0 && static_cast<std::size_t>(node) < texts_.size()
-                               ? texts_[static_cast<std::size_t>(node)] : 0;
-      if (word == 0) word = make(node);
-      std::memcpy(text + end, &word, 8);
-      end += static_cast<std::size_t>(71 - std::countl_zero(word)) / 8;
+      std::uint64_t word = node >= 0 && static_cast<std::size_t>(node) < known
+                               ? texts[static_cast<std::size_t>(node)] : 0;
+      if (word == 0) {
+        word = make(node);
+        texts = texts_.data();
+        known = texts_.size();
+      }
+      std::memcpy(out, &word, 8);
+      out += static_cast<std::size_t>(71 - std::countl_zero(word)) / 8;
     }
-    text[end++] = ' ';
-    line.append(text, end);
+    *out++ = ' ';
+    return out;
+  }
+  // The same appended to the line.
+  void append(std::string& line, const std::int16_t* nodes, std::size_t count) {
+    char text[kRoom];
+    line.append(text, static_cast<std::size_t>(write(text, nodes, count) - text));
   }
 
  private:
-  static constexpr std::size_t kMostNodes = 8;
   // The text of a node not known yet; kept unless the node is negative (no net).
   std::uint64_t make(std::int16_t node);
 

@@ -78,18 +78,11 @@ std::uint64_t pair_hash(std::uint64_t key) {
 
 // The node number as append_int writes it, at `out`; returns the end.
 char* write_node(char* out, std::int16_t node) {
-  int value = node;
-  if (value < 0) {
-    *out++ = '-';
-    value = -value;
-  }
-  char digits[5];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *out++ = digits[--count];
+  if (node < 0) *out++ = '-';
+  char digits[8];
+  char* const end = digits + sizeof digits;
+  const char* start = write_digits_before(end, static_cast<unsigned>(node < 0 ? -node : node));
+  while (start != end) *out++ = *start++;
   return out;
 }
 

@@ -27,8 +27,7 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name.
-void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(i);
+void rlc_check(RunContext& ctx, int i, Component& c, int letter, const formats::ElementClassRow& row) {
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
     ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
@@ -50,8 +49,7 @@ void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRo
 
 // Names a polynomial source by the letter its library record gives. A text the library
 // does not name leaves the source unnamed (its element line is the lookup's comment).
-Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(i);
+Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
   // An empty text gets its warning now; the not-found comment waits for the element line.
@@ -74,10 +72,9 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, int i, const KindPlans::Plan& plan, const Dialect& dialect) {
+void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan, const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  Component& c = ctx.circuit.component(i);
   // Position k of the SPICE order takes the node of the pin row the plan names (ground
   // where the kind's order gives none); nodes 0..3 take the positions the class's rows
   // name.
@@ -97,12 +94,11 @@ void map_pins(RunContext& ctx, int i, const KindPlans::Plan& plan, const Dialect
 // generated name, its letter followed by digits, is never a derived name, whose second
 // and last characters are never both digits. So no name is compared with a generated
 // one, and no two generated names meet, their counters only ever rising.
-Status name_component(RunContext& ctx, int i, const KindPlans::Plan& plan) {
-  Component& c = ctx.circuit.component(i);
+Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
   const formats::ElementClassRow& row = *plan.row;
   using formats::NamingRule;
   switch (row.naming) {
-    case NamingRule::kRlcCheck: rlc_check(ctx, i, plan.letter, row); break;
+    case NamingRule::kRlcCheck: rlc_check(ctx, i, c, plan.letter, row); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
       append_generated_name(c.element_name, ctx.walk.name_counters, plan.letter);
@@ -111,10 +107,10 @@ Status name_component(RunContext& ctx, int i, const KindPlans::Plan& plan) {
       derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, plan.letter,
                    without_trailing_blanks(c.attribute_text), i);
       break;
-    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row);
+    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
-      if (ctx.dialect().switch_elements) rlc_check(ctx, i, plan.letter, row);
+      if (ctx.dialect().switch_elements) rlc_check(ctx, i, c, plan.letter, row);
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }
@@ -355,16 +351,18 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.main_labels.build(ctx.circuit.main_labels);
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
-    const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind);
-    if (Status named = name_component(ctx, i, plan); named.is_failed()) return named;
-    if (!dialect.plain_names) map_pins(ctx, i, plan, dialect);
+    Component& c = ctx.circuit.component(i);
+    const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, c.kind);
+    if (Status named = name_component(ctx, i, c, plan); named.is_failed()) return named;
+    if (!dialect.plain_names) map_pins(ctx, c, plan, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in
   // one plain form; the branch table then holds the plain names.
   if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      map_pins(ctx, i, ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind), dialect);
+      Component& c = ctx.circuit.component(i);
+      map_pins(ctx, c, ctx.walk.kind_plans.of(ctx.kinds, c.kind), dialect);
     }
   }
   return element_pass(ctx, cell, slot);

@@ -312,6 +312,12 @@ TEST(ElementWalk, GeneratedAndPrefixedNames) {
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R1");
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R2");
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterQ), "Q1");
+  // Counters of every length of digits.
+  for (const auto& [counter, name] : std::vector<std::pair<int, std::string>>{
+           {9, "S10"}, {98, "S99"}, {99, "S100"}, {999, "S1000"}, {12344, "S12345"}, {2147483646, "S2147483647"}}) {
+    ctx.walk.name_counters[kLetterS] = counter;
+    EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterS), name);
+  }
   EXPECT_EQ(prefix_letter('V', "VIN"), "VIN");
   EXPECT_EQ(prefix_letter('V', "IN"), "VIN");
   EXPECT_EQ(prefix_letter('V', ""), "V");

@@ -204,6 +204,8 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   };
   const std::vector<Element> elements = {
       {"R1", 1, 2}, {"V1", 2, 1}, {"DA/3", 4, 5}, {"", 7, 0}, {"X/", -1, 3}, {"R2", 1, 2}, {"L1", 0, -1},
+      // Numbers of every length, written two digits at a time.
+      {"R3", 9, 10}, {"R4", 99, 100}, {"R5", 999, 1000}, {"R6", 12345, -32768}, {"R7", 32767, -10},
   };
   BranchTable by_nodes;
   BranchTable by_text;

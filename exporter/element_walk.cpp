@@ -147,14 +147,18 @@ std::string generated_name(NameCounters& counters, int letter_index) {
 }
 
 std::string prefix_letter(char letter, std::string_view text) {
-  if (!text.empty() && text.front() == letter) return std::string(text);
-  return std::string(1, letter) + std::string(text);
+  std::string name;
+  if (text.empty() || text.front() != letter) name += letter;
+  name += text;
+  return name;
 }
 
 
 namespace {
 
-console::PackedName upper_packed(std::string_view name) {
+// The packed upper-case form of a name of at most 16 bytes; inlined, as it is made for
+// every name tried.
+[[gnu::always_inline]] inline console::PackedName upper_packed(std::string_view name) {
   const console::PackedName packed = console::pack_name(name);
   return {console::upper_word(packed.low), console::upper_word(packed.high)};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,9 @@ struct PackedName {
   std::uint64_t high = 0;
 };
 inline constexpr std::size_t kPackedNameBytes = 16;
+// The overlapping loads below put each byte where a copy would only on a little-endian
+// machine.
+static_assert(std::endian::native == std::endian::little, "packed names assume a little-endian machine");
 
 namespace packed_detail {
 

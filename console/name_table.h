@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,80 @@ struct NameHash {
 template <typename Value>
 using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
+// A name of at most 16 bytes as two little-endian words, zero bytes after its end:
+// two names are equal when their words and sizes are. Read with a few overlapping
+// loads, none outside the name.
+struct PackedName {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+inline constexpr std::size_t kPackedNameBytes = 16;
+// The overlapping loads below put each byte where a copy would only on a little-endian
+// machine.
+static_assert(std::endian::native == std::endian::little, "packed names assume a little-endian machine");
+
+namespace packed_detail {
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+inline std::uint64_t load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// The first `size` bytes (1..8) of p as a word, zeros after them. The two loads overlap
+// where size is not 4 or 8; the bytes they share are the same, so or-ing them is exact.
+inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
+  if (size >= 4) {
+    if (size == 8) return load8(p);
+    return load4(p) | (load4(p + size - 4) << (8 * (size - 4)));
+  }
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[k])); };
+  return byte(0) | (byte(size / 2) << (8 * (size / 2))) | (byte(size - 1) << (8 * (size - 1)));
+}
+
+}  // namespace packed_detail
+
+// The name (at most kPackedNameBytes bytes) packed; the empty name packs to zeros.
+inline PackedName pack_name(std::string_view name) {
+  PackedName packed;
+  const std::size_t size = name.size();
+  if (size == 0) return packed;
+  if (size <= 8) {
+    packed.low = packed_detail::load_up_to_8(name.data(), size);
+  } else {
+    packed.low = packed_detail::load8(name.data());
+    packed.high = packed_detail::load_up_to_8(name.data() + 8, size - 8);
+  }
+  return packed;
+}
+
+// The word with every byte a..z made A..Z (ASCII only, as platform::upper_char), eight
+// bytes at a time; other bytes, those of 0x80 and above too, stay as they are.
+inline std::uint64_t upper_word(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  // Each byte's low seven bits plus a bias sets its high bit when the byte is at least
+  // 'a', or above 'z'; no sum carries into the next byte (at most 0x7F + 0x1F).
+  const std::uint64_t seven = word & ~kHigh;
+  const std::uint64_t at_least_a = seven + (0x80 - 'a') * kOnes;
+  const std::uint64_t above_z = seven + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower = at_least_a & ~above_z & ~word & kHigh;
+  return word - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
+// A hash of a packed name and its size, its high bits mixed from every byte.
+inline std::uint64_t packed_name_hash(const PackedName& name, std::size_t size) {
+  std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^ (name.high * 0xC2B2AE3D27D4EB4Full) ^ size;
+  hash ^= hash >> 29;
+  return hash * 0xBF58476D1CE4E5B9ull;
+}
+
 // Short names (the library tables' and the old library's: at most 16 bytes) with the
 // first entry of each, in an open-addressing table of names packed into two words: a
 // lookup hashes and compares numbers, with no string made or hashed byte by byte. A
@@ -36,7 +112,7 @@ class NameIndex {
   void clear();
 
  private:
-  static constexpr std::size_t kPackedBytes = 16;
+  static constexpr std::size_t kPackedBytes = kPackedNameBytes;
   static constexpr std::size_t kSlots = 128;
   struct Slot {
     std::uint64_t low = 0;

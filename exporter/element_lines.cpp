@@ -1,5 +1,7 @@
 #include "exporter/element_lines.h"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "console/leading_number.h"
@@ -104,40 +106,50 @@ std::string temperature_model_text(char letter, const SlashViews& parts) {
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
   std::string& line = ctx.deck.line_buffer;
   const Component& c = ctx.circuit.component(component);
-  line = c.element_name;
-  // The nodes at positions 0..count-1, each as "  n", then one blank.
-  auto nodes = [&](int count) {
-    LinePiece piece;
-    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position)
-      piece.add("  ").add_number(c.pin_nodes[position]);
-    piece.add(' ').append_to(line);
+  NodeTexts& texts = ctx.walk.node_texts;
+  // The name and the nodes at positions 0..count-1, each as "  n", then one blank: put
+  // together in a buffer and stored at once when the name is short.
+  auto name_and_nodes = [&](std::size_t count) {
+    constexpr std::size_t kShortName = 32;
+    const std::string& name = c.element_name;
+    if (name.size() > kShortName) {
+      line = name;
+      texts.append(line, c.pin_nodes.data(), count);
+      return;
+    }
+    char text[kShortName + NodeTexts::kRoom];
+    std::memcpy(text, name.data(), name.size());
+    const char* end = texts.write(text + name.size(), c.pin_nodes.data(), count);
+    line.assign(text, static_cast<std::size_t>(end - text));
   };
+  auto nodes = [&](std::size_t first, std::size_t count) { texts.append(line, c.pin_nodes.data() + first, count); };
   using formats::NodeList;
   switch (node_list) {
-    case NodeList::kTwo: nodes(2); return false;
-    case NodeList::kThree: nodes(3); return false;
+    case NodeList::kTwo: name_and_nodes(2); return false;
+    case NodeList::kThree: name_and_nodes(3); return false;
     case NodeList::kFour:
       if (linear_form) {
-        nodes(4);
+        name_and_nodes(4);
       } else {
-        nodes(2);
-        LinePiece piece;
-        piece.add(" POLY(1)");
-        for (std::size_t position = 2; position < 4; ++position) piece.add("  ").add_number(c.pin_nodes[position]);
-        piece.add(' ').append_to(line);
+        name_and_nodes(2);
+        line += " POLY(1)";
+        nodes(2, 2);
       }
       return false;
     case NodeList::kSource:
     case NodeList::kWaveformSource: {
-      nodes(2);
+      name_and_nodes(2);
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
       if (ac_input && node_list == NodeList::kWaveformSource) line += " AC 1 ";
       return ac_input;
     }
-    case NodeList::kControlled: controlling_source_form(ctx, component, linear_form); return false;
-    case NodeList::kNameOnly: return false;
+    case NodeList::kControlled:
+      line = c.element_name;
+      controlling_source_form(ctx, component, linear_form);
+      return false;
+    case NodeList::kNameOnly: line = c.element_name; return false;
   }
   return false;
 }
@@ -190,9 +202,10 @@ namespace {
 // comment that says so.
 std::string library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
                                std::string_view text) {
+  ModelNameBuffer rule_name;
   LibraryModelName given =
       register_library_model(ctx.models, ctx.library.library_name, static_cast<std::int16_t>(row.model_kind),
-                             static_cast<std::int16_t>(record), row.model_type, model_name_rule(text));
+                             static_cast<std::int16_t>(record), row.model_type, model_name_rule(text, rule_name));
   if (!given.comment.empty()) ctx.deck.write_text_line(given.comment);
   return std::move(given.name);
 }

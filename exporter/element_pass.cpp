@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "exporter/deck.h"
+#include "exporter/element_walk.h"
 #include "exporter/element_lines.h"
 #include "exporter/opamp_models.h"
 #include "exporter/run_context.h"
@@ -50,11 +51,13 @@ Status translate_component(RunContext& ctx, int i, const formats::ElementClassRo
 
 Status element_pass(RunContext& ctx, int cell, int slot) {
   const int count = ctx.circuit.count(cell);
+  // The kinds' class rows, looked up once per kind; the pass may run on its own, after
+  // the kinds changed.
+  ctx.walk.kind_plans.clear();
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;
     ctx.deck.line_buffer.clear();
-    // The class row is looked up once per component (a kind lookup in the definitions).
-    const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
+    const formats::ElementClassRow& row = *ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind).row;
     if (Status s = translate_component(ctx, i, row, cell, slot, linear_form); s.is_failed()) return s;
     // A subcircuit placement writes no line of its own here.
     if (row.number == formats::kClassSubcircuit) continue;

@@ -11,21 +11,24 @@
 
 namespace qlx::exporter {
 
-std::string model_name_rule(std::string_view text) {
+std::string_view model_name_rule(std::string_view text, ModelNameBuffer& buffer) {
   // Built in one pass: the 'M' first, the text without its first '.', up to 8 characters.
-  constexpr std::size_t kLongest = 8;
-  char name[kLongest];
   std::size_t size = 0;
-  if (!text.empty() && text[0] >= '0' && text[0] <= '9') name[size++] = 'M';
+  if (!text.empty() && text[0] >= '0' && text[0] <= '9') buffer[size++] = 'M';
   bool dot_dropped = false;
-  for (std::size_t k = 0; k < text.size() && size < kLongest; ++k) {
+  for (std::size_t k = 0; k < text.size() && size < buffer.size(); ++k) {
     if (text[k] == '.' && !dot_dropped) {
       dot_dropped = true;
       continue;
     }
-    name[size++] = text[k];
+    buffer[size++] = text[k];
   }
-  return std::string(name, size);
+  return {buffer.data(), size};
+}
+
+std::string model_name_rule(std::string_view text) {
+  ModelNameBuffer buffer;
+  return std::string(model_name_rule(text, buffer));
 }
 
 std::array<float, 7> pulse_values(const std::array<float, 7>& p) {

@@ -26,6 +26,9 @@ inline std::string_view without_trailing_blanks(std::string_view text) {
 // "M" in front of a leading digit, the first "." removed, at most 8 characters:
 // 1N4148 gives M1N4148, 2N2222A.XY gives M2N2222A.
 std::string model_name_rule(std::string_view text);
+// The same made in a buffer of the longest name.
+using ModelNameBuffer = std::array<char, 8>;
+std::string_view model_name_rule(std::string_view text, ModelNameBuffer& buffer);
 
 // The seven SPICE pulse values V1 V2 TD TR TF PW PER from a pulse record's times,
 // computed in single precision.

@@ -1,6 +1,8 @@
 #include "exporter/element_walk.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "console/text.h"
@@ -25,9 +27,7 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name.
-// `taken` tells whether the name was added to the taken names.
-void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRow& row, bool& taken) {
-  Component& c = ctx.circuit.component(i);
+void rlc_check(RunContext& ctx, int i, Component& c, int letter, const formats::ElementClassRow& row) {
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
     ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
@@ -42,15 +42,14 @@ void rlc_check(RunContext& ctx, int i, int letter, const formats::ElementClassRo
     append_generated_name(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
-                         without_trailing_blanks(c.attribute_text), i);
+    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+                 without_trailing_blanks(c.attribute_text), i);
   }
 }
 
 // Names a polynomial source by the letter its library record gives. A text the library
 // does not name leaves the source unnamed (its element line is the lookup's comment).
-Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRow& row, bool& taken) {
-  Component& c = ctx.circuit.component(i);
+Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
   // An empty text gets its warning now; the not-found comment waits for the element line.
@@ -60,7 +59,7 @@ Status library_letter_rule(RunContext& ctx, int i, const formats::ElementClassRo
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
+  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -73,16 +72,16 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row, const Dialect& dialect) {
+void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan, const Dialect& dialect) {
+  const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  Component& c = ctx.circuit.component(i);
-  const std::array<int, 8>& order = ctx.walk.spice_pins.of(ctx.kinds.definitions, c.kind);
-  // Position k of the SPICE order is pin order[k] of the kind (ground where the order
-  // gives none); nodes 0..3 take the positions the class's rows name.
+  // Position k of the SPICE order takes the node of the pin row the plan names (ground
+  // where the kind's order gives none); nodes 0..3 take the positions the class's rows
+  // name.
   const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
   for (std::size_t position = 0; position < 4; ++position) {
-    if (row.spice_rows[position] < 0) continue;
-    const int pin = order[static_cast<std::size_t>(row.spice_rows[position])];
+    const std::int8_t pin = plan.pin_rows[position];
+    if (pin == KindPlans::kKeep) continue;
     c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
   }
   if (registers_branch(row, dialect)) {
@@ -90,26 +89,28 @@ void map_pins(RunContext& ctx, int i, const formats::ElementClassRow& row, const
   }
 }
 
-// Names component i by its element class; `taken` tells whether the name was added to
-// the taken names already (a derived name is added where it is made).
-Status name_component(RunContext& ctx, int i, const formats::ElementClassRow& row, bool& taken) {
-  Component& c = ctx.circuit.component(i);
+// Names component i by its element class. Only derived names join the taken names
+// (derived_name adds them): every other name is a generated one or none, and a
+// generated name, its letter followed by digits, is never a derived name, whose second
+// and last characters are never both digits. So no name is compared with a generated
+// one, and no two generated names meet, their counters only ever rising.
+Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
+  const formats::ElementClassRow& row = *plan.row;
   using formats::NamingRule;
   switch (row.naming) {
-    case NamingRule::kRlcCheck: rlc_check(ctx, i, letter_index(row.letter), row, taken); break;
+    case NamingRule::kRlcCheck: rlc_check(ctx, i, c, plan.letter, row); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
-      append_generated_name(c.element_name, ctx.walk.name_counters, letter_index(row.letter));
+      append_generated_name(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
-    case NamingRule::kDerived: {
-      taken = derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter_index(row.letter),
-                           without_trailing_blanks(c.attribute_text), i);
+    case NamingRule::kDerived:
+      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, plan.letter,
+                   without_trailing_blanks(c.attribute_text), i);
       break;
-    }
-    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, row, taken);
+    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
-      if (ctx.dialect().switch_elements) rlc_check(ctx, i, letter_index(row.letter), row, taken);
+      if (ctx.dialect().switch_elements) rlc_check(ctx, i, c, plan.letter, row);
       break;
     case NamingRule::kUnnamed: break;  // user sources, subcircuits, user functions
   }
@@ -129,10 +130,14 @@ void plain_name(RunContext& ctx, int i) {
 }  // namespace
 
 void append_generated_name(std::string& out, NameCounters& counters, int letter_index) {
-  auto index = static_cast<std::size_t>(letter_index);
-  ++counters.at(index);
-  LinePiece name;
-  name.add(kLetterTable.at(index)).add_number(counters[index]).append_to(out);
+  const auto index = static_cast<std::size_t>(letter_index);
+  // A counter only ever rises from 0, so it is never negative.
+  const auto number = static_cast<unsigned>(++counters.at(index));
+  // The digits, then the letter before them, appended at once.
+  char name[16];
+  char* start = write_digits_before(name + sizeof name, number);
+  *--start = kLetterTable[index];
+  out.append(start, static_cast<std::size_t>(name + sizeof name - start));
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -142,26 +147,75 @@ std::string generated_name(NameCounters& counters, int letter_index) {
 }
 
 std::string prefix_letter(char letter, std::string_view text) {
-  if (!text.empty() && text.front() == letter) return std::string(text);
-  return std::string(1, letter) + std::string(text);
+  std::string name;
+  if (text.empty() || text.front() != letter) name += letter;
+  name += text;
+  return name;
 }
 
 
+namespace {
+
+// The packed upper-case form of a name of at most 16 bytes; inlined, as it is made for
+// every name tried.
+[[gnu::always_inline]] inline console::PackedName upper_packed(std::string_view name) {
+  const console::PackedName packed = console::pack_name(name);
+  return {console::upper_word(packed.low), console::upper_word(packed.high)};
+}
+
+}  // namespace
+
 void TakenNames::clear() {
+  // A new walk number empties every slot; the numbers wrap only after 4 billion walks,
+  // and then the slots are emptied for real.
+  if (++walk_ == 0) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    walk_ = 1;
+  }
+  used_ = 0;
   text_.clear();
   names_.clear();
   index_.clear();
 }
 
-int TakenNames::find(std::string_view upper, std::uint64_t hash) const {
+std::size_t TakenNames::slot_of(const console::PackedName& upper, std::size_t size) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = static_cast<std::size_t>(console::packed_name_hash(upper, size) >> 32) & mask;
+  while (slots_[at].walk == walk_ &&
+         !(slots_[at].low == upper.low && slots_[at].high == upper.high && slots_[at].size == size))
+    at = (at + 1) & mask;
+  return at;
+}
+
+void TakenNames::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (slot.walk != walk_) continue;
+    slots_[slot_of({slot.low, slot.high}, slot.size)] = slot;
+  }
+}
+
+bool TakenNames::add(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.size() > console::kPackedNameBytes) return add_long(name);
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const console::PackedName upper = upper_packed(name);
+  Slot& slot = slots_[slot_of(upper, name.size())];
+  if (slot.walk == walk_) return false;
+  slot = {upper.low, upper.high, static_cast<std::uint32_t>(name.size()), walk_};
+  ++used_;
+  return true;
+}
+
+int TakenNames::find_long(std::string_view upper, std::uint64_t hash) const {
   return index_.find(hash, [&](int entry) {
     const auto [start, size] = names_[static_cast<std::size_t>(entry)];
     return std::string_view(text_).substr(start, size) == upper;
   });
 }
 
-bool TakenNames::add(std::string_view name) {
-  if (name.empty()) return false;
+bool TakenNames::add_long(std::string_view name) {
   // The upper-case form goes at the end of the text first; a name already taken takes
   // it off again.
   const std::size_t start = text_.size();
@@ -177,7 +231,7 @@ bool TakenNames::add(std::string_view name) {
     hash = text_hash_step(hash, upper);
   }
   const std::string_view upper = std::string_view(text_).substr(start);
-  if (find(upper, hash) >= 0) {
+  if (find_long(upper, hash) >= 0) {
     text_.resize(start);
     return false;
   }
@@ -187,6 +241,11 @@ bool TakenNames::add(std::string_view name) {
 }
 
 bool TakenNames::contains(std::string_view name) const {
+  if (name.empty()) return false;
+  if (name.size() <= console::kPackedNameBytes) {
+    if (slots_.empty()) return false;
+    return slots_[slot_of(upper_packed(name), name.size())].walk == walk_;
+  }
   const std::uint64_t hash = text_hash(name, platform::upper_char);
   const int entry = index_.find(hash, [&](int e) {
     const auto [start, size] = names_[static_cast<std::size_t>(e)];
@@ -198,21 +257,83 @@ bool TakenNames::contains(std::string_view name) const {
   return entry >= 0;
 }
 
+KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
+  Plan plan;
+  plan.row = &kinds.class_row(kind);
+  plan.letter = letter_index(plan.row->letter);
+  if (!plan.row->maps_pins()) return plan;
+  const std::array<int, formats::kPinOrderChars> order = kinds.definitions.spice_pins(kind);
+  for (std::size_t position = 0; position < 4; ++position) {
+    const int spice_row = plan.row->spice_rows[position];
+    if (spice_row < 0) continue;
+    const int pin = order[static_cast<std::size_t>(spice_row)];
+    plan.pin_rows[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+  }
+  return plan;
+}
+
+namespace {
+
+// "  n" of a node number in the low bytes of a word, zeros after it.
+std::uint64_t node_text(std::int16_t node) {
+  char text[8] = {' ', ' '};
+  LinePiece number;
+  number.add_number(node);
+  const std::string_view digits = number.view();
+  std::memcpy(text + 2, digits.data(), digits.size());
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, 2 + digits.size());
+  return word;
+}
+
+}  // namespace
+
+std::uint64_t NodeTexts::make(std::int16_t node) {
+  const std::uint64_t text = node_text(node);
+  if (node < 0) return text;
+  const auto at = static_cast<std::size_t>(node);
+  if (at >= texts_.size()) texts_.resize(at + 1);
+  texts_[at] = text;
+  return text;
+}
+
 bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
                   std::string_view text, int component) {
-  // Built in the component's own name, which keeps its storage from walk to walk.
+  // Stored in the component's own name, which keeps its storage from walk to walk.
   std::string& name = circuit.component(component).element_name;
   const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
-  name.clear();
-  if (text.empty() || text.front() != letter) name += letter;
-  name += text;
-  if (name.size() >= 2 && is_digit(name[1]) && is_digit(name.back())) {
+  const bool prefixed = text.empty() || text.front() != letter;
+  const std::size_t size = text.size() + (prefixed ? 1 : 0);
+  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
+  const char last = text.empty() ? letter : text.back();
+  if (size >= 2 && is_digit(second) && is_digit(last)) {
     name.clear();
     append_generated_name(name, counters, letter_index);
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new.
+  // it is what tells it is new. Put together in a buffer while it fits, and stored once.
+  char buffer[64];
+  if (size <= sizeof buffer) {
+    std::size_t end = 0;
+    if (prefixed) buffer[end++] = letter;
+    end += text.copy(buffer + end, text.size());
+    for (;;) {
+      if (taken.add(std::string_view(buffer, end))) {
+        name.assign(buffer, end);
+        return true;
+      }
+      if (end == sizeof buffer) break;
+      buffer[end++] = 'A';
+    }
+    // The buffer is full and its name taken: the name itself grows on.
+    name.assign(buffer, end);
+    name += 'A';
+  } else {
+    name.clear();
+    if (prefixed) name += letter;
+    name += text;
+  }
   while (!taken.add(name)) name += 'A';
   return true;
 }
@@ -230,22 +351,22 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   int count = ctx.circuit.count(cell);
   for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
   ctx.walk.taken_names.clear();
-  ctx.walk.spice_pins.clear();
+  ctx.walk.kind_plans.clear();
   ctx.walk.main_labels.build(ctx.circuit.main_labels);
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
-    const formats::ElementClassRow& row = ctx.kinds.class_row(ctx.circuit.component(i).kind);
-    bool taken = false;
-    if (Status named = name_component(ctx, i, row, taken); named.is_failed()) return named;
-    if (!taken) ctx.walk.taken_names.add(ctx.circuit.component(i).element_name);
-    if (!dialect.plain_names) map_pins(ctx, i, row, dialect);
+    Component& c = ctx.circuit.component(i);
+    const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, c.kind);
+    if (Status named = name_component(ctx, i, c, plan); named.is_failed()) return named;
+    if (!dialect.plain_names) map_pins(ctx, c, plan, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in
   // one plain form; the branch table then holds the plain names.
   if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      map_pins(ctx, i, ctx.kinds.class_row(ctx.circuit.component(i).kind), dialect);
+      Component& c = ctx.circuit.component(i);
+      map_pins(ctx, c, ctx.walk.kind_plans.of(ctx.kinds, c.kind), dialect);
     }
   }
   return element_pass(ctx, cell, slot);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -13,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/name_table.h"
 #include "exporter/data/circuit_model.h"
+#include "exporter/data/kinds.h"
 #include "exporter/data/status.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/sources.h"
@@ -33,14 +37,41 @@ enum LetterIndex : int {
 };
 using NameCounters = std::array<int, 21>;
 
+// Writes the decimal digits of the number so that they end just before `end`, two at a
+// time from a table of pairs; returns where they start.
+inline char* write_digits_before(char* end, unsigned number) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (number >= 100) {
+    const char* pair = kPairs + 2 * (number % 100);
+    number /= 100;
+    *--end = pair[1];
+    *--end = pair[0];
+  }
+  if (number >= 10) {
+    *--end = kPairs[2 * number + 1];
+    *--end = kPairs[2 * number];
+  } else {
+    *--end = static_cast<char>('0' + number);
+  }
+  return end;
+}
+
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes,
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
-// text name and by that text. The texts are kept one after another in one buffer that
-// the next walk reuses.
+// text name and by that text. An entry added by its name and nodes keeps the name and
+// the two numbers, its text made only when asked for; an entry added as a text keeps
+// the text. The names and texts are kept one after another in one buffer that the next
+// walk reuses.
 class BranchTable {
  public:
   BranchTable() = default;
   BranchTable(std::initializer_list<std::string_view> entries);
+
+  // Room for the node text of an entry added by its nodes ("-32768/-32768").
+  using NodeTextBuffer = std::array<char, 16>;
 
   // Adds the entry "name/node1/node2".
   void add(std::string_view name, std::int16_t node1, std::int16_t node2);
@@ -48,13 +79,16 @@ class BranchTable {
   void add(std::string_view entry);
   void clear();
   int size() const { return static_cast<int>(entries_.size()); }
-  std::string_view entry(int entry) const;
+  // The text of an entry.
+  std::string entry(int entry) const;
   // Copies of the entries' texts in table order.
   std::vector<std::string> entries() const;
   // The element name of an entry: what comes before its first '/'.
   std::string_view name(int entry) const;
-  // The node text of an entry: what follows its first '/'.
-  std::string_view node_text(int entry) const;
+  // The node text of an entry: what follows its first '/' (empty when there is none),
+  // made in `buffer` for an entry added by its nodes.
+  std::string_view node_text(int entry, NodeTextBuffer& buffer) const;
+  std::string node_text(int entry) const;
   // The first entry (in table order) whose node text read as "n1/n2" names the pair
   // (a, b) in either order, and the next one after an entry of that pair; -1 for none.
   int first_numbered(int a, int b) const;
@@ -64,28 +98,30 @@ class BranchTable {
 
  private:
   struct Entry {
-    std::uint32_t start = 0;  // in text_
+    std::uint32_t start = 0;  // in text_: the entry's text, or the name of one added by nodes
     std::uint32_t size = 0;
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
     std::uint64_t pair = 0;   // the node pair the node text's numbers name
     int next_numbered = -1;   // the next entry of the same pair
     int last_numbered = -1;   // for the first entry of a pair: the last one so far
-    // For an entry added by its name and nodes, the two nodes in order (its node text
-    // is their text); kNotWritten for one added as a text.
-    std::uint64_t written_pair = ~std::uint64_t{0};
+    bool by_nodes = false;    // added by its name and nodes: its node text is theirs
+    std::int16_t node1 = 0;
+    std::int16_t node2 = 0;
   };
-  static constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
-  // The first entry added by its nodes with the pair of `written_pair` key; -1 for none.
-  int first_written(std::uint64_t key) const;
+  // The node text of an entry added as a text, where it stands.
+  std::string_view stored_node_text(const Entry& e) const;
+  // The first entry of a node pair (pair_key), in table order; -1 for none.
+  int first_of_pair(std::uint64_t pair) const;
+  // The first entry added by its nodes with these two nodes in this order; -1 for none.
+  int first_by_nodes(std::int16_t node1, std::int16_t node2) const;
   void index_last(std::size_t slash);
-  void index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed);
+  void index_last(std::size_t slash, std::uint64_t pair);
 
   std::string text_;
   std::vector<Entry> entries_;
   TextSlots by_pair_;    // the first entry of each node pair
   TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
-  TextSlots by_written_pair_;  // the first entry of each node pair in order, of those added by nodes
 };
 
 // An inductor of the circuit being walked: its attribute text before any RLC
@@ -96,7 +132,10 @@ struct InductorEntry {
 };
 
 // The element names given so far in one walk, kept by their upper-case form: SPICE
-// reads names ignoring case, so R10k and R10K would be one element.
+// reads names ignoring case, so R10k and R10K would be one element. A name of up to 16
+// bytes is kept packed in two words (console::PackedName) in an open-addressing table
+// whose slots carry the number of the walk that filled them, so clearing touches no
+// slot; a longer name is kept as text beside it.
 class TakenNames {
  public:
   void clear();
@@ -105,46 +144,120 @@ class TakenNames {
   bool contains(std::string_view name) const;
 
  private:
-  // The entry of an upper-case form; -1 for none.
-  int find(std::string_view upper, std::uint64_t hash) const;
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint32_t size = 0;
+    std::uint32_t walk = 0;  // the walk that filled the slot; another walk's slot is empty
+  };
+  // The slot of the packed upper-case form, or the empty one where it would go.
+  std::size_t slot_of(const console::PackedName& upper, std::size_t size) const;
+  void grow();
+  bool add_long(std::string_view name);
+  // The entry of a long upper-case form; -1 for none.
+  int find_long(std::string_view upper, std::uint64_t hash) const;
 
-  std::string text_;  // the upper-case forms one after another
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::uint32_t walk_ = 1;
+  std::string text_;  // the upper-case forms of the long names one after another
   std::vector<std::pair<std::uint32_t, std::uint32_t>> names_;  // start and size in text_
   TextSlots index_;
 };
 
-// Each kind's SPICE pin order (ComponentDefinitions::spice_pins), taken once per walk.
-class SpicePinOrders {
+// What the walk and the element pass take from a kind, worked out the first time the
+// kind is met after a clear: its element class row, the index of its class's letter in
+// the letter table, and for each SPICE node position
+// 0..3 the pin row whose node it takes (the kind's SPICE pin order applied to the
+// class's rows), ground, or none (the position keeps its node).
+class KindPlans {
  public:
+  static constexpr std::int8_t kGround = -1;
+  static constexpr std::int8_t kKeep = -2;
+  struct Plan {
+    const formats::ElementClassRow* row = nullptr;
+    int letter = -1;  // -1 for a letter the table does not hold
+    std::array<std::int8_t, 4> pin_rows{kKeep, kKeep, kKeep, kKeep};
+  };
+
   void clear() { known_.fill(false); }
-  const std::array<int, formats::kPinOrderChars>& of(const formats::ComponentDefinitions& definitions, int kind) {
+  const Plan& of(const KindTable& kinds, int kind) {
     if (kind < 0 || kind > formats::kMaxKinds) {
-      other_ = definitions.spice_pins(kind);
+      other_ = make(kinds, kind);
       return other_;
     }
     const auto k = static_cast<std::size_t>(kind);
     if (!known_[k]) {
-      orders_[k] = definitions.spice_pins(kind);
+      plans_[k] = make(kinds, kind);
       known_[k] = true;
     }
-    return orders_[k];
+    return plans_[k];
   }
 
  private:
-  std::array<std::array<int, formats::kPinOrderChars>, formats::kMaxKinds + 1> orders_{};
+  static Plan make(const KindTable& kinds, int kind);
+
+  std::array<Plan, formats::kMaxKinds + 1> plans_{};
   std::array<bool, formats::kMaxKinds + 1> known_{};
-  std::array<int, formats::kPinOrderChars> other_{};
+  Plan other_;
+};
+
+// The text "  n" of each node number n (as append_int writes it), made the first time
+// the node is written and kept for the run: a node list is then an 8-byte copy per
+// node. "  -32768" is the longest, 8 bytes; no byte of a text is zero, so a word's
+// highest non-zero byte tells its size, and a zero word a text not made yet.
+class NodeTexts {
+ public:
+  static constexpr std::size_t kMostNodes = 8;
+  // Room that write needs at `out`: a word past the last text.
+  static constexpr std::size_t kRoom = kMostNodes * 8 + 8;
+
+  // Writes "  n" for each of the nodes (at most kMostNodes), then one blank, at `out`,
+  // which has kRoom bytes; returns the end.
+  char* write(char* out, const std::int16_t* nodes, std::size_t count) {
+    // Each text is copied as a whole word and the end moved on by its size. The table
+    // is read through locals: a store through a char may alias the vector's own
+    // members, which would then be loaded again for every node.
+    const std::uint64_t* texts = texts_.data();
+    std::size_t known = texts_.size();
+    for (std::size_t k = 0; k < count && k < kMostNodes; ++k) {
+      const std::int16_t node = nodes[k];
+      std::uint64_t word = node >= 0 && static_cast<std::size_t>(node) < known
+                               ? texts[static_cast<std::size_t>(node)] : 0;
+      if (word == 0) {
+        word = make(node);
+        texts = texts_.data();
+        known = texts_.size();
+      }
+      std::memcpy(out, &word, 8);
+      out += static_cast<std::size_t>(71 - std::countl_zero(word)) / 8;
+    }
+    *out++ = ' ';
+    return out;
+  }
+  // The same appended to the line.
+  void append(std::string& line, const std::int16_t* nodes, std::size_t count) {
+    char text[kRoom];
+    line.append(text, static_cast<std::size_t>(write(text, nodes, count) - text));
+  }
+
+ private:
+  // The text of a node not known yet; kept unless the node is negative (no net).
+  std::uint64_t make(std::int16_t node);
+
+  std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", zeros after
 };
 
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
-  TakenNames taken_names;                // names of the components walked so far
+  TakenNames taken_names;                // derived names of the components walked so far
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
   NgspiceNames plain_names;              // per deck, where the dialect changes names
-  SpicePinOrders spice_pins;             // reset at every walk
+  KindPlans kind_plans;                  // reset at every walk and element pass
   LabelIndex main_labels;                // the main circuit's labels, at every walk
+  NodeTexts node_texts;                  // for the run
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

@@ -69,9 +69,21 @@ std::uint64_t pair_key(int a, int b) {
   return (static_cast<std::uint64_t>(low) << 32) | high;
 }
 
+// One to one: an odd multiplier and a shift folded in by xor can both be undone, so two
+// keys of one hash are one key.
 std::uint64_t pair_hash(std::uint64_t key) {
   key *= 0x9E3779B97F4A7C15ull;
   return key ^ (key >> 29);
+}
+
+// The node number as append_int writes it, at `out`; returns the end.
+char* write_node(char* out, std::int16_t node) {
+  if (node < 0) *out++ = '-';
+  char digits[8];
+  char* const end = digits + sizeof digits;
+  const char* start = write_digits_before(end, static_cast<unsigned>(node < 0 ? -node : node));
+  while (start != end) *out++ = *start++;
+  return out;
 }
 
 // A number as append_int writes an int16: a '-' only before a digit other than 0, no
@@ -99,10 +111,6 @@ bool written_pair(std::string_view text, std::int16_t& node1, std::int16_t& node
   return take_written_number(text, node2) && text.empty();
 }
 
-std::uint64_t written_pair_key(std::int16_t node1, std::int16_t node2) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(node1)) << 16) | static_cast<std::uint16_t>(node2);
-}
-
 struct SameByte {
   char operator()(char ch) const { return ch; }
 };
@@ -117,20 +125,32 @@ BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
 void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
   const std::size_t start = text_.size();
   text_ += name;
-  LinePiece nodes;
-  nodes.add('/').add_number(node1).add('/').add_number(node2).append_to(text_);
-  entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)});
-  const std::size_t slash = name.find('/');
-  if (slash != std::string_view::npos) {
+  Entry& added = entries_.emplace_back();
+  added.start = static_cast<std::uint32_t>(start);
+  added.size = static_cast<std::uint32_t>(name.size());
+  // Element names are a few characters: looked through without a call.
+  std::size_t slash = 0;
+  while (slash < name.size() && name[slash] != '/') ++slash;
+  if (slash < name.size()) {
+    // A name with a '/' in it makes an entry whose node text starts inside the name:
+    // kept as its text.
+    NodeTextBuffer nodes;
+    char* end = nodes.data();
+    *end++ = '/';
+    end = write_node(end, node1);
+    *end++ = '/';
+    end = write_node(end, node2);
+    text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
+    added.size = static_cast<std::uint32_t>(text_.size() - start);
     index_last(slash);
     return;
   }
   // The node text is the two numbers as written, which read back as themselves and
   // end in a digit.
-  Entry& added = entries_.back();
-  added.trimmed = static_cast<std::uint32_t>(text_.size() - start - name.size() - 1);
-  added.written_pair = written_pair_key(node1, node2);
-  index_last(name.size(), pair_key(node1, node2), added.trimmed);
+  added.by_nodes = true;
+  added.node1 = node1;
+  added.node2 = node2;
+  index_last(name.size(), pair_key(node1, node2));
 }
 
 void BranchTable::add(std::string_view entry) {
@@ -140,26 +160,35 @@ void BranchTable::add(std::string_view entry) {
   index_last(entry.find('/'));
 }
 
-// Indexes the entry just added, whose first '/' is at `slash`, by the node pair its node
-// text's numbers name and by its node text without trailing blanks.
+// Indexes the entry just added as a text, whose first '/' is at `slash`, by the node
+// pair its node text's numbers name and by its node text without trailing blanks.
 void BranchTable::index_last(std::size_t slash) {
   Entry& added = entries_.back();
   if (slash == std::string_view::npos) {
     added.slash = added.size;
     return;  // names no nodes: never found
   }
-  const std::string_view nodes = entry(size() - 1).substr(slash + 1);
+  added.slash = static_cast<std::uint32_t>(slash);
+  const std::string_view nodes = stored_node_text(added);
   const auto [first, second] = numbered_pair(nodes);
   added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
-  index_last(slash, pair_key(first, second), added.trimmed);
+  index_last(slash, pair_key(first, second));
+  const int index = size() - 1;
+  const std::string_view text = nodes.substr(0, added.trimmed);
+  const int same_text = by_text_.find(text_hash(text, same_byte), [&](int e) {
+    const Entry& other = entries_[static_cast<std::size_t>(e)];
+    return stored_node_text(other).substr(0, other.trimmed) == text;
+  });
+  if (same_text < 0) by_text_.insert(text_hash(text, same_byte), index);
 }
 
-void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t trimmed) {
+// Puts the entry just added on the chain of its node pair.
+void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
   const int index = size() - 1;
   Entry& added = entries_.back();
   added.slash = static_cast<std::uint32_t>(slash);
   added.pair = pair;
-  const int head = by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
+  const int head = first_of_pair(pair);
   if (head < 0) {
     by_pair_.insert(pair_hash(pair), index);
     added.last_numbered = index;
@@ -168,21 +197,19 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair, std::size_t 
     entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
     chain.last_numbered = index;
   }
-  if (added.written_pair != kNotWritten) {
-    // Indexed by its two numbers, which stand for its text.
-    const std::uint64_t key = added.written_pair;
-    if (first_written(key) < 0) by_written_pair_.insert(pair_hash(key), index);
-    return;
-  }
-  const std::string_view text = node_text(index).substr(0, trimmed);
-  const int same_text = by_text_.find(text_hash(text, same_byte), [&](int e) {
-    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
-  });
-  if (same_text < 0) by_text_.insert(text_hash(text, same_byte), index);
 }
 
-int BranchTable::first_written(std::uint64_t key) const {
-  return by_written_pair_.find(pair_hash(key), [&](int e) { return entries_[static_cast<std::size_t>(e)].written_pair == key; });
+int BranchTable::first_of_pair(std::uint64_t pair) const {
+  // pair_hash is one to one, so a slot of the same hash holds the pair itself.
+  return by_pair_.find(pair_hash(pair), [](int) { return true; });
+}
+
+int BranchTable::first_by_nodes(std::int16_t node1, std::int16_t node2) const {
+  for (int e = first_of_pair(pair_key(node1, node2)); e >= 0; e = next_numbered(e)) {
+    const Entry& entry = entries_[static_cast<std::size_t>(e)];
+    if (entry.by_nodes && entry.node1 == node1 && entry.node2 == node2) return e;
+  }
+  return -1;
 }
 
 void BranchTable::clear() {
@@ -190,49 +217,79 @@ void BranchTable::clear() {
   entries_.clear();
   by_pair_.clear();
   by_text_.clear();
-  by_written_pair_.clear();
 }
 
-std::string_view BranchTable::entry(int entry) const {
+std::string_view BranchTable::stored_node_text(const Entry& e) const {
+  if (e.slash >= e.size) return {};
+  return std::string_view(text_).substr(e.start + e.slash + 1, e.size - e.slash - 1);
+}
+
+std::string BranchTable::entry(int entry) const {
   const Entry& e = entries_[static_cast<std::size_t>(entry)];
-  return std::string_view(text_).substr(e.start, e.size);
+  std::string text(std::string_view(text_).substr(e.start, e.size));
+  if (e.by_nodes) {
+    NodeTextBuffer buffer;
+    text += '/';
+    text += node_text(entry, buffer);
+  }
+  return text;
 }
 
 std::vector<std::string> BranchTable::entries() const {
   std::vector<std::string> texts;
-  for (int e = 0; e < size(); ++e) texts.emplace_back(entry(e));
+  for (int e = 0; e < size(); ++e) texts.push_back(entry(e));
   return texts;
 }
 
 std::string_view BranchTable::name(int entry) const {
-  return this->entry(entry).substr(0, entries_[static_cast<std::size_t>(entry)].slash);
+  const Entry& e = entries_[static_cast<std::size_t>(entry)];
+  return std::string_view(text_).substr(e.start, e.slash);
 }
 
-std::string_view BranchTable::node_text(int entry) const {
-  return this->entry(entry).substr(entries_[static_cast<std::size_t>(entry)].slash + 1);
+std::string_view BranchTable::node_text(int entry, NodeTextBuffer& buffer) const {
+  const Entry& e = entries_[static_cast<std::size_t>(entry)];
+  if (!e.by_nodes) return stored_node_text(e);
+  char* end = write_node(buffer.data(), e.node1);
+  *end++ = '/';
+  end = write_node(end, e.node2);
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
-int BranchTable::first_numbered(int a, int b) const {
-  const std::uint64_t pair = pair_key(a, b);
-  return by_pair_.find(pair_hash(pair), [&](int e) { return entries_[static_cast<std::size_t>(e)].pair == pair; });
+std::string BranchTable::node_text(int entry) const {
+  NodeTextBuffer buffer;
+  return std::string(node_text(entry, buffer));
 }
+
+int BranchTable::first_numbered(int a, int b) const { return first_of_pair(pair_key(a, b)); }
 
 int BranchTable::first_with_text(std::string_view text) const {
   int found = by_text_.find(text_hash(text, same_byte), [&](int e) {
-    return node_text(e).substr(0, entries_[static_cast<std::size_t>(e)].trimmed) == text;
+    const Entry& entry = entries_[static_cast<std::size_t>(e)];
+    return stored_node_text(entry).substr(0, entry.trimmed) == text;
   });
   // An entry added by its nodes has the text of the two numbers as written, and only
   // that text: the pair a text of that form reads as finds it.
   std::int16_t node1 = 0, node2 = 0;
   if (written_pair(text, node1, node2)) {
-    const int written = first_written(written_pair_key(node1, node2));
-    if (written >= 0 && (found < 0 || written < found)) found = written;
+    const int by_nodes = first_by_nodes(node1, node2);
+    if (by_nodes >= 0 && (found < 0 || by_nodes < found)) found = by_nodes;
   }
   return found;
 }
 
+bool LabelIndex::built_from(const NodeLabelList& labels) const {
+  if (labels_ != &labels || built_.size() != labels.entries.size()) return false;
+  for (std::size_t k = 0; k < built_.size(); ++k) {
+    if (built_[k].node != labels.entries[k].node || built_[k].text != labels.entries[k].text) return false;
+  }
+  return true;
+}
+
 void LabelIndex::build(const NodeLabelList& labels) {
+  // The main circuit's labels stay the same from walk to walk: the index stays too.
+  if (built_from(labels)) return;
   labels_ = &labels;
+  built_ = labels.entries;
   by_text_.clear();
   by_node_.clear();
   for (int k = 0; k < labels.count(); ++k) {
@@ -262,8 +319,9 @@ std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at
 // the pair (a label names (node, 0)), whichever comes first.
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
+  BranchTable::NodeTextBuffer buffer;
   for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
-    const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry)));
+    const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry, buffer)));
     if (!label || names_pair(label->node, 0, a, b)) {
       found = entry;
       break;

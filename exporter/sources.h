@@ -37,7 +37,8 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
 
 // The main circuit's labels indexed for branch lookups: the first label of each text
 // and the labels at each node. It refers to the list, which must stay as it was while
-// the index is used; build it again after a change.
+// the index is used; build it again after a change (building it again from the same
+// list with the same labels keeps the index as it is).
 class LabelIndex {
  public:
   void build(const NodeLabelList& labels);
@@ -48,7 +49,11 @@ class LabelIndex {
   const NodeLabelList& labels() const { return *labels_; }
 
  private:
+  // Whether the index was built from this list as it is now.
+  bool built_from(const NodeLabelList& labels) const;
+
   const NodeLabelList* labels_ = nullptr;
+  std::vector<NodeLabel> built_;  // the labels the index was built from
   TextSlots by_text_;
   std::vector<std::pair<int, int>> by_node_;  // sorted
 };

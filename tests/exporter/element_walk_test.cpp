@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "exporter/deck.h"
+
 #include "exporter_fixture.h"
 
 namespace qlx::exporter {
@@ -145,7 +150,14 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
       // SPICE reads R10k and R10K as one name.
       {{"10k", "10K", "10Ka"}, {"R10k", "R10KA", "R10KaA"}},
   };
-  for (const Case& c : cases) {
+  // Names long enough to outgrow the buffer they are put together in.
+  const std::string long_text(62, 'X');
+  const std::string long_name = "R" + long_text;
+  Case long_names{{long_text, long_text, long_text, long_text, long_text},
+                  {long_name, long_name + "A", long_name + "AA", long_name + "AAA", long_name + "AAAA"}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(long_names);
+  for (const Case& c : all) {
     RunContext ctx;
     set_kinds(ctx, kKinds);
     std::vector<Placed> placed;
@@ -154,6 +166,76 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
     (void)walk_elements(ctx, 0, 0);
     for (std::size_t i = 0; i < c.names.size(); ++i)
       EXPECT_EQ(ctx.circuit.component(static_cast<int>(i) + 1).element_name, c.names[i]) << c.texts[i];
+  }
+}
+
+// Each add against a plain list of upper-case forms, for names on both sides of the
+// packed size, bytes above 0x7F (never folded), a cleared table and one that grows.
+TEST(TakenNames, AgreesWithAListOfUpperCaseForms) {
+  const std::vector<std::string> names = {
+      "R1K",      "r1k",       "R1k ",      "RABCDEFG",          "rabcdefg",         "RABCDEFGH",
+      "RabcdefgH", "R123456789012345", "r123456789012345", "R1234567890123456", "r1234567890123456",
+      "R\xe4X",   "R\xc4X",    "R\xc4x",    "R{}",               "R[]",              "R@`",
+      "r@`",      "R",         "r",         "RA",                "Ra"};
+  auto upper = [](const std::string& name) {
+    std::string form = name;
+    for (char& ch : form)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    return form;
+  };
+  TakenNames taken;
+  for (int walk = 0; walk < 3; ++walk) {
+    taken.clear();
+    std::vector<std::string> forms;
+    // The third walk adds enough names to grow the table several times.
+    std::vector<std::string> walk_names = names;
+    if (walk == 2)
+      for (int k = 0; k < 2000; ++k) walk_names.push_back((k % 2 ? "q" : "Q") + std::to_string(k / 2) + "x");
+    for (const std::string& name : walk_names) {
+      const bool known = std::find(forms.begin(), forms.end(), upper(name)) != forms.end();
+      EXPECT_EQ(taken.add(name), !known) << walk << " " << name;
+      if (!known) forms.push_back(upper(name));
+      EXPECT_TRUE(taken.contains(name)) << name;
+    }
+    EXPECT_FALSE(taken.add(""));
+    EXPECT_FALSE(taken.contains("RNEVER"));
+    EXPECT_FALSE(taken.contains("RNEVERNEVERNEVERNEVER"));
+  }
+}
+
+// A derived name never has the form of a generated one (its letter and digits), which
+// is why generated names are not kept among the taken names.
+TEST(ElementWalk, DerivedNamesNeverLookGenerated) {
+  RunContext ctx;
+  std::mt19937 random(11);
+  const std::string alphabet = "0123456789RrAa/ .";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 6); k > 0; --k) text += alphabet[random() % alphabet.size()];
+    if (round % 500 == 0) ctx.walk.taken_names.clear();
+    if (!derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, kLetterR, text, 1)) continue;
+    const std::string& name = ctx.circuit.component(1).element_name;
+    const bool generated_form = name.size() >= 2 && name[0] == 'R' &&
+                                name.find_first_not_of("0123456789", 1) == std::string::npos;
+    EXPECT_FALSE(generated_form) << text << " gave " << name;
+  }
+}
+
+TEST(NodeTexts, AsAppendIntWritesTheNumbers) {
+  const std::vector<std::int16_t> nodes = {0, 1, 9, 10, 99, 100, 999, 1000, 32767, -1, -32768, 7, 0, 999};
+  NodeTexts texts;
+  for (std::size_t count = 0; count <= 8; ++count) {
+    for (std::size_t first = 0; first + count <= nodes.size(); ++first) {
+      std::string expected = "X";
+      for (std::size_t k = first; k < first + count; ++k) {
+        expected += "  ";
+        append_int(expected, nodes[k]);
+      }
+      expected += ' ';
+      std::string line = "X";
+      texts.append(line, nodes.data() + first, count);
+      EXPECT_EQ(line, expected) << first << " " << count;
+    }
   }
 }
 
@@ -230,6 +312,12 @@ TEST(ElementWalk, GeneratedAndPrefixedNames) {
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R1");
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterR), "R2");
   EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterQ), "Q1");
+  // Counters of every length of digits.
+  for (const auto& [counter, name] : std::vector<std::pair<int, std::string>>{
+           {9, "S10"}, {98, "S99"}, {99, "S100"}, {999, "S1000"}, {12344, "S12345"}, {2147483646, "S2147483647"}}) {
+    ctx.walk.name_counters[kLetterS] = counter;
+    EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterS), name);
+  }
   EXPECT_EQ(prefix_letter('V', "VIN"), "VIN");
   EXPECT_EQ(prefix_letter('V', "IN"), "VIN");
   EXPECT_EQ(prefix_letter('V', ""), "V");

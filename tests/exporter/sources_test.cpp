@@ -204,6 +204,8 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   };
   const std::vector<Element> elements = {
       {"R1", 1, 2}, {"V1", 2, 1}, {"DA/3", 4, 5}, {"", 7, 0}, {"X/", -1, 3}, {"R2", 1, 2}, {"L1", 0, -1},
+      // Numbers of every length, written two digits at a time.
+      {"R3", 9, 10}, {"R4", 99, 100}, {"R5", 999, 1000}, {"R6", 12345, -32768}, {"R7", 32767, -10},
   };
   BranchTable by_nodes;
   BranchTable by_text;
@@ -231,8 +233,12 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
 TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
   const std::vector<std::string> texts = {"IN", "OUT", "5", "1/2", "0/3", "3", "2/1"};
   std::mt19937 random(7);
+  // One list and one index for every round: the index is built again from the same
+  // list, whose labels change from round to round (or stay as they were).
+  NodeLabelList labels;
+  LabelIndex index;
   for (int round = 0; round < 200; ++round) {
-    NodeLabelList labels;
+    labels.entries.clear();
     for (int k = static_cast<int>(random() % 6); k > 0; --k)
       labels.entries.push_back({static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1), texts[random() % texts.size()]});
     BranchTable table;
@@ -245,7 +251,6 @@ TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
                   static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1));
       }
     }
-    LabelIndex index;
     index.build(labels);
     for (int a = -1; a <= 4; ++a) {
       for (int b = -1; b <= 4; ++b) {

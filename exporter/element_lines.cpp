@@ -199,15 +199,16 @@ namespace {
 // Registers the library model of an element of the circuit being walked and gives the
 // name its line carries: the model name rule applied once (the card carries the same
 // name), or the model's own name when that name denotes another model, after the
-// comment that says so.
-std::string library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
-                               std::string_view text) {
+// comment that says so. The name is the model table entry's, valid until the table
+// changes: the caller copies it into the element's text at once.
+std::string_view library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
+                                    std::string_view text) {
   ModelNameBuffer rule_name;
-  LibraryModelName given =
+  const LibraryModelName given =
       register_library_model(ctx.models, ctx.library.library_name, static_cast<std::int16_t>(row.model_kind),
                              static_cast<std::int16_t>(record), row.model_type, model_name_rule(text, rule_name));
   if (!given.comment.empty()) ctx.deck.write_text_line(given.comment);
-  return std::move(given.name);
+  return given.name;
 }
 
 }  // namespace

@@ -70,9 +70,10 @@ std::string own_name(ModelTable& models, std::string_view name) {
   }
 }
 
-// "* Model NAME of LIBRARY is named OWN: NAME names another model."
-std::string own_name_comment(std::string_view name, std::string_view library, std::string_view own) {
-  std::string comment = "* Model ";
+// "* Model NAME of LIBRARY is named OWN: NAME names another model.", made in `comment`.
+std::string_view own_name_comment(std::string& comment, std::string_view name, std::string_view library,
+                                  std::string_view own) {
+  comment.assign("* Model ");
   comment += name;
   comment += " of ";
   comment += library;
@@ -107,29 +108,31 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
-  const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model);
-  LibraryModelName result{given != nullptr ? given->name : std::string(name), {}};
-  if (given == nullptr) {
+  // The name is copied once, into the new entry; what is returned views that copy.
+  positions.entry = models.entries.size();
+  ModelTableEntry& entry = models.entries.emplace_back();
+  std::string_view comment;
+  if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
+    entry.model_name.assign(given->name);
+  } else {
     if (name_taken(models, name)) {
-      result.name = own_name(models, name);
-      result.comment = own_name_comment(name, library, result.name);
+      entry.model_name = own_name(models, name);
+      comment = own_name_comment(index.comment, name, library, entry.model_name);
+    } else {
+      entry.model_name.assign(name);
     }
     positions.given_name = models.given_names.size();
     const auto position = static_cast<std::uint32_t>(positions.given_name);
-    index.given_names.find_or_add(upper_in(index, result.name), position) = position;
-    models.given_names.push_back({result.name, code, record, letter, model});
+    index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
+    models.given_names.push_back({entry.model_name, code, record, letter, model});
   }
-  positions.entry = models.entries.size();
-  // Filled where it stands in the list: no entry is built and moved in.
-  ModelTableEntry& entry = models.entries.emplace_back();
   entry.kind_code = code;
   entry.type_text.assign(type_text);
   entry.record = record;
-  entry.model_name.assign(result.name);
   entry.library.assign(library);
   entry.model_key = model;
   entry.positions = positions_number;
-  return result;
+  return {entry.model_name, comment};
 }
 
 namespace {
@@ -184,32 +187,34 @@ void given_numbers(const ModelTable& models, char letter, std::vector<long>& num
 
 }  // namespace
 
-std::string generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
-                                 std::string_view model_text) {
-  for (const auto& generated : models.generated) {
-    if (generated.text == model_text)
-      return models.entries.at(static_cast<std::size_t>(generated.model_table_entry)).model_name;
-  }
+std::string_view generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
+                                      std::string_view model_text) {
+  // The index gives the position a text was put at last; the text is in the list only
+  // there, and only while the list still holds it there (its owners empty it).
+  const auto next = static_cast<std::uint32_t>(models.generated.size());
+  std::uint32_t& position = models.generated_texts.find_or_add(model_text, next);
+  if (position < next && models.generated[position].text == model_text)
+    return models.entries.at(static_cast<std::size_t>(models.generated[position].model_table_entry)).model_name;
+  position = next;
+
   const char letter = kLetterTable[static_cast<std::size_t>(letter_index)];
   int number = counters[static_cast<std::size_t>(letter_index)] + 9;
-  std::string name;
-  auto make_name = [&] {
-    name = " MOD";
-    name += letter;
-    append_int(name, number);
-  };
   // Distinct texts need distinct names: the counter does not move while one circuit's
   // resistors, capacitors and switches are translated.
   given_numbers(models, letter, models.given_numbers);
   const auto& given = models.given_numbers;
   while (std::find(given.begin(), given.end(), number) != given.end()) ++number;
-  make_name();
 
   const GeneratedKind kind = generated_kind(letter_index);
-  models.entries.push_back({kind.code, std::string(kind.type_text), static_cast<std::int16_t>(models.generated.size()),
-                            name, std::string()});
+  ModelTableEntry& entry = models.entries.emplace_back();
+  entry.kind_code = kind.code;
+  entry.type_text.assign(kind.type_text);
+  entry.record = static_cast<std::int16_t>(models.generated.size());
+  entry.model_name.assign(" MOD");
+  entry.model_name += letter;
+  append_int(entry.model_name, number);
   models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
-  return name;
+  return entry.model_name;
 }
 
 }  // namespace qlx::exporter

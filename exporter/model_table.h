@@ -78,7 +78,8 @@ struct ModelTableIndex {
   std::string last_library;
   std::uint32_t last_library_number = 0;
   bool has_last_library = false;
-  std::string upper;  // where a name is upper-cased for a lookup
+  std::string upper;    // where a name is upper-cased for a lookup
+  std::string comment;  // where the comment of a model given a name of its own is made
 };
 
 // A model's card: its key's numbers and texts (the card a model had last is checked
@@ -113,6 +114,7 @@ struct ModelCardChoices {
 struct ModelTable {
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
+  KeyIndex generated_texts;               // by model text: its last position in `generated`
   std::vector<long> given_numbers;        // where generated_model_name collects the numbers in use
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.
@@ -130,10 +132,12 @@ struct ModelTable {
 };
 
 // What registering a library model gives the element line: the model's name and, when
-// the name the element asked for denotes another model, the comment that says so.
+// the name the element asked for denotes another model, the comment that says so. Both
+// stand in the table: the name is its entry's, valid while the entries stay as they
+// are; the comment is valid until the next registration.
 struct LibraryModelName {
-  std::string name;
-  std::string comment;  // empty unless the model was given a name of its own
+  std::string_view name;
+  std::string_view comment;  // empty unless the model was given a name of its own
 };
 
 // Registers the library model (library, code 1..4, record, first type character) that
@@ -151,8 +155,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
 // The generated model name of a model text (" MODR11": a blank, MOD, the letter and a
 // number), registering the model when the text is new. The first text of a letter is
 // numbered by the letter's name counter + 9; a later, different text whose name is
-// already in the generated model list takes the next number still free.
-std::string generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
-                                 std::string_view model_text);
+// already in the generated model list takes the next number still free. The name is
+// its model table entry's, valid while the entries stay as they are.
+std::string_view generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
+                                      std::string_view model_text);
 
 }  // namespace qlx::exporter

@@ -155,10 +155,11 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {
-    lookup.comment.reserve(name.size() + 32);
-    lookup.comment += "* ";
-    lookup.comment += name;
-    lookup.comment += " not found in current library.";
+    std::string& comment = library.lookup_comment;
+    comment.assign("* ");
+    comment += name;
+    comment += " not found in current library.";
+    lookup.comment = comment;
   }
   return lookup;
 }

@@ -101,6 +101,9 @@ struct LibraryTables {
     std::string data_directory;
     std::array<std::optional<const formats::ParameterFile*>, formats::kModelKinds> files;
   } parameter_slots;
+  // Where lookup_alias makes the comment of a name it did not find, reused from lookup
+  // to lookup.
+  std::string lookup_comment;
   // Everything loaded so far in the run.
   LoadedTables<formats::AliasIndex> alias_files;
   LoadedTables<formats::RlcTable> rlc_files;
@@ -158,12 +161,14 @@ enum class AliasStatus {
 struct AliasLookup {
   AliasStatus status = AliasStatus::kNotFound;
   int record = -1;
-  std::string comment;
+  // A fixed text, or the library's lookup_comment: valid until the next lookup.
+  std::string_view comment;
   std::string failed_file;
 };
 
 // The record of the name among the model kind's aliases. Loads the kind's parameter
-// file of the current library when it is not the cached one.
+// file of the current library when it is not the cached one. The comment of a name not
+// found is made in the library's buffer, which the next lookup reuses.
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name);
 
 // Value (plane, parameter, record) of the current parameter file; 0 outside it.

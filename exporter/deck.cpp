@@ -252,14 +252,20 @@ Status Deck::open(std::string path) {
   title_written_ = false;
   failure_ = Failure::kNone;
   failed_file_.clear();
+  output_size_ = 0;
   auto writer = std::make_unique<platform::TextWriter>();
   if (!writer->open(path_)) return Status::failed(path_);
   writer_ = std::move(writer);
+  // Not cleared: only the bytes put there are ever read.
+  if (!output_) output_ = std::make_unique_for_overwrite<char[]>(kOutputSize);
+  output_capacity_ = kOutputSize;
   return Status::ok();
 }
 
 void Deck::close() {
   if (!writer_) return;
+  flush_output();
+  output_capacity_ = 0;
   if (!writer_->close()) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;
@@ -269,6 +275,8 @@ void Deck::close() {
 
 void Deck::discard() {
   if (!writer_) return;
+  output_size_ = 0;
+  output_capacity_ = 0;
   writer_->discard();
   writer_.reset();
 }
@@ -301,12 +309,29 @@ std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
   return cut;
 }
 
-void Deck::write_bytes(std::string_view bytes) {
-  if (!writer_ || !writer_->write_raw(bytes)) {
+void Deck::flush_output() {
+  const std::string_view bytes(output_.get(), output_size_);
+  output_size_ = 0;
+  if (!writer_ || (!bytes.empty() && !writer_->write_raw(bytes))) {
     failure_ = Failure::kWrite;
     failed_file_ = path_;
   }
-  if (record_) record_->append(bytes);
+}
+
+void Deck::put_through(std::string_view bytes) {
+  if (!writer_) {
+    failure_ = Failure::kWrite;
+    failed_file_ = path_;
+    return;
+  }
+  flush_output();
+  if (bytes.size() <= kOutputSize) {
+    std::memcpy(output_.get(), bytes.data(), bytes.size());
+    output_size_ = bytes.size();
+  } else if (!writer_->write_raw(bytes)) {
+    failure_ = Failure::kWrite;
+    failed_file_ = path_;
+  }
 }
 
 void Deck::write_line() {
@@ -323,10 +348,7 @@ void Deck::write_line() {
 
 void Deck::write_recorded(std::string_view bytes) {
   title_written_ = true;
-  if (!writer_ || !writer_->write_raw(bytes)) {
-    failure_ = Failure::kWrite;
-    failed_file_ = path_;
-  }
+  put(bytes);
 }
 
 void Deck::write_folded_line() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,7 +141,33 @@ class Deck {
   // write_whole_line of a line that does not fit.
   void write_folded_line();
   // Writes bytes to the deck and the record; a failed write makes a failed deck.
-  void write_bytes(std::string_view bytes);
+  void write_bytes(std::string_view bytes) {
+    put(bytes);
+    if (record_) record_->append(bytes);
+  }
+  // Copies the bytes into the output buffer, handing it to the file first when they
+  // do not fit.
+  void put(std::string_view bytes) {
+    if (bytes.size() > output_capacity_ - output_size_) {
+      put_through(bytes);
+      return;
+    }
+    std::memcpy(output_.get() + output_size_, bytes.data(), bytes.size());
+    output_size_ += bytes.size();
+  }
+  // put of bytes that do not fit what is left of the buffer.
+  void put_through(std::string_view bytes);
+  // Hands the output buffer to the file and empties it; a failed write makes a failed
+  // deck.
+  void flush_output();
+
+  // The deck's bytes not yet handed to the file: every line is copied here once, and
+  // the file takes the buffer in pieces large enough that it writes them as they are.
+  // Its capacity is 0 while no file is open, so that every write goes to put_through.
+  static constexpr std::size_t kOutputSize = std::size_t{1} << 16;
+  std::unique_ptr<char[]> output_;
+  std::size_t output_size_ = 0;
+  std::size_t output_capacity_ = 0;
 
   std::unique_ptr<platform::TextWriter> writer_;
   std::string path_;

@@ -187,6 +187,38 @@ TEST(WriteLine, FoldsIntoContinuationLinesWithCrLf) {
             a + "\r\n+  " + b + "\r\n+  " + c + "\r\n\r\n* " + repeat('z', 85) + "\r\n");
 }
 
+// Lines and recorded bytes reach the file in the order written, whole, whatever their
+// sizes against the deck's output buffer: short lines across its ends, a recorded piece
+// that fills what is left, and one larger than the whole buffer. The record gets the
+// lines and not the recorded bytes.
+TEST(WriteLine, LinesAndRecordedBytesKeepTheirOrderAcrossBufferEnds) {
+  TempDir dir;
+  Deck deck;
+  ASSERT_TRUE(deck.open((dir.path() / "OUT.TR").string()).is_ok());
+  std::string expected;
+  std::string record;
+  std::string recorded_lines;
+  deck.record_lines(&record);
+  const std::size_t sizes[] = {1, 63, 4095, 4096, 65533, 65536, 65537, 200000};
+  int n = 0;
+  for (std::size_t size : sizes) {
+    for (int k = 0; k < 300; ++k) {
+      const std::string line = "L" + std::to_string(n++) + std::string(static_cast<std::size_t>(k % 70), 'x');
+      deck.write_text_line(line);
+      expected += line + "\r\n";
+      recorded_lines += line + "\r\n";
+    }
+    const std::string piece(size, static_cast<char>('a' + size % 26));
+    deck.write_recorded(piece);
+    expected += piece;
+  }
+  deck.record_lines(nullptr);
+  deck.close();
+  EXPECT_FALSE(deck.failed_file());
+  EXPECT_TRUE(read_file(dir.path() / "OUT.TR") == expected);
+  EXPECT_TRUE(record == recorded_lines);
+}
+
 // The deck's failure state: a failed write names the deck and wins over a library
 // file that failed before it; of several library files the first is named.
 TEST(DeckFailure, FirstLibraryFileUnlessAWriteFailed) {

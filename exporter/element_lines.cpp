@@ -33,6 +33,11 @@ Status missing_model(Deck& deck, const AliasLookup& lookup) {
   return Status::ok();
 }
 
+RecordTexts::Text& record_text(RunContext& ctx, RecordTexts::Table table, int record) {
+  const formats::ParameterFile* file = ctx.library.cached_kind == kNoCachedKind ? nullptr : ctx.library.parameters;
+  return ctx.walk.record_texts.of(table, file, record);
+}
+
 int spice_node(const RunContext& ctx, int component, int position) {
   return ctx.circuit.component(component).pin_nodes[static_cast<std::size_t>(position)];
 }
@@ -233,15 +238,21 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   ctx.deck.line_buffer += c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
-  static constexpr std::pair<std::string_view, int> kGeometry[] = {
-      {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
-  };
-  for (const auto& [label, p] : kGeometry)
-    if (const float v = value(p); v != 0.0f) ctx.deck.append_value(label, v);
-  // 1 is SPICE's own default number of squares, so it is left out like 0.
-  static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
-  for (const auto& [label, p] : kSquares)
-    if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(label, v);
+  // The geometry is the record's: its text is made once.
+  RecordTexts::Text& geometry = record_text(ctx, RecordTexts::kMosGeometry, record);
+  if (!geometry.made) {
+    static constexpr std::pair<std::string_view, int> kGeometry[] = {
+        {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
+    };
+    for (const auto& [label, p] : kGeometry)
+      if (const float v = value(p); v != 0.0f) ctx.deck.append_value(geometry.text, label, v);
+    // 1 is SPICE's own default number of squares, so it is left out like 0.
+    static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
+    for (const auto& [label, p] : kSquares)
+      if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(geometry.text, label, v);
+    geometry.made = true;
+  }
+  ctx.deck.line_buffer += geometry.text;
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.

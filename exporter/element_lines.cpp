@@ -14,6 +14,7 @@
 #include "exporter/run_context.h"
 #include "exporter/sources.h"
 #include "exporter/spice_number.h"
+#include "exporter/text_slots.h"
 
 namespace qlx::exporter {
 
@@ -302,15 +303,28 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   const NodeLabelList& labels = ctx.circuit.labels(slot);
   if (labels.empty() || ctx.walk.inductors.empty()) return;
   constexpr std::string_view kMutual = "MUTUAL:";
+  const std::vector<InductorEntry>& inductors = ctx.walk.inductors;
+  TextSlots& by_name = ctx.walk.inductor_names;
+  auto same_byte = [](char ch) { return ch; };
+  // The first inductor of the name; nullptr for none.
+  auto first_named = [&](std::string_view name) -> const InductorEntry* {
+    const int k = by_name.find(text_hash(name, same_byte),
+                               [&](int e) { return inductors[static_cast<std::size_t>(e)].name == name; });
+    return k < 0 ? nullptr : &inductors[static_cast<std::size_t>(k)];
+  };
+  bool indexed = false;
   for (const NodeLabel& label : labels.entries) {
     if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
-    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
-    const InductorEntry* m = nullptr;
-    const InductorEntry* n = nullptr;
-    for (const InductorEntry& inductor : ctx.walk.inductors) {
-      if (!m && inductor.name == parts.part1) m = &inductor;
-      if (!n && inductor.name == parts.part2) n = &inductor;
+    if (!indexed) {
+      // The inductors are indexed by name at the first coupling.
+      by_name.clear();
+      for (std::size_t k = 0; k < inductors.size(); ++k)
+        if (!first_named(inductors[k].name)) by_name.insert(text_hash(inductors[k].name, same_byte), static_cast<int>(k));
+      indexed = true;
     }
+    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
+    const InductorEntry* m = first_named(parts.part1);
+    const InductorEntry* n = first_named(parts.part2);
     if (!m || !n) continue;
     std::string& line = ctx.deck.line_buffer;
     line.clear();

@@ -94,6 +94,9 @@ class BranchTable {
   // (a, b) in either order, and the next one after an entry of that pair; -1 for none.
   int first_numbered(int a, int b) const;
   int next_numbered(int entry) const { return entries_[static_cast<std::size_t>(entry)].next_numbered; }
+  // Whether the entry was added by its name and nodes (its node text is the two
+  // numbers as written).
+  bool added_by_nodes(int entry) const { return entries_[static_cast<std::size_t>(entry)].by_nodes; }
   // The first entry whose node text, trailing blanks removed, is `text`; -1 for none.
   int first_with_text(std::string_view text) const;
 
@@ -299,6 +302,7 @@ struct WalkTables {
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
+  TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
   KindPlans kind_plans;                  // reset at every walk and element pass
   LabelIndex main_labels;                // the main circuit's labels, at every walk

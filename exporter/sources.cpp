@@ -292,10 +292,13 @@ void LabelIndex::build(const NodeLabelList& labels) {
   built_ = labels.entries;
   by_text_.clear();
   by_node_.clear();
+  has_node_pair_text_ = false;
   for (int k = 0; k < labels.count(); ++k) {
     const NodeLabel& label = labels.entries[static_cast<std::size_t>(k)];
     if (!first_with_text(label.text)) by_text_.insert(text_hash(label.text, same_byte), k);
     by_node_.emplace_back(label.node, k);
+    std::int16_t node1 = 0, node2 = 0;
+    if (written_pair(label.text, node1, node2)) has_node_pair_text_ = true;
   }
   std::sort(by_node_.begin(), by_node_.end());
 }
@@ -321,6 +324,12 @@ std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& tabl
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;
   for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+    // An entry added by its nodes has a text no label has unless some label's text is a
+    // node pair: then it names the pair its numbers name, without its text.
+    if (table.added_by_nodes(entry) && !labels.has_node_pair_text()) {
+      found = entry;
+      break;
+    }
     const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry, buffer)));
     if (!label || names_pair(label->node, 0, a, b)) {
       found = entry;

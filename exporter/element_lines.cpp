@@ -285,13 +285,13 @@ void transformer_line(RunContext& ctx, int component) {
   names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ').append_to(line);
   line += parts.part3;
   ctx.deck.write_whole_line();
-  // "Ln  a  b  value" for each winding.
-  auto winding = [&](int number, int first_node, std::string_view value) {
-    LinePiece piece;
-    piece.add('L').add_number(number);
-    piece.add("  ").add_number(spice_node(ctx, component, first_node));
-    piece.add("  ").add_number(spice_node(ctx, component, first_node + 1)).add("  ");
-    line.assign(piece.view());
+  // "Ln  a  b  value" for each winding: the nodes' texts end in one blank.
+  auto winding = [&](int number, std::size_t first_node, std::string_view value) {
+    LinePiece name;
+    name.add('L').add_number(number);
+    line.assign(name.view());
+    ctx.walk.node_texts.append(line, c.pin_nodes.data() + first_node, 2);
+    line += ' ';
     line += value;
   };
   winding(primary, 0, parts.part1);

@@ -14,6 +14,7 @@
 #include "exporter/run_context.h"
 #include "exporter/sources.h"
 #include "exporter/spice_number.h"
+#include "exporter/text_slots.h"
 
 namespace qlx::exporter {
 
@@ -31,6 +32,11 @@ Status missing_model(Deck& deck, const AliasLookup& lookup) {
     case AliasStatus::kFound: break;
   }
   return Status::ok();
+}
+
+RecordTexts::Text& record_text(RunContext& ctx, RecordTexts::Table table, int record) {
+  const formats::ParameterFile* file = ctx.library.cached_kind == kNoCachedKind ? nullptr : ctx.library.parameters;
+  return ctx.walk.record_texts.of(table, file, record);
 }
 
 int spice_node(const RunContext& ctx, int component, int position) {
@@ -234,15 +240,21 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   ctx.deck.line_buffer += c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
-  static constexpr std::pair<std::string_view, int> kGeometry[] = {
-      {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
-  };
-  for (const auto& [label, p] : kGeometry)
-    if (const float v = value(p); v != 0.0f) ctx.deck.append_value(label, v);
-  // 1 is SPICE's own default number of squares, so it is left out like 0.
-  static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
-  for (const auto& [label, p] : kSquares)
-    if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(label, v);
+  // The geometry is the record's: its text is made once.
+  RecordTexts::Text& geometry = record_text(ctx, RecordTexts::kMosGeometry, record);
+  if (!geometry.made) {
+    static constexpr std::pair<std::string_view, int> kGeometry[] = {
+        {" L=", 7}, {" W=", 8}, {" AD=", 9}, {" AS=", 10}, {" PD=", 11}, {" PS=", 12},
+    };
+    for (const auto& [label, p] : kGeometry)
+      if (const float v = value(p); v != 0.0f) ctx.deck.append_value(geometry.text, label, v);
+    // 1 is SPICE's own default number of squares, so it is left out like 0.
+    static constexpr std::pair<std::string_view, int> kSquares[] = {{" NRD=", 13}, {" NRS=", 14}};
+    for (const auto& [label, p] : kSquares)
+      if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(geometry.text, label, v);
+    geometry.made = true;
+  }
+  ctx.deck.line_buffer += geometry.text;
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.
@@ -274,13 +286,13 @@ void transformer_line(RunContext& ctx, int component) {
   names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ').append_to(line);
   line += parts.part3;
   ctx.deck.write_whole_line();
-  // "Ln  a  b  value" for each winding.
-  auto winding = [&](int number, int first_node, std::string_view value) {
-    LinePiece piece;
-    piece.add('L').add_number(number);
-    piece.add("  ").add_number(spice_node(ctx, component, first_node));
-    piece.add("  ").add_number(spice_node(ctx, component, first_node + 1)).add("  ");
-    line.assign(piece.view());
+  // "Ln  a  b  value" for each winding: the nodes' texts end in one blank.
+  auto winding = [&](int number, std::size_t first_node, std::string_view value) {
+    LinePiece name;
+    name.add('L').add_number(number);
+    line.assign(name.view());
+    ctx.walk.node_texts.append(line, c.pin_nodes.data() + first_node, 2);
+    line += ' ';
     line += value;
   };
   winding(primary, 0, parts.part1);
@@ -292,15 +304,28 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   const NodeLabelList& labels = ctx.circuit.labels(slot);
   if (labels.empty() || ctx.walk.inductors.empty()) return;
   constexpr std::string_view kMutual = "MUTUAL:";
+  const std::vector<InductorEntry>& inductors = ctx.walk.inductors;
+  TextSlots& by_name = ctx.walk.inductor_names;
+  auto same_byte = [](char ch) { return ch; };
+  // The first inductor of the name; nullptr for none.
+  auto first_named = [&](std::string_view name) -> const InductorEntry* {
+    const int k = by_name.find(text_hash(name, same_byte),
+                               [&](int e) { return inductors[static_cast<std::size_t>(e)].name == name; });
+    return k < 0 ? nullptr : &inductors[static_cast<std::size_t>(k)];
+  };
+  bool indexed = false;
   for (const NodeLabel& label : labels.entries) {
     if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
-    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
-    const InductorEntry* m = nullptr;
-    const InductorEntry* n = nullptr;
-    for (const InductorEntry& inductor : ctx.walk.inductors) {
-      if (!m && inductor.name == parts.part1) m = &inductor;
-      if (!n && inductor.name == parts.part2) n = &inductor;
+    if (!indexed) {
+      // The inductors are indexed by name at the first coupling.
+      by_name.clear();
+      for (std::size_t k = 0; k < inductors.size(); ++k)
+        if (!first_named(inductors[k].name)) by_name.insert(text_hash(inductors[k].name, same_byte), static_cast<int>(k));
+      indexed = true;
     }
+    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
+    const InductorEntry* m = first_named(parts.part1);
+    const InductorEntry* n = first_named(parts.part2);
     if (!m || !n) continue;
     std::string& line = ctx.deck.line_buffer;
     line.clear();

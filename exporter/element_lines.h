@@ -6,6 +6,7 @@
 #include "exporter/data/library.h"
 #include "exporter/data/status.h"
 #include "exporter/deck.h"
+#include "exporter/element_walk.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
@@ -29,6 +30,10 @@ int spice_node(const RunContext& ctx, int component, int position);
 // inputs; returns true when the component is the AC input (a waveform source then
 // already carries " AC 1 ").
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form = true);
+
+// The record's text of the table in the current parameter file (RecordTexts::of):
+// `made` is false when the caller is to fill it in (and set it).
+RecordTexts::Text& record_text(RunContext& ctx, RecordTexts::Table table, int record);
 
 // Handlers of the passive and semiconductor classes. Those with a library lookup fail
 // when a library file cannot be loaded (the pass then ends at once).

@@ -23,6 +23,7 @@
 #include "exporter/sources.h"
 #include "exporter/text_slots.h"
 #include "formats/definitions.h"
+#include "formats/library.h"
 
 namespace qlx::exporter {
 
@@ -93,6 +94,9 @@ class BranchTable {
   // (a, b) in either order, and the next one after an entry of that pair; -1 for none.
   int first_numbered(int a, int b) const;
   int next_numbered(int entry) const { return entries_[static_cast<std::size_t>(entry)].next_numbered; }
+  // Whether the entry was added by its name and nodes (its node text is the two
+  // numbers as written).
+  bool added_by_nodes(int entry) const { return entries_[static_cast<std::size_t>(entry)].by_nodes; }
   // The first entry whose node text, trailing blanks removed, is `text`; -1 for none.
   int first_with_text(std::string_view text) const;
 
@@ -248,16 +252,62 @@ class NodeTexts {
   std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", zeros after
 };
 
+// The part of an element line that comes from a library record alone (a transistor's
+// geometry, a source's waveform values), made the first time the record is met and kept
+// for the run: a parameter file, once loaded, stays as it is and where it is for the
+// whole run, so its address and the record number name the same values every time.
+// Each element class that keeps texts here has a table of its own.
+class RecordTexts {
+ public:
+  enum Table : std::uint8_t { kMosGeometry, kPulseValues, kSineValues, kPolyValues, kTables };
+  struct Text {
+    bool made = false;
+    std::uint8_t flags = 0;  // what the line takes from the record beside the text
+    std::string text;
+  };
+
+  // The text of the record in the file for the table, made false the first time for
+  // the caller to fill in. For no file or a record outside it, a scratch text, emptied,
+  // that the caller fills in every time. The reference is good until the next call.
+  Text& of(Table table, const formats::ParameterFile* file, int record) {
+    if (file == nullptr || record < 0 || record >= kRecords) {
+      scratch_.made = false;
+      scratch_.flags = 0;
+      scratch_.text.clear();
+      return scratch_;
+    }
+    const auto at = static_cast<std::size_t>(record);
+    for (Entry& entry : entries_)
+      if (entry.file == file && entry.table == table) return entry.texts[at];
+    Entry& added = entries_.emplace_back();
+    added.file = file;
+    added.table = table;
+    return added.texts[at];
+  }
+
+ private:
+  static constexpr int kRecords = formats::kRecordsPerKind;
+  struct Entry {
+    const formats::ParameterFile* file = nullptr;
+    Table table = kMosGeometry;
+    std::array<Text, kRecords> texts{};
+  };
+  std::vector<Entry> entries_;  // a few: one per table and parameter file used
+  Text scratch_;
+};
+
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
   TakenNames taken_names;                // derived names of the components walked so far
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
+  TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
   KindPlans kind_plans;                  // reset at every walk and element pass
   LabelIndex main_labels;                // the main circuit's labels, at every walk
   NodeTexts node_texts;                  // for the run
+  RecordTexts record_texts;              // for the run
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

@@ -292,10 +292,13 @@ void LabelIndex::build(const NodeLabelList& labels) {
   built_ = labels.entries;
   by_text_.clear();
   by_node_.clear();
+  has_node_pair_text_ = false;
   for (int k = 0; k < labels.count(); ++k) {
     const NodeLabel& label = labels.entries[static_cast<std::size_t>(k)];
     if (!first_with_text(label.text)) by_text_.insert(text_hash(label.text, same_byte), k);
     by_node_.emplace_back(label.node, k);
+    std::int16_t node1 = 0, node2 = 0;
+    if (written_pair(label.text, node1, node2)) has_node_pair_text_ = true;
   }
   std::sort(by_node_.begin(), by_node_.end());
 }
@@ -321,6 +324,12 @@ std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& tabl
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;
   for (int entry = table.first_numbered(a, b); entry >= 0; entry = table.next_numbered(entry)) {
+    // An entry added by its nodes has a text no label has unless some label's text is a
+    // node pair: then it names the pair its numbers name, without its text.
+    if (table.added_by_nodes(entry) && !labels.has_node_pair_text()) {
+      found = entry;
+      break;
+    }
     const NodeLabel* label = labels.first_with_text(without_trailing_blanks(table.node_text(entry, buffer)));
     if (!label || names_pair(label->node, 0, a, b)) {
       found = entry;
@@ -367,15 +376,20 @@ AliasLookup source_record(RunContext& ctx, int component, int kind) {
 Status pulse_source_line(RunContext& ctx, int component) {
   const AliasLookup lookup = source_record(ctx, component, formats::kPul);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
-  std::array<float, 7> times{};
-  for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx.library, 0, p, lookup.record);
-  const std::array<float, 7> values = pulse_values(times);
+  RecordTexts::Text& values = record_text(ctx, RecordTexts::kPulseValues, lookup.record);
+  if (!values.made) {
+    std::array<float, 7> times{};
+    for (int p = 0; p < 7; ++p) times[static_cast<std::size_t>(p)] = parameter(ctx.library, 0, p, lookup.record);
+    for (float v : pulse_values(times)) ctx.deck.append_value(values.text, " ", v);
+    values.made = true;
+  }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
-  ctx.deck.line_buffer += " PULSE ";
-  ctx.deck.line_buffer += brackets.open;
-  for (float v : values) ctx.deck.append_value(" ", v);
-  ctx.deck.line_buffer += brackets.close;
+  std::string& line = ctx.deck.line_buffer;
+  line += " PULSE ";
+  line += brackets.open;
+  line += values.text;
+  line += brackets.close;
   return Status::ok();
 }
 
@@ -383,12 +397,7 @@ Status sine_source_line(RunContext& ctx, int component) {
   const AliasLookup lookup = source_record(ctx, component, formats::kSin);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
-  const float frequency = value(0);
-  const float amplitude = value(1);
-  const float offset = value(2);
-  const float phase = value(3);
   const float resistance = value(4);
-  const float delay = sine_delay(phase, frequency);
   std::string& line = ctx.deck.line_buffer;
   if (resistance > 1.0f) {
     line = "* Warning: SPICE does not include the ";
@@ -397,48 +406,80 @@ Status sine_source_line(RunContext& ctx, int component) {
     ctx.deck.write_whole_line();
     ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
+  // Offset, amplitude, frequency and the delay of the phase: the record's text, made
+  // once (the warning's lines above may have used the deck's buffer).
+  RecordTexts::Text& values = record_text(ctx, RecordTexts::kSineValues, lookup.record);
+  if (!values.made) {
+    const float frequency = value(0);
+    const float delay = sine_delay(value(3), frequency);
+    for (float v : {value(2), value(1), frequency, delay}) ctx.deck.append_value(values.text, " ", v);
+    values.made = true;
+  }
   element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
   line += "SIN ";
   line += brackets.open;
-  for (float v : {offset, amplitude, frequency, delay}) ctx.deck.append_value(line, " ", v);
+  line += values.text;
   line += ' ';
   line += brackets.close;
   return Status::ok();
 }
 
-Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kPol);
-  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
-  std::array<float, 9> p{};
-  for (int j = 0; j < 9; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx.library, 0, j, lookup.record);
-  const PolyCoefficients coefficients = poly_coefficients(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
-  linear_form = !coefficients.poly_form;
+namespace {
 
+// What a polynomial source takes from its record beside the coefficients' text, kept in
+// the text's flags: the POLY(1) form, the operator warning, and the controlled source
+// class in the bits above them.
+constexpr std::uint8_t kPolyForm = 1;
+constexpr std::uint8_t kOperatorWarning = 2;
+constexpr int kPolyClassShift = 2;
+constexpr int kPolyClasses[] = {formats::kClassVccs, formats::kClassCccs, formats::kClassVcvs, formats::kClassCcvs};
+
+// The coefficients' text and the flags of a polynomial source's record.
+void make_polynomial_text(RunContext& ctx, int record, RecordTexts::Text& made) {
+  std::array<float, 9> p{};
+  for (int j = 0; j < 9; ++j) p[static_cast<std::size_t>(j)] = parameter(ctx.library, 0, j, record);
+  const PolyCoefficients coefficients = poly_coefficients(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
   // The source kind: 0 voltage-controlled current, 1 current-controlled current,
   // 2 voltage-controlled voltage, anything else current-controlled voltage source.
   const double kind = std::floor(static_cast<double>(p[8]));
-  int source_class = formats::kClassCcvs;
+  int source_class = 3;
+  bool warning = false;
   if (kind == 0.0 || kind == 2.0) {
-    if (p[7] != 0.0f) {
-      ctx.deck.write_text_line("* The input operator of the next Poly Source can only be a voltage difference.");
-      ctx.deck.write_text_line("* The output of the SPICE program may differ.");
-    }
-    source_class = kind == 0.0 ? formats::kClassVccs : formats::kClassVcvs;
+    warning = p[7] != 0.0f;
+    source_class = static_cast<int>(kind);
   } else if (kind == 1.0) {
-    source_class = formats::kClassCccs;
+    source_class = 1;
   }
-  // The line takes the node list of the controlled source the record describes.
-  element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
-  std::string& line = ctx.deck.line_buffer;
+  made.flags = static_cast<std::uint8_t>((coefficients.poly_form ? kPolyForm : 0) |
+                                         (warning ? kOperatorWarning : 0) | (source_class << kPolyClassShift));
   if (coefficients.poly_form) {
     for (int j = 0; j <= coefficients.highest; ++j)
-      ctx.deck.append_value(line, " ", coefficients.c[static_cast<std::size_t>(j)]);
+      ctx.deck.append_value(made.text, " ", coefficients.c[static_cast<std::size_t>(j)]);
   } else if (p[0] != 0.0f) {
-    ctx.deck.append_value(line, " ", p[0]);
+    ctx.deck.append_value(made.text, " ", p[0]);
   } else {
-    line += " 1";
+    made.text += " 1";
   }
+  made.made = true;
+}
+
+}  // namespace
+
+Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
+  const AliasLookup lookup = source_record(ctx, component, formats::kPol);
+  if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
+  RecordTexts::Text& values = record_text(ctx, RecordTexts::kPolyValues, lookup.record);
+  if (!values.made) make_polynomial_text(ctx, lookup.record, values);
+  linear_form = (values.flags & kPolyForm) == 0;
+  if ((values.flags & kOperatorWarning) != 0) {
+    ctx.deck.write_text_line("* The input operator of the next Poly Source can only be a voltage difference.");
+    ctx.deck.write_text_line("* The output of the SPICE program may differ.");
+  }
+  // The line takes the node list of the controlled source the record describes.
+  const int source_class = kPolyClasses[values.flags >> kPolyClassShift];
+  element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
+  ctx.deck.line_buffer += values.text;
   return Status::ok();
 }
 

@@ -47,6 +47,9 @@ class LabelIndex {
   // The labels at the node, in list order, as (node, index in the list) pairs.
   std::pair<const std::pair<int, int>*, const std::pair<int, int>*> at_node(int node) const;
   const NodeLabelList& labels() const { return *labels_; }
+  // Whether some label's text is two node numbers as the branch table writes them
+  // ("3/0"), the only texts that an entry added by its nodes can have.
+  bool has_node_pair_text() const { return has_node_pair_text_; }
 
  private:
   // Whether the index was built from this list as it is now.
@@ -56,6 +59,7 @@ class LabelIndex {
   std::vector<NodeLabel> built_;  // the labels the index was built from
   TextSlots by_text_;
   std::vector<std::pair<int, int>> by_node_;  // sorted
+  bool has_node_pair_text_ = false;
 };
 
 // branch_lookup with the labels indexed; the name is a view of the table's text (or

@@ -128,6 +128,15 @@ TEST(ElementLines, EachClassWritesItsLine) {
          f.ctx.circuit.labels(0).entries = {{1, "IN"}, {-1, "MUTUAL:LP/LS/0.98"}, {-1, "MUTUAL:LP/LX/0.5"}};
        },
        "L1  1  0  10M\nL2  2  0  2.5M\nK2 L1 L2 0.98\n"},
+      {"mutual inductances take the first inductor of a name", kBerkeley,
+       [](auto& f) {
+         int l1 = f.add(3, "L1", "10M", {1, 0});
+         int l2 = f.add(3, "L2", "2.5M", {2, 0});
+         int l3 = f.add(3, "L3", "1M", {3, 0});
+         f.ctx.walk.inductors = {{"LS", l1}, {"LP", l2}, {"LS", l3}};
+         f.ctx.circuit.labels(0).entries = {{-1, "MUTUAL:LS/LP/0.5"}, {-1, "MUTUAL:LP/LS/0.7"}};
+       },
+       "L1  1  0  10M\nL2  2  0  2.5M\nL3  3  0  1M\nK1 L1 L2 0.5\nK2 L2 L1 0.7\n"},
   };
   for (const auto& c : cases) {
     ElementFixture f(c.dialect);

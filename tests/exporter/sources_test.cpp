@@ -128,6 +128,48 @@ TEST(Sources, LibrarySourceLines) {
   }
 }
 
+// A record's waveform text is made once and kept for the run: elements of the same
+// record repeat it, in every pass, and the same record of another library's file has
+// its own values.
+TEST(Sources, RecordValuesAreKeptPerParameterFileAndRecord) {
+  ElementFixture f(kBerkeley);
+  pulse_record(f);
+  f.alias(formats::kPul, 1, "FAST");
+  f.param(formats::kPul, 1, 1, 3.0f);
+  poly_record(f, {0, 2, 1, 0.5f, 2, 0, 0, 0, 2});
+  f.add(13, "VA", "CLK", {1, 0});
+  f.add(13, "VB", "FAST", {2, 0});
+  f.add(13, "VC", "CLK", {3, 0});
+  f.add(11, "EAMP", "AMP", {2, 0, 1, 0});
+  f.add(11, "EBMP", "AMP", {3, 0, 1, 0});
+  const std::string deck =
+      "VA  1  0  PULSE  0 5 1E-009 1E-009 1E-009 8E-009 2E-008\n"
+      "VB  2  0  PULSE  0 3 0 0 0 0 0\n"
+      "VC  3  0  PULSE  0 5 1E-009 1E-009 1E-009 8E-009 2E-008\n"
+      "EAMP  2  0  POLY(1)  1  0  0 2 0.5\n"
+      "EBMP  3  0  POLY(1)  1  0  0 2 0.5\n";
+  EXPECT_EQ(f.run(false), deck);
+  EXPECT_EQ(f.run(false), deck);
+
+  // Library OTHER: record 0 of its pulse file has another high level, its polynomial
+  // record a non-whole exponent (the plain form with the constant 1, a G source's node
+  // list).
+  formats::ParameterFile pulses(formats::kPul);
+  pulses.set(0, 1, 0, 7.0f);
+  ASSERT_TRUE(formats::write_array_image(f.ctx.library.data_directory + "OTHER.PUL", pulses.data()));
+  formats::ParameterFile polynomials(formats::kPol);
+  polynomials.set(0, 1, 1, 2.0f);
+  polynomials.set(0, 2, 1, 13.0f);
+  ASSERT_TRUE(formats::write_array_image(f.ctx.library.data_directory + "OTHER.POL", polynomials.data()));
+  f.ctx.library.library_name = "OTHER";
+  EXPECT_EQ(f.run(false),
+            "VA  1  0  PULSE  0 7 0 0 0 0 0\n"
+            "VB  2  0  PULSE  0 0 0 0 0 0 0\n"
+            "VC  3  0  PULSE  0 7 0 0 0 0 0\n"
+            "EAMP  2  0  1  0  1\n"
+            "EBMP  3  0  1  0  1\n");
+}
+
 TEST(Sources, AnalysisInputsOfTheMainCircuit) {
   ElementFixture f(kBerkeley);
   pulse_record(f);

@@ -3,10 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -31,49 +28,12 @@ std::string undefined_component(std::string_view kind_name, std::string_view cir
 constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlockEntries,
                                                   kCurveRows, kCurveEntries, kCurveMasks};
 
-// The characters of a kind name of up to 16 characters as two numbers, the first
-// character in the lowest byte of the first, the bytes past the name 0; with the
-// name's length they are the name's own. 16 characters must be readable at `at`.
-std::array<std::uint64_t, 2> name_words(const char* at, std::uint32_t size) {
-  std::array<std::uint64_t, 2> words{};
-  std::memcpy(words.data(), at, 16);
-  for (std::uint64_t& w : words) {
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  }
-  if (size < 8) {
-    words[0] &= (std::uint64_t{1} << (8 * size)) - 1;
-    words[1] = 0;
-  } else if (size < 16) {
-    words[1] &= (std::uint64_t{1} << (8 * (size - 8))) - 1;
-  }
-  return words;
-}
-
-// The kind of each record: 0 for an empty kind name or one the definitions lack. A file
-// repeats a few dozen kind names, nearly all of them 16 characters or fewer: such a
-// name is looked up in the kind table once and then found by its characters.
+// The kind of each record: 0 for an empty kind name or one the definitions lack.
 std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
-  struct Known {
-    std::array<std::uint64_t, 2> words{};
-    std::uint32_t size = 0;  // 0: nothing known in this place
-    std::int16_t kind = 0;
-  };
-  std::array<Known, 256> known{};
-  const std::string_view pool = file.component_texts;
   std::vector<std::int16_t> found(file.components.size(), 0);
   for (std::size_t r = 0; r < file.components.size(); ++r) {
     const formats::CircuitComponentRecord& record = file.components[r];
-    const std::uint32_t size = record.kind_size();
-    if (size == 0) continue;
-    if (size > 16 || pool.size() - record.kind_at < 16) {
-      found[r] = static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)));
-      continue;
-    }
-    const std::array<std::uint64_t, 2> words = name_words(pool.data() + record.kind_at, size);
-    Known& place = known[((words[0] ^ (words[1] * 31) ^ size) * 0x9E3779B97F4A7C15u) >> 56];
-    if (place.size != size || place.words[0] != words[0] || place.words[1] != words[1])
-      place = {words, size, static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)))};
-    found[r] = place.kind;
+    if (record.kind_size() != 0) found[r] = static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)));
   }
   return found;
 }

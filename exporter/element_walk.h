@@ -19,6 +19,7 @@
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/kinds.h"
 #include "exporter/data/status.h"
+#include "exporter/line_piece.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/sources.h"
 #include "exporter/text_slots.h"
@@ -37,28 +38,6 @@ enum LetterIndex : int {
   kLetterW, kLetterS,
 };
 using NameCounters = std::array<int, 21>;
-
-// Writes the decimal digits of the number so that they end just before `end`, two at a
-// time from a table of pairs; returns where they start.
-inline char* write_digits_before(char* end, unsigned number) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (number >= 100) {
-    const char* pair = kPairs + 2 * (number % 100);
-    number /= 100;
-    *--end = pair[1];
-    *--end = pair[0];
-  }
-  if (number >= 10) {
-    *--end = kPairs[2 * number + 1];
-    *--end = kPairs[2 * number];
-  } else {
-    *--end = static_cast<char>('0' + number);
-  }
-  return end;
-}
 
 // "%s/%d/%d" entries (element name, node, node) of the elements that join two nodes,
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
@@ -106,7 +85,6 @@ class BranchTable {
     std::uint32_t size = 0;
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
-    std::uint64_t pair = 0;   // the node pair the node text's numbers name
     int next_numbered = -1;   // the next entry of the same pair
     int last_numbered = -1;   // for the first entry of a pair: the last one so far
     bool by_nodes = false;    // added by its name and nodes: its node text is theirs
@@ -115,6 +93,9 @@ class BranchTable {
   };
   // The node text of an entry added as a text, where it stands.
   std::string_view stored_node_text(const Entry& e) const;
+  // The first entry added as a text whose node text, trailing blanks removed, is `text`;
+  // -1 for none.
+  int first_stored_with_text(std::string_view text) const;
   // The first entry of a node pair (pair_key), in table order; -1 for none.
   int first_of_pair(std::uint64_t pair) const;
   // The first entry added by its nodes with these two nodes in this order; -1 for none.

@@ -10,6 +10,30 @@
 
 namespace qlx::exporter {
 
+// The two digits of every number 0..99, "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of the number so that they end just before `end`, two at a
+// time from a table of pairs; returns where they start.
+inline char* write_digits_before(char* end, unsigned number) {
+  while (number >= 100) {
+    const char* pair = kDigitPairs + 2 * (number % 100);
+    number /= 100;
+    *--end = pair[1];
+    *--end = pair[0];
+  }
+  if (number >= 10) {
+    *--end = kDigitPairs[2 * number + 1];
+    *--end = kDigitPairs[2 * number];
+  } else {
+    *--end = static_cast<char>('0' + number);
+  }
+  return end;
+}
+
 class LinePiece {
  public:
   static constexpr std::size_t kCapacity = 96;
@@ -57,10 +81,6 @@ class LinePiece {
   void append_to(std::string& out) const { out.append(text_, size_); }
 
  private:
-  static constexpr char kDigitPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char text_[kCapacity];
   std::size_t size_ = 0;
 };

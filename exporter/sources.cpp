@@ -168,18 +168,14 @@ void BranchTable::index_last(std::size_t slash) {
     added.slash = added.size;
     return;  // names no nodes: never found
   }
-  added.slash = static_cast<std::uint32_t>(slash);
+  added.slash = static_cast<std::uint32_t>(slash);  // stored_node_text needs it now
   const std::string_view nodes = stored_node_text(added);
   const auto [first, second] = numbered_pair(nodes);
   added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
   index_last(slash, pair_key(first, second));
   const int index = size() - 1;
   const std::string_view text = nodes.substr(0, added.trimmed);
-  const int same_text = by_text_.find(text_hash(text, same_byte), [&](int e) {
-    const Entry& other = entries_[static_cast<std::size_t>(e)];
-    return stored_node_text(other).substr(0, other.trimmed) == text;
-  });
-  if (same_text < 0) by_text_.insert(text_hash(text, same_byte), index);
+  if (first_stored_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
 }
 
 // Puts the entry just added on the chain of its node pair.
@@ -187,7 +183,6 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
   const int index = size() - 1;
   Entry& added = entries_.back();
   added.slash = static_cast<std::uint32_t>(slash);
-  added.pair = pair;
   const int head = first_of_pair(pair);
   if (head < 0) {
     by_pair_.insert(pair_hash(pair), index);
@@ -260,13 +255,17 @@ std::string BranchTable::node_text(int entry) const {
   return std::string(node_text(entry, buffer));
 }
 
-int BranchTable::first_numbered(int a, int b) const { return first_of_pair(pair_key(a, b)); }
-
-int BranchTable::first_with_text(std::string_view text) const {
-  int found = by_text_.find(text_hash(text, same_byte), [&](int e) {
+int BranchTable::first_stored_with_text(std::string_view text) const {
+  return by_text_.find(text_hash(text, same_byte), [&](int e) {
     const Entry& entry = entries_[static_cast<std::size_t>(e)];
     return stored_node_text(entry).substr(0, entry.trimmed) == text;
   });
+}
+
+int BranchTable::first_numbered(int a, int b) const { return first_of_pair(pair_key(a, b)); }
+
+int BranchTable::first_with_text(std::string_view text) const {
+  int found = first_stored_with_text(text);
   // An entry added by its nodes has the text of the two numbers as written, and only
   // that text: the pair a text of that form reads as finds it.
   std::int16_t node1 = 0, node2 = 0;

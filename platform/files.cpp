@@ -68,18 +68,20 @@ bool read_file_into(std::string_view dos_path, Bytes& bytes) {
   // A file whose names all exist as written is what the lookup below finds too (it
   // takes each name itself wherever that exists), so it is opened at once; only a name
   // not found so is looked up ignoring case.
+  // Reads the opened file, or takes the open's failure, and records the outcome.
+  const auto read_opened = [&](const std::filesystem::path& path, int fd, int open_error) {
+    if (int error = fd >= 0 ? read_and_close(fd, bytes) : open_error; error != 0) {
+      record_file_failure(dos_path, path, error);
+      return false;
+    }
+    clear_file_failure(dos_path);
+    return true;
+  };
   const std::string written = host_path(dos_path);
   if (!written.empty()) {
     const int fd = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
     const int open_error = fd < 0 ? errno : 0;
-    if (fd >= 0 || (open_error != ENOENT && open_error != ENOTDIR)) {
-      if (int error = fd >= 0 ? read_and_close(fd, bytes) : open_error; error != 0) {
-        record_file_failure(dos_path, written, error);
-        return false;
-      }
-      clear_file_failure(dos_path);
-      return true;
-    }
+    if (fd >= 0 || (open_error != ENOENT && open_error != ENOTDIR)) return read_opened(written, fd, open_error);
   }
   auto path = resolve_existing(dos_path);
   if (!path) {
@@ -90,12 +92,7 @@ bool read_file_into(std::string_view dos_path, Bytes& bytes) {
     return false;
   }
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (int error = fd >= 0 ? read_and_close(fd, bytes) : errno; error != 0) {
-    record_file_failure(dos_path, *path, error);
-    return false;
-  }
-  clear_file_failure(dos_path);
-  return true;
+  return read_opened(*path, fd, fd < 0 ? errno : 0);
 }
 
 }  // namespace

@@ -37,7 +37,13 @@ std::string trim_trailing(std::string_view source) {
   return std::string(source.substr(0, n));
 }
 
-std::string trim(std::string_view source) { return trim_leading(trim_trailing(source)); }
+std::string trim(std::string_view source) { return std::string(trim_view(source)); }
+
+std::string_view trim_view(std::string_view source) {
+  const std::size_t first = source.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return source.substr(first, source.find_last_not_of(' ') - first + 1);
+}
 
 long position(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return 1;

@@ -19,6 +19,8 @@ std::string from(std::string_view source, long start);
 std::string trim_leading(std::string_view source);
 std::string trim_trailing(std::string_view source);
 std::string trim(std::string_view source);
+// The same as trim, as a view into the source.
+std::string_view trim_view(std::string_view source);
 // 1-based position of the first occurrence, 0 when absent, 1 for an empty pattern.
 long position(std::string_view text, std::string_view pattern);
 // The text before its first '.', or the whole text.

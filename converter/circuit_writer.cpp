@@ -24,13 +24,6 @@ std::string join_texts(std::string_view a, std::string_view u) {
 
 namespace {
 
-// The text without the blanks (character 32) at either end, as console::trim.
-std::string_view without_end_blanks(std::string_view t) {
-  const std::size_t first = t.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return t.substr(first, t.find_last_not_of(' ') - first + 1);
-}
-
 // The number of parts slash_split finds in the text: 1..3.
 std::size_t slash_part_count(std::string_view t) {
   return std::min<std::size_t>(static_cast<std::size_t>(std::count(t.begin(), t.end(), '/')) + 1, 3);
@@ -40,8 +33,8 @@ std::size_t slash_part_count(std::string_view t) {
 
 std::string reorder(std::string_view t) {
   const console::SlashViews parts = console::slash_views(t);
-  std::array<std::string_view, 3> p = {without_end_blanks(parts.part1), without_end_blanks(parts.part2),
-                                       without_end_blanks(parts.part3)};
+  std::array<std::string_view, 3> p = {console::trim_view(parts.part1), console::trim_view(parts.part2),
+                                       console::trim_view(parts.part3)};
   if (!p[1].empty()) std::swap(p[0], p[1]);
   std::string out;
   out.reserve(t.size() + 3);

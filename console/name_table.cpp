@@ -14,8 +14,6 @@ std::size_t NameIndex::slot_of(std::uint64_t low, std::uint64_t high, std::size_
 void NameIndex::add(std::string_view name, int entry) {
   if (name.empty()) return;
   if (name.size() > kPackedBytes || used_ + 1 >= kSlots) {
-    for (const auto& known : long_names_)
-      if (known.first == name) return;
     if (find(name) < 0) long_names_.emplace_back(std::string(name), entry);
     return;
   }

@@ -1,6 +1,6 @@
 #include "exporter/key_index.h"
 
-#include <cstring>
+#include "console/name_table.h"
 
 namespace qlx::exporter {
 
@@ -28,17 +28,8 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
   return h ^ (h >> 29);
 }
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-std::uint32_t load4(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word;
-}
+using console::packed_detail::load4;
+using console::packed_detail::load8;
 
 // Whether the n bytes at a and b are the same, a word at a time: the last word of a
 // key of 8 bytes or more overlaps the one before it.

@@ -124,7 +124,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     positions.given_name = models.given_names.size();
     const auto position = static_cast<std::uint32_t>(positions.given_name);
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
-    models.given_names.push_back({entry.model_name, code, record, letter, model});
+    models.given_names.push_back({entry.model_name, model});
   }
   entry.kind_code = code;
   entry.type_text.assign(type_text);

@@ -45,9 +45,6 @@ struct ModelTableEntry {
 // a name denotes one model deck-wide.
 struct GivenModelName {
   std::string name;
-  std::int16_t kind_code = 0;
-  std::int16_t record = 0;
-  char type_letter = 0;
   std::uint64_t model_key = 0;  // as in ModelTableEntry
 };
 

@@ -23,6 +23,8 @@ failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+# The form opens libtinfo at run time, so no scan of the programs finds it.
+dpkg-deb -f "$deb" Depends | grep -q 'libtinfo6' || fail "the package does not depend on libtinfo6"
 for program in veldrix nuvotrex lombarix; do
   out=$("$root/usr/bin/$program" --version) || fail "$program --version exits $?"
   case "$out" in

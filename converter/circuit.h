@@ -39,7 +39,6 @@ struct PinNets {
   int operator[](std::size_t k) const { return nets[k]; }
   const int* begin() const { return nets.data(); }
   const int* end() const { return nets.data() + count; }
-  void push_back(int net) { nets[count++] = net; }
 };
 
 struct NodeLabel {

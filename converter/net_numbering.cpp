@@ -170,28 +170,15 @@ int PointTable::net_of(Point p) const {
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
-bool is_orientation_code(int orientation) { return orientation >= 0 && orientation < kOrientationCodes; }
-
-Point pin_point(const KindFacts& kind, const Component& c, int pin) {
-  const auto k = static_cast<std::size_t>(pin);
-  Point d;
-  if (is_orientation_code(c.orientation)) {
-    d = kind.placed_pins[static_cast<std::size_t>(c.orientation)][k];
-  } else {
-    d = placed_offset(kind.offsets[k].dx, kind.offsets[k].dy, c.orientation);
-  }
-  return {c.x + d.x, c.y + d.y};
-}
+// Every component's orientation is a code 0..7: the records' rotation and mirror
+// digits give no other (an unplaced record is never an entry), and the short wires and
+// ties take their codes from those. The placed pin offsets are indexed by it.
+std::size_t orientation_code(const Component& c) { return static_cast<std::size_t>(c.orientation); }
 
 // The vector from a wire's first pin to its second, placed.
 Point wire_vector(const KindFacts& kind, const Component& c) {
   if (kind.pins.count < 2) return {0, 0};
-  if (is_orientation_code(c.orientation)) return kind.placed_wire[static_cast<std::size_t>(c.orientation)];
-  const formats::PinOffset a = kind.offsets[0];
-  const formats::PinOffset b = kind.offsets[1];
-  return placed_offset(b.dx - a.dx, b.dy - a.dy, c.orientation);
+  return kind.placed_wire[orientation_code(c)];
 }
 
 // The classes whose pins carry old node numbers into the renumbering map. Transformers
@@ -237,13 +224,8 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     const Point at{c.x, c.y};
     switch (kind.element_class) {
       case formats::kClassWirePiece: {
-        if (is_orientation_code(c.orientation)) {
-          const auto code = static_cast<std::size_t>(c.orientation);
-          table.join_run(at, kind.wire_step[code], kind.wire_steps[code]);
-        } else {
-          const Point v = wire_vector(kind, c);
-          table.join_run(at, {sign(v.x), sign(v.y)}, std::max(std::abs(v.x), std::abs(v.y)));
-        }
+        const std::size_t code = orientation_code(c);
+        table.join_run(at, kind.wire_step[code], kind.wire_steps[code]);
         break;
       }
       case formats::kClassGround:
@@ -288,13 +270,8 @@ void number_nets(const KindTable& kinds, Circuit& circuit, PointTable& table, st
     PinNets& own = *nets++;
     if (!kind.pin_nets) continue;
     const int count = kind.pins.count;
-    if (is_orientation_code(c.orientation)) {
-      table.pin_nets({c.x, c.y}, kind.placed_pins[static_cast<std::size_t>(c.orientation)].data(), count,
-                     own.nets.data(), net_counter);
-      own.count = static_cast<std::size_t>(count);
-    } else {
-      for (int k = 0; k < count; ++k) own.push_back(table.pin_net(pin_point(kind, c, k), net_counter));
-    }
+    table.pin_nets({c.x, c.y}, kind.placed_pins[orientation_code(c)].data(), count, own.nets.data(), net_counter);
+    own.count = static_cast<std::size_t>(count);
     if (!carries_old_nodes(kind.element_class)) continue;
     const std::size_t pins = std::min(own.size(), c.old_nodes.size());
     for (std::size_t k = 0; k < pins; ++k) {

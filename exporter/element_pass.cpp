@@ -51,9 +51,7 @@ Status translate_component(RunContext& ctx, int i, const formats::ElementClassRo
 
 Status element_pass(RunContext& ctx, int cell, int slot) {
   const int count = ctx.circuit.count(cell);
-  // The kinds' class rows, looked up once per kind; the pass may run on its own, after
-  // the kinds changed.
-  ctx.walk.kind_plans.clear();
+  // The kinds' class rows: the plans the walk just made.
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;
     ctx.deck.line_buffer.clear();

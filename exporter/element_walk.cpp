@@ -75,15 +75,13 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
 void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan, const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  // Position k of the SPICE order takes the node of the pin row the plan names (ground
-  // where the kind's order gives none); nodes 0..3 take the positions the class's rows
-  // name.
-  const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
-  for (std::size_t position = 0; position < 4; ++position) {
-    const std::int8_t pin = plan.pin_rows[position];
-    if (pin == KindPlans::kKeep) continue;
-    c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
-  }
+  // Position k of the SPICE order takes the node its plan names: a pin row's node, the
+  // ground beside them, or its own.
+  std::array<std::int16_t, kPinRows + 1> from;
+  std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
+  from[KindPlans::kGround] = 0;
+  for (std::size_t position = 0; position < 4; ++position)
+    c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
   if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
@@ -267,7 +265,7 @@ KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
     const int spice_row = plan.row->spice_rows[position];
     if (spice_row < 0) continue;
     const int pin = order[static_cast<std::size_t>(spice_row)];
-    plan.pin_rows[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+    plan.sources[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
   }
   return plan;
 }

@@ -43,8 +43,8 @@ using NameCounters = std::array<int, 21>;
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
 // text name and by that text. An entry added by its name and nodes keeps the name and
 // the two numbers, its text made only when asked for; an entry added as a text keeps
-// the text. The names and texts are kept one after another in one buffer that the next
-// walk reuses.
+// the text. A name of up to 16 bytes without a '/' is kept in its entry; longer names
+// and texts are kept one after another in one buffer that the next walk reuses.
 class BranchTable {
  public:
   BranchTable() = default;
@@ -80,9 +80,12 @@ class BranchTable {
   int first_with_text(std::string_view text) const;
 
  private:
+  static constexpr std::size_t kKeptName = 16;
   struct Entry {
     std::uint32_t start = 0;  // in text_: the entry's text, or the name of one added by nodes
     std::uint32_t size = 0;
+    bool name_kept = false;   // the name is in `name`, not in text_
+    std::array<char, kKeptName> name{};
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
     int next_numbered = -1;   // the next entry of the same pair
@@ -91,6 +94,8 @@ class BranchTable {
     std::int16_t node1 = 0;
     std::int16_t node2 = 0;
   };
+  // The text of an entry, where it stands: the name of one added by its nodes.
+  std::string_view stored_text(const Entry& e) const;
   // The node text of an entry added as a text, where it stands.
   std::string_view stored_node_text(const Entry& e) const;
   // The first entry added as a text whose node text, trailing blanks removed, is `text`;
@@ -105,7 +110,7 @@ class BranchTable {
 
   std::string text_;
   std::vector<Entry> entries_;
-  TextSlots by_pair_;    // the first entry of each node pair
+  KeySlots by_pair_;     // the first entry of each node pair
   TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
 };
 
@@ -152,17 +157,17 @@ class TakenNames {
 
 // What the walk and the element pass take from a kind, worked out the first time the
 // kind is met after a clear: its element class row, the index of its class's letter in
-// the letter table, and for each SPICE node position
-// 0..3 the pin row whose node it takes (the kind's SPICE pin order applied to the
-// class's rows), ground, or none (the position keeps its node).
+// the letter table, and for each SPICE node position 0..3 where its node comes from:
+// the pin row 0..7 whose node it takes (the kind's SPICE pin order applied to the
+// class's rows), kGround, or the position itself when it keeps its node.
 class KindPlans {
  public:
-  static constexpr std::int8_t kGround = -1;
-  static constexpr std::int8_t kKeep = -2;
+  // Past the pin rows: the ground node that map_pins puts beside the pins' nodes.
+  static constexpr std::int8_t kGround = kPinRows;
   struct Plan {
     const formats::ElementClassRow* row = nullptr;
     int letter = -1;  // -1 for a letter the table does not hold
-    std::array<std::int8_t, 4> pin_rows{kKeep, kKeep, kKeep, kKeep};
+    std::array<std::int8_t, 4> sources{0, 1, 2, 3};
   };
 
   void clear() { known_.fill(false); }
@@ -285,7 +290,7 @@ struct WalkTables {
   std::vector<InductorEntry> inductors;  // reset at every walk
   TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
-  KindPlans kind_plans;                  // reset at every walk and element pass
+  KindPlans kind_plans;                  // reset at every walk
   LabelIndex main_labels;                // the main circuit's labels, at every walk
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run

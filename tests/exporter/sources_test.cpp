@@ -248,6 +248,8 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
       {"R1", 1, 2}, {"V1", 2, 1}, {"DA/3", 4, 5}, {"", 7, 0}, {"X/", -1, 3}, {"R2", 1, 2}, {"L1", 0, -1},
       // Numbers of every length, written two digits at a time.
       {"R3", 9, 10}, {"R4", 99, 100}, {"R5", 999, 1000}, {"R6", 12345, -32768}, {"R7", 32767, -10},
+      // Names about the 16 bytes an entry keeps itself, a '/' at either end of them.
+      {"RABCDEFGHIJKLMNO", 1, 2}, {"RABCDEFGHIJKLMN/", 3, 4}, {"/ABCDEFGHIJKLMNO", 4, 3}, {"RABCDEFGHIJKLMNOP", 2, 1},
   };
   BranchTable by_nodes;
   BranchTable by_text;
@@ -267,6 +269,14 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9", "01/2", "1/02", "-0/-1",
                                  "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/"})
     EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
+  // A cleared table finds nothing of before, and fills again as the first time.
+  by_nodes.clear();
+  EXPECT_EQ(by_nodes.first_numbered(1, 2), -1);
+  for (const Element& e : elements) by_nodes.add(e.name, e.node1, e.node2);
+  EXPECT_EQ(by_nodes.entries(), by_text.entries());
+  for (int a = -1; a <= 7; ++a) {
+    for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
+  }
 }
 
 // The lookup finds the first entry whose node text names the pair as a node

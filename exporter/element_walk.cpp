@@ -31,8 +31,8 @@ void rlc_check(RunContext& ctx, int i, Component& c, int letter, const formats::
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
     ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
-  std::optional<std::string> entry = lookup_rlc_value(ctx.library, c.attribute_text);
-  if (entry) c.attribute_text = std::move(*entry);
+  const std::optional<std::string_view> entry = lookup_rlc_value(ctx.library, c.attribute_text);
+  if (entry) c.attribute_text.assign(*entry);
   if (row.naming == formats::NamingRule::kSwitchLetter) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;

@@ -114,8 +114,9 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   const Component& c = ctx.circuit.component(component);
   NodeTexts& texts = ctx.walk.node_texts;
   // The name and the nodes at positions 0..count-1, each as "  n", then one blank: put
-  // together in a buffer and stored at once when the name is short.
-  auto name_and_nodes = [&](std::size_t count) {
+  // together in a buffer and stored at once when the name is short. Inlined where it is
+  // used, so that the node copies unroll for the count there.
+  auto name_and_nodes = [&](std::size_t count) __attribute__((always_inline)) {
     constexpr std::size_t kShortName = 32;
     const std::string& name = c.element_name;
     if (name.size() > kShortName) {
@@ -126,7 +127,10 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
     char text[kShortName + NodeTexts::kRoom];
     std::memcpy(text, name.data(), name.size());
     const char* end = texts.write(text + name.size(), c.pin_nodes.data(), count);
-    line.assign(text, static_cast<std::size_t>(end - text));
+    // Appended to the emptied line: unlike assign, append need not allow for a text
+    // that is part of the line.
+    line.clear();
+    line.append(text, static_cast<std::size_t>(end - text));
   };
   auto nodes = [&](std::size_t first, std::size_t count) { texts.append(line, c.pin_nodes.data() + first, count); };
   using formats::NodeList;

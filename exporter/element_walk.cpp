@@ -286,13 +286,16 @@ std::uint64_t node_text(std::int16_t node) {
 
 }  // namespace
 
-std::uint64_t NodeTexts::make(std::int16_t node) {
+char* NodeTexts::write_new(char* out, std::int16_t node) {
   const std::uint64_t text = node_text(node);
-  if (node < 0) return text;
-  const auto at = static_cast<std::size_t>(node);
-  if (at >= texts_.size()) texts_.resize(at + 1);
-  texts_[at] = text;
-  return text;
+  const auto size = static_cast<std::size_t>(71 - std::countl_zero(text)) / 8;
+  std::memcpy(out, &text, 8);
+  if (node >= 0) {
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= texts_.size()) texts_.resize(at + 1);
+    texts_[at] = text | static_cast<std::uint64_t>(size) << 56;
+  }
+  return out + size;
 }
 
 bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,

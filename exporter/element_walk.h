@@ -194,8 +194,9 @@ class KindPlans {
 
 // The text "  n" of each node number n (as append_int writes it), made the first time
 // the node is written and kept for the run: a node list is then an 8-byte copy per
-// node. "  -32768" is the longest, 8 bytes; no byte of a text is zero, so a word's
-// highest non-zero byte tells its size, and a zero word a text not made yet.
+// node. The text of a node 0..32767 ("  32767" the longest) takes at most seven bytes
+// of its word, and the highest byte holds its size, so a zero word is a text not made
+// yet. A negative node (no net) is not kept; its text ("  -32768") may take all eight.
 class NodeTexts {
  public:
   static constexpr std::size_t kMostNodes = 8;
@@ -211,16 +212,17 @@ class NodeTexts {
     const std::uint64_t* texts = texts_.data();
     std::size_t known = texts_.size();
     for (std::size_t k = 0; k < count && k < kMostNodes; ++k) {
-      const std::int16_t node = nodes[k];
-      std::uint64_t word = node >= 0 && static_cast<std::size_t>(node) < known
-                               ? texts[static_cast<std::size_t>(node)] : 0;
+      // A negative node, taken as unsigned, is past every kept one.
+      const auto node = static_cast<std::uint16_t>(nodes[k]);
+      const std::uint64_t word = node < known ? texts[node] : 0;
       if (word == 0) {
-        word = make(node);
+        out = write_new(out, nodes[k]);
         texts = texts_.data();
         known = texts_.size();
+        continue;
       }
       std::memcpy(out, &word, 8);
-      out += static_cast<std::size_t>(71 - std::countl_zero(word)) / 8;
+      out += word >> 56;
     }
     *out++ = ' ';
     return out;
@@ -232,10 +234,11 @@ class NodeTexts {
   }
 
  private:
-  // The text of a node not known yet; kept unless the node is negative (no net).
-  std::uint64_t make(std::int16_t node);
+  // Writes the text of a node not known yet, as write does, and keeps it unless the
+  // node is negative.
+  char* write_new(char* out, std::int16_t node);
 
-  std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", zeros after
+  std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", its size on top
 };
 
 // The part of an element line that comes from a library record alone (a transistor's

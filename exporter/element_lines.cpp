@@ -55,15 +55,15 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
   bool ac_input = false;
   for (char letter : ctx.analysis_letters) {
     if (letter == 'A') {
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.ac_block[7], s0, s1)) {
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.ac_block[7], s0, s1)) {
         ac_input = true;
         ctx.inputs.ac_input_source = name;
       }
     } else if (letter == 'D') {
       // Sweep 2 is specified by DC entries 0..2, sweep 1 by entries 3..5.
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[2], s0, s1))
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.dc_block[2], s0, s1))
         ctx.inputs.dc_sweep_source2 = name;
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[5], s0, s1))
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.dc_block[5], s0, s1))
         ctx.inputs.dc_sweep_source1 = name;
     }
   }

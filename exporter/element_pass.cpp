@@ -51,6 +51,8 @@ Status translate_component(RunContext& ctx, int i, const formats::ElementClassRo
 
 Status element_pass(RunContext& ctx, int cell, int slot) {
   const int count = ctx.circuit.count(cell);
+  // The main circuit's labels, indexed for the lines that name nodes by them.
+  ctx.walk.main_labels.build(ctx.circuit.main_labels);
   // The kinds' class rows: the plans the walk just made.
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;

@@ -350,13 +350,15 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.subcircuit_branches.clear();
   ctx.walk.inductors.clear();
   int count = ctx.circuit.count(cell);
-  for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
+  // Components 1..count, reached without a range check each (the last one checked).
+  if (count > 0) (void)ctx.circuit.component(count);
+  Component* const components = ctx.circuit.components.data();
+  for (int i = 1; i <= count; ++i) components[i].element_name.clear();
   ctx.walk.taken_names.clear();
   ctx.walk.kind_plans.clear();
-  ctx.walk.main_labels.build(ctx.circuit.main_labels);
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
-    Component& c = ctx.circuit.component(i);
+    Component& c = components[i];
     const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, c.kind);
     if (Status named = name_component(ctx, i, c, plan); named.is_failed()) return named;
     if (!dialect.plain_names) map_pins(ctx, c, plan, dialect);
@@ -366,7 +368,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      Component& c = ctx.circuit.component(i);
+      Component& c = components[i];
       map_pins(ctx, c, ctx.walk.kind_plans.of(ctx.kinds, c.kind), dialect);
     }
   }

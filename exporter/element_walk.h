@@ -106,7 +106,7 @@ class BranchTable {
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
   int first_by_nodes(std::int16_t node1, std::int16_t node2) const;
   void index_last(std::size_t slash);
-  void index_last(std::size_t slash, std::uint64_t pair);
+  [[gnu::always_inline]] inline void index_last(std::size_t slash, std::uint64_t pair);
 
   std::string text_;
   std::vector<Entry> entries_;
@@ -294,7 +294,7 @@ struct WalkTables {
   TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
   KindPlans kind_plans;                  // reset at every walk
-  LabelIndex main_labels;                // the main circuit's labels, at every walk
+  LabelIndex main_labels;                // the main circuit's labels, at every element pass
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run
 };

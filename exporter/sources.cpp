@@ -354,6 +354,13 @@ std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at
 // of those whose numbers name the pair (unless their text is a label's that does not),
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
+bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b) {
+  if (const NodeLabel* label = main_labels.first_with_text(without_trailing_blanks(specification)))
+    return names_pair(label->node, 0, a, b);
+  const auto [first, second] = numbered_pair(specification);
+  return names_pair(first, second, a, b);
+}
+
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;

@@ -216,7 +216,10 @@ TEST(Sources, SubcircuitSourcesAreNeverAnalysisInputs) {
 
 TEST(Sources, NodeSpecificationAndBranchLookup) {
   RunContext ctx;
-  ctx.circuit.main_labels.entries = {{7, "OUT"}, {9, "5"}};
+  // Two labels of one text: the first one counts.
+  ctx.circuit.main_labels.entries = {{7, "OUT"}, {9, "5"}, {4, "OUT"}};
+  LabelIndex index;
+  index.build(ctx.circuit.main_labels);
   struct Case {
     std::string spec;
     int a, b;
@@ -225,10 +228,12 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
   const std::vector<Case> cases = {
       {"3", 3, 0, true},     {"0/3", 3, 0, true}, {"3/4", 4, 3, true}, {"3/4", 3, 0, false},
       {"OUT", 7, 0, true},   {"OUT  ", 0, 7, true}, {"5", 5, 0, false},  // the label 5 is node 9
-      {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true},
+      {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true}, {"OUT", 4, 0, false},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(node_specification_match(ctx.circuit.main_labels, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+    EXPECT_EQ(node_specification_match(index, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+  }
 
   const BranchTable table = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 2, 1), "R1");

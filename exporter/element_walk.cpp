@@ -197,11 +197,15 @@ void TakenNames::grow() {
 bool TakenNames::add(std::string_view name) {
   if (name.empty()) return false;
   if (name.size() > console::kPackedNameBytes) return add_long(name);
+  return add_packed(console::pack_name(name), name.size());
+}
+
+bool TakenNames::add_packed(const console::PackedName& name, std::size_t size) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
-  const console::PackedName upper = upper_packed(name);
-  Slot& slot = slots_[slot_of(upper, name.size())];
+  const console::PackedName upper{console::upper_word(name.low), console::upper_word(name.high)};
+  Slot& slot = slots_[slot_of(upper, size)];
   if (slot.walk == walk_) return false;
-  slot = {upper.low, upper.high, static_cast<std::uint32_t>(name.size()), walk_};
+  slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
   ++used_;
   return true;
 }
@@ -313,7 +317,32 @@ bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circu
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new. Put together in a buffer while it fits, and stored once.
+  // it is what tells it is new. Put together packed in two words while it fits them,
+  // else in a buffer while it fits that, and stored once.
+  if (size <= console::kPackedNameBytes) {
+    console::PackedName packed = console::pack_name(text);
+    if (prefixed) {
+      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
+      packed.high = packed.high << 8 | packed.low >> 56;
+      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
+    }
+    std::size_t end = size;
+    bool added = taken.add_packed(packed, end);
+    while (!added && end < console::kPackedNameBytes) {
+      std::uint64_t& word = end < 8 ? packed.low : packed.high;
+      word |= std::uint64_t{'A'} << (8 * (end % 8));
+      added = taken.add_packed(packed, ++end);
+    }
+    char bytes[console::kPackedNameBytes];
+    std::memcpy(bytes, &packed.low, 8);
+    std::memcpy(bytes + 8, &packed.high, 8);
+    name.assign(bytes, end);
+    if (added) return true;
+    // Taken up to 16 bytes: the name grows on.
+    do name += 'A';
+    while (!taken.add(name));
+    return true;
+  }
   char buffer[64];
   if (size <= sizeof buffer) {
     std::size_t end = 0;

@@ -131,6 +131,8 @@ class TakenNames {
   void clear();
   // Adds the name unless it is taken (or empty); true when it was added.
   bool add(std::string_view name);
+  // The same for a name of 1..16 bytes given packed.
+  bool add_packed(const console::PackedName& name, std::size_t size);
   bool contains(std::string_view name) const;
 
  private:

@@ -149,6 +149,11 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
       {{"1KA", "1K", "1K"}, {"R1KA", "R1K", "R1KAA"}},
       // SPICE reads R10k and R10K as one name.
       {{"10k", "10K", "10Ka"}, {"R10k", "R10KA", "R10KaA"}},
+      // An "A" that starts the second packed word, and one of another case.
+      {{"XXXXXXX", "XXXXXXX", "XXXXXXX", "xxxxxxx"}, {"RXXXXXXX", "RXXXXXXXA", "RXXXXXXXAA", "RxxxxxxxAAA"}},
+      // Names that grow past the 16 bytes of two packed words.
+      {{"XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "RXXXXXXXXXXXXXX"},
+       {"RXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXA", "RXXXXXXXXXXXXXXAA", "RXXXXXXXXXXXXXXAAA"}},
   };
   // Names long enough to outgrow the buffer they are put together in.
   const std::string long_text(62, 'X');

@@ -72,7 +72,9 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan, const Dialect& dialect) {
+// Inlined into the walk's loops: it runs for every component.
+[[gnu::always_inline]] inline void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan,
+                                            const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
   // Position k of the SPICE order takes the node its plan names: a pin row's node, the

@@ -26,8 +26,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter)); }
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
-// value and a generated name; any other text gives a derived name.
-void rlc_check(RunContext& ctx, int i, Component& c, int letter, const formats::ElementClassRow& row) {
+// value and a generated name; any other text gives a derived name. Inlined where the
+// walk names a component: most components are named by it.
+[[gnu::always_inline]] inline void rlc_check(RunContext& ctx, int i, Component& c, int letter,
+                                             const formats::ElementClassRow& row) {
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
     ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});

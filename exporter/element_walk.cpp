@@ -41,10 +41,10 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
   }
   if (entry) {
     c.element_name.clear();
-    append_generated_name(c.element_name, ctx.walk.name_counters, letter);
+    ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+    derived_name(ctx.walk, ctx.circuit, letter,
                  without_trailing_blanks(c.attribute_text), i);
   }
 }
@@ -61,7 +61,7 @@ Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
+  derived_name(ctx.walk, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -103,10 +103,10 @@ Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Pla
     case NamingRule::kRlcCheck: rlc_check(ctx, i, c, plan.letter, row); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
-      append_generated_name(c.element_name, ctx.walk.name_counters, plan.letter);
+      ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
     case NamingRule::kDerived:
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, plan.letter,
+      derived_name(ctx.walk, ctx.circuit, plan.letter,
                    without_trailing_blanks(c.attribute_text), i);
       break;
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
@@ -140,6 +140,32 @@ void append_generated_name(std::string& out, NameCounters& counters, int letter_
   char* start = write_digits_before(name + sizeof name, number);
   *--start = kLetterTable[index];
   out.append(start, static_cast<std::size_t>(name + sizeof name - start));
+}
+
+void GeneratedNames::append_next(std::string& out, NameCounters& counters, int letter_index) {
+  const auto index = static_cast<std::size_t>(letter_index);
+  const auto number = static_cast<unsigned>(++counters.at(index));
+  Last& last = last_[index];
+  char* const text = last.text.data();
+  if (last.number != 0 && last.number + 1 == number) {
+    // One added to the digits: trailing 9s become 0s and the digit before them rises.
+    // No letter is a '9', so the carry stops at the letter at the latest; then every
+    // digit was a 9, and the number gains a leading 1 where the letter stood.
+    std::size_t k = kText - 1;
+    while (text[k] == '9') text[k--] = '0';
+    if (k == last.start) {
+      text[k] = '1';
+      text[--last.start] = kLetterTable[index];
+    } else {
+      ++text[k];
+    }
+  } else {
+    char* start = write_digits_before(text + kText, number);
+    *--start = kLetterTable[index];
+    last.start = static_cast<std::size_t>(start - text);
+  }
+  last.number = number;
+  out.append(text + last.start, kText - last.start);
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -306,8 +332,8 @@ char* NodeTexts::write_new(char* out, std::int16_t node) {
   return out + size;
 }
 
-bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
-                  std::string_view text, int component) {
+bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component) {
+  TakenNames& taken = walk.taken_names;
   // Stored in the component's own name, which keeps its storage from walk to walk.
   std::string& name = circuit.component(component).element_name;
   const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
@@ -317,7 +343,7 @@ bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circu
   const char last = text.empty() ? letter : text.back();
   if (size >= 2 && is_digit(second) && is_digit(last)) {
     name.clear();
-    append_generated_name(name, counters, letter_index);
+    walk.generated_names.append_next(name, walk.name_counters, letter_index);
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -287,8 +288,26 @@ class RecordTexts {
   Text scratch_;
 };
 
+// The last name generated for each letter, kept as its text: the next one is nearly
+// always that of the counter one above, whose digits are the last ones plus one.
+class GeneratedNames {
+ public:
+  // Appends the letter's next generated name, as append_generated_name does.
+  void append_next(std::string& out, NameCounters& counters, int letter_index);
+
+ private:
+  static constexpr std::size_t kText = 12;  // the letter and the ten digits of an unsigned
+  struct Last {
+    unsigned number = 0;  // the counter the text is that of; 0 for none yet
+    std::size_t start = kText;  // where the letter stands; the digits follow it
+    std::array<char, kText> text{};
+  };
+  std::array<Last, std::tuple_size_v<NameCounters>> last_{};
+};
+
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
+  GeneratedNames generated_names;        // the last of each letter, for the run
   TakenNames taken_names;                // derived names of the components walked so far
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
@@ -320,7 +339,6 @@ std::string prefix_letter(char letter, std::string_view text);
 // digits; else "A" appended until none of the taken names (those of the earlier
 // components 1..i-1) is the name, compared ignoring ASCII case, and the name is then
 // added to them. Returns whether it was added (false for a generated name).
-bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
-                  std::string_view text, int component);
+bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component);
 
 }  // namespace qlx::exporter

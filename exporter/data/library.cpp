@@ -87,7 +87,7 @@ Status select_library(LibraryTables& library, std::string_view library_name) {
   return loaded;
 }
 
-std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
+std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text) {
   const RlcIndex& index = rlc_index(library);
   const int found = index.find(text);
   if (found < 0) return std::nullopt;

@@ -79,14 +79,14 @@ struct RlcIndex {
   std::array<std::uint64_t, 4> first_bytes{};  // bit b % 64 of word b / 64: some name starts with b
 
   explicit RlcIndex(const formats::RlcTable& table);
-  // The entry whose name is the text; -1 for none.
-  int find(std::string_view text) const {
-    if (text.empty()) return -1;
+  // Whether the text has a size and a first byte that some name has.
+  bool may_name(std::string_view text) const {
+    if (text.empty()) return false;
     const auto first = static_cast<unsigned char>(text[0]);
-    if ((name_sizes >> size_bit(text.size()) & 1) == 0 || (first_bytes[first / 64] >> (first % 64) & 1) == 0)
-      return -1;
-    return names.find(text);
+    return (name_sizes >> size_bit(text.size()) & 1) != 0 && (first_bytes[first / 64] >> (first % 64) & 1) != 0;
   }
+  // The entry whose name is the text; -1 for none.
+  int find(std::string_view text) const { return may_name(text) ? names.find(text) : -1; }
   static std::size_t size_bit(std::size_t size) { return size < 63 ? size : 63; }
 };
 
@@ -151,7 +151,12 @@ Status select_library(LibraryTables& library, std::string_view library_name);
 // The value text of the RLC entry named by the text (blanks of the value kept); none
 // for a text no entry names (a blank entry names nothing). The text is the library's,
 // valid while its tables stay loaded.
-std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text);
+std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text);
+// The same, where the RLC index, once made, turns most texts away without a call.
+inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
+  if (library.rlc_index && !library.rlc_index->may_name(text)) return std::nullopt;
+  return find_rlc_value(library, text);
+}
 
 // Makes the model kind's parameter file of the current library the current one, loading
 // it the first time it is named. After a failed load there is none.

@@ -1,7 +1,8 @@
 // An open-addressing index of entry numbers by text, for the tables of one element
 // walk: the owner keeps the texts (an entry number gives its text through a callback)
 // and the index keeps only the numbers, so adding an entry allocates nothing once the
-// slots have grown to the size of a circuit. Clearing keeps the slots' memory.
+// slots have grown to the size of a circuit. Clearing keeps the slots' memory. Beside
+// it, the same kind of index by a number that is its own key (KeySlots).
 #pragma once
 
 #include <algorithm>

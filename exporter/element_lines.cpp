@@ -115,7 +115,7 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   NodeTexts& texts = ctx.walk.node_texts;
   // The name and the nodes at positions 0..count-1, each as "  n", then one blank: put
   // together in a buffer and stored at once when the name is short. Inlined where it is
-  // used, so that the node copies unroll for the count there.
+  // used, with the count known there.
   auto name_and_nodes = [&](std::size_t count) __attribute__((always_inline)) {
     constexpr std::size_t kShortName = 32;
     const std::string& name = c.element_name;

@@ -55,15 +55,15 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
   bool ac_input = false;
   for (char letter : ctx.analysis_letters) {
     if (letter == 'A') {
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.ac_block[7], s0, s1)) {
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.ac_block[7], s0, s1)) {
         ac_input = true;
         ctx.inputs.ac_input_source = name;
       }
     } else if (letter == 'D') {
       // Sweep 2 is specified by DC entries 0..2, sweep 1 by entries 3..5.
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[2], s0, s1))
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.dc_block[2], s0, s1))
         ctx.inputs.dc_sweep_source2 = name;
-      if (node_specification_match(ctx.circuit.main_labels, ctx.circuit.dc_block[5], s0, s1))
+      if (node_specification_match(ctx.walk.main_labels, ctx.circuit.dc_block[5], s0, s1))
         ctx.inputs.dc_sweep_source1 = name;
     }
   }
@@ -114,8 +114,9 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   const Component& c = ctx.circuit.component(component);
   NodeTexts& texts = ctx.walk.node_texts;
   // The name and the nodes at positions 0..count-1, each as "  n", then one blank: put
-  // together in a buffer and stored at once when the name is short.
-  auto name_and_nodes = [&](std::size_t count) {
+  // together in a buffer and stored at once when the name is short. Inlined where it is
+  // used, with the count known there.
+  auto name_and_nodes = [&](std::size_t count) __attribute__((always_inline)) {
     constexpr std::size_t kShortName = 32;
     const std::string& name = c.element_name;
     if (name.size() > kShortName) {
@@ -126,7 +127,10 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
     char text[kShortName + NodeTexts::kRoom];
     std::memcpy(text, name.data(), name.size());
     const char* end = texts.write(text + name.size(), c.pin_nodes.data(), count);
-    line.assign(text, static_cast<std::size_t>(end - text));
+    // Appended to the emptied line: unlike assign, append need not allow for a text
+    // that is part of the line.
+    line.clear();
+    line.append(text, static_cast<std::size_t>(end - text));
   };
   auto nodes = [&](std::size_t first, std::size_t count) { texts.append(line, c.pin_nodes.data() + first, count); };
   using formats::NodeList;

@@ -19,9 +19,8 @@ namespace {
 
 // Runs the handler of the component's element class; it leaves the element line (or a
 // comment) in the line buffer.
-Status translate_component(RunContext& ctx, int i, const formats::ElementClassRow& row, int cell, int slot,
-                           bool& linear_form) {
-  const int kind = ctx.circuit.component(i).kind;
+Status translate_component(RunContext& ctx, int i, int kind, const formats::ElementClassRow& row, int cell,
+                           int slot, bool& linear_form) {
   using formats::Handler;
   switch (row.handler) {
     case Handler::kPlainSource: plain_source_line(ctx, i, row); break;
@@ -51,14 +50,18 @@ Status translate_component(RunContext& ctx, int i, const formats::ElementClassRo
 
 Status element_pass(RunContext& ctx, int cell, int slot) {
   const int count = ctx.circuit.count(cell);
-  // The kinds' class rows, looked up once per kind; the pass may run on its own, after
-  // the kinds changed.
-  ctx.walk.kind_plans.clear();
+  // The main circuit's labels, indexed for the lines that name nodes by them.
+  ctx.walk.main_labels.build(ctx.circuit.main_labels);
+  // Components 1..count, reached without a range check each (the last one checked).
+  if (count > 0) (void)ctx.circuit.component(count);
+  const Component* const components = ctx.circuit.components.data();
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;
     ctx.deck.line_buffer.clear();
-    const formats::ElementClassRow& row = *ctx.walk.kind_plans.of(ctx.kinds, ctx.circuit.component(i).kind).row;
-    if (Status s = translate_component(ctx, i, row, cell, slot, linear_form); s.is_failed()) return s;
+    // The kind's class row: the plan the walk just made.
+    const int kind = components[i].kind;
+    const formats::ElementClassRow& row = *ctx.walk.kind_plans.of(ctx.kinds, kind).row;
+    if (Status s = translate_component(ctx, i, kind, row, cell, slot, linear_form); s.is_failed()) return s;
     // A subcircuit placement writes no line of its own here.
     if (row.number == formats::kClassSubcircuit) continue;
     ctx.deck.write_whole_line();

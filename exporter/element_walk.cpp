@@ -26,23 +26,25 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter)); }
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
-// value and a generated name; any other text gives a derived name.
-void rlc_check(RunContext& ctx, int i, Component& c, int letter, const formats::ElementClassRow& row) {
+// value and a generated name; any other text gives a derived name. Inlined where the
+// walk names a component: most components are named by it.
+[[gnu::always_inline]] inline void rlc_check(RunContext& ctx, int i, Component& c, int letter,
+                                             const formats::ElementClassRow& row) {
   // An inductor is recorded by its text before any replacement.
   if (row.number == formats::kClassInductor)
     ctx.walk.inductors.push_back({std::string(without_trailing_blanks(c.attribute_text)), i});
-  std::optional<std::string> entry = lookup_rlc_value(ctx.library, c.attribute_text);
-  if (entry) c.attribute_text = std::move(*entry);
+  const std::optional<std::string_view> entry = lookup_rlc_value(ctx.library, c.attribute_text);
+  if (entry) c.attribute_text.assign(*entry);
   if (row.naming == formats::NamingRule::kSwitchLetter) {
     // A switch's letter follows the text after any replacement: V gives S, I gives W.
     letter = !c.attribute_text.empty() && c.attribute_text[0] == 'I' ? kLetterW : kLetterS;
   }
   if (entry) {
     c.element_name.clear();
-    append_generated_name(c.element_name, ctx.walk.name_counters, letter);
+    ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter,
+    derived_name(ctx.walk, ctx.circuit, letter,
                  without_trailing_blanks(c.attribute_text), i);
   }
 }
@@ -59,7 +61,7 @@ Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, letter, c.attribute_text, i);
+  derived_name(ctx.walk, ctx.circuit, letter, c.attribute_text, i);
   return Status::ok();
 }
 
@@ -72,18 +74,18 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
   return false;
 }
 
-void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan, const Dialect& dialect) {
+// Inlined into the walk's loops: it runs for every component.
+[[gnu::always_inline]] inline void map_pins(RunContext& ctx, Component& c, const KindPlans::Plan& plan,
+                                            const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  // Position k of the SPICE order takes the node of the pin row the plan names (ground
-  // where the kind's order gives none); nodes 0..3 take the positions the class's rows
-  // name.
-  const std::array<std::int16_t, kPinRows> pins = c.pin_nodes;
-  for (std::size_t position = 0; position < 4; ++position) {
-    const std::int8_t pin = plan.pin_rows[position];
-    if (pin == KindPlans::kKeep) continue;
-    c.pin_nodes[position] = pin >= 0 ? pins[static_cast<std::size_t>(pin)] : 0;
-  }
+  // Position k of the SPICE order takes the node its plan names: a pin row's node, the
+  // ground beside them, or its own.
+  std::array<std::int16_t, kPinRows + 1> from;
+  std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
+  from[KindPlans::kGround] = 0;
+  for (std::size_t position = 0; position < 4; ++position)
+    c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
   if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
@@ -101,10 +103,10 @@ Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Pla
     case NamingRule::kRlcCheck: rlc_check(ctx, i, c, plan.letter, row); break;
     case NamingRule::kGenerated:
       c.element_name.clear();
-      append_generated_name(c.element_name, ctx.walk.name_counters, plan.letter);
+      ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
     case NamingRule::kDerived:
-      derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, plan.letter,
+      derived_name(ctx.walk, ctx.circuit, plan.letter,
                    without_trailing_blanks(c.attribute_text), i);
       break;
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
@@ -138,6 +140,32 @@ void append_generated_name(std::string& out, NameCounters& counters, int letter_
   char* start = write_digits_before(name + sizeof name, number);
   *--start = kLetterTable[index];
   out.append(start, static_cast<std::size_t>(name + sizeof name - start));
+}
+
+void GeneratedNames::append_next(std::string& out, NameCounters& counters, int letter_index) {
+  const auto index = static_cast<std::size_t>(letter_index);
+  const auto number = static_cast<unsigned>(++counters.at(index));
+  Last& last = last_[index];
+  char* const text = last.text.data();
+  if (last.number != 0 && last.number + 1 == number) {
+    // One added to the digits: trailing 9s become 0s and the digit before them rises.
+    // No letter is a '9', so the carry stops at the letter at the latest; then every
+    // digit was a 9, and the number gains a leading 1 where the letter stood.
+    std::size_t k = kText - 1;
+    while (text[k] == '9') text[k--] = '0';
+    if (k == last.start) {
+      text[k] = '1';
+      text[--last.start] = kLetterTable[index];
+    } else {
+      ++text[k];
+    }
+  } else {
+    char* start = write_digits_before(text + kText, number);
+    *--start = kLetterTable[index];
+    last.start = static_cast<std::size_t>(start - text);
+  }
+  last.number = number;
+  out.append(text + last.start, kText - last.start);
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {
@@ -199,11 +227,15 @@ void TakenNames::grow() {
 bool TakenNames::add(std::string_view name) {
   if (name.empty()) return false;
   if (name.size() > console::kPackedNameBytes) return add_long(name);
+  return add_packed(console::pack_name(name), name.size());
+}
+
+bool TakenNames::add_packed(const console::PackedName& name, std::size_t size) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
-  const console::PackedName upper = upper_packed(name);
-  Slot& slot = slots_[slot_of(upper, name.size())];
+  const console::PackedName upper{console::upper_word(name.low), console::upper_word(name.high)};
+  Slot& slot = slots_[slot_of(upper, size)];
   if (slot.walk == walk_) return false;
-  slot = {upper.low, upper.high, static_cast<std::uint32_t>(name.size()), walk_};
+  slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
   ++used_;
   return true;
 }
@@ -267,7 +299,7 @@ KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
     const int spice_row = plan.row->spice_rows[position];
     if (spice_row < 0) continue;
     const int pin = order[static_cast<std::size_t>(spice_row)];
-    plan.pin_rows[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+    plan.sources[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
   }
   return plan;
 }
@@ -288,17 +320,20 @@ std::uint64_t node_text(std::int16_t node) {
 
 }  // namespace
 
-std::uint64_t NodeTexts::make(std::int16_t node) {
+char* NodeTexts::write_new(char* out, std::int16_t node) {
   const std::uint64_t text = node_text(node);
-  if (node < 0) return text;
-  const auto at = static_cast<std::size_t>(node);
-  if (at >= texts_.size()) texts_.resize(at + 1);
-  texts_[at] = text;
-  return text;
+  const auto size = static_cast<std::size_t>(71 - std::countl_zero(text)) / 8;
+  std::memcpy(out, &text, 8);
+  if (node >= 0) {
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= texts_.size()) texts_.resize(at + 1);
+    texts_[at] = text | static_cast<std::uint64_t>(size) << 56;
+  }
+  return out + size;
 }
 
-bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
-                  std::string_view text, int component) {
+bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component) {
+  TakenNames& taken = walk.taken_names;
   // Stored in the component's own name, which keeps its storage from walk to walk.
   std::string& name = circuit.component(component).element_name;
   const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
@@ -308,11 +343,36 @@ bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circu
   const char last = text.empty() ? letter : text.back();
   if (size >= 2 && is_digit(second) && is_digit(last)) {
     name.clear();
-    append_generated_name(name, counters, letter_index);
+    walk.generated_names.append_next(name, walk.name_counters, letter_index);
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new. Put together in a buffer while it fits, and stored once.
+  // it is what tells it is new. Put together packed in two words while it fits them,
+  // else in a buffer while it fits that, and stored once.
+  if (size <= console::kPackedNameBytes) {
+    console::PackedName packed = console::pack_name(text);
+    if (prefixed) {
+      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
+      packed.high = packed.high << 8 | packed.low >> 56;
+      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
+    }
+    std::size_t end = size;
+    bool added = taken.add_packed(packed, end);
+    while (!added && end < console::kPackedNameBytes) {
+      std::uint64_t& word = end < 8 ? packed.low : packed.high;
+      word |= std::uint64_t{'A'} << (8 * (end % 8));
+      added = taken.add_packed(packed, ++end);
+    }
+    char bytes[console::kPackedNameBytes];
+    std::memcpy(bytes, &packed.low, 8);
+    std::memcpy(bytes + 8, &packed.high, 8);
+    name.assign(bytes, end);
+    if (added) return true;
+    // Taken up to 16 bytes: the name grows on.
+    do name += 'A';
+    while (!taken.add(name));
+    return true;
+  }
   char buffer[64];
   if (size <= sizeof buffer) {
     std::size_t end = 0;
@@ -349,13 +409,15 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   ctx.walk.subcircuit_branches.clear();
   ctx.walk.inductors.clear();
   int count = ctx.circuit.count(cell);
-  for (int i = 1; i <= count; ++i) ctx.circuit.component(i).element_name.clear();
+  // Components 1..count, reached without a range check each (the last one checked).
+  if (count > 0) (void)ctx.circuit.component(count);
+  Component* const components = ctx.circuit.components.data();
+  for (int i = 1; i <= count; ++i) components[i].element_name.clear();
   ctx.walk.taken_names.clear();
   ctx.walk.kind_plans.clear();
-  ctx.walk.main_labels.build(ctx.circuit.main_labels);
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
-    Component& c = ctx.circuit.component(i);
+    Component& c = components[i];
     const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, c.kind);
     if (Status named = name_component(ctx, i, c, plan); named.is_failed()) return named;
     if (!dialect.plain_names) map_pins(ctx, c, plan, dialect);
@@ -365,7 +427,7 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   if (dialect.plain_names) {
     for (int i = 1; i <= count; ++i) {
       plain_name(ctx, i);
-      Component& c = ctx.circuit.component(i);
+      Component& c = components[i];
       map_pins(ctx, c, ctx.walk.kind_plans.of(ctx.kinds, c.kind), dialect);
     }
   }

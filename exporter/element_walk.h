@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,8 @@ using NameCounters = std::array<int, 21>;
 // indexed for branch_lookup (sources.h) by the node pair the numbers of an entry's node
 // text name and by that text. An entry added by its name and nodes keeps the name and
 // the two numbers, its text made only when asked for; an entry added as a text keeps
-// the text. The names and texts are kept one after another in one buffer that the next
-// walk reuses.
+// the text. A name of up to 16 bytes without a '/' is kept in its entry; longer names
+// and texts are kept one after another in one buffer that the next walk reuses.
 class BranchTable {
  public:
   BranchTable() = default;
@@ -80,9 +81,12 @@ class BranchTable {
   int first_with_text(std::string_view text) const;
 
  private:
+  static constexpr std::size_t kKeptName = 16;
   struct Entry {
     std::uint32_t start = 0;  // in text_: the entry's text, or the name of one added by nodes
     std::uint32_t size = 0;
+    bool name_kept = false;   // the name is in `name`, not in text_
+    std::array<char, kKeptName> name{};
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
     int next_numbered = -1;   // the next entry of the same pair
@@ -91,6 +95,8 @@ class BranchTable {
     std::int16_t node1 = 0;
     std::int16_t node2 = 0;
   };
+  // The text of an entry, where it stands: the name of one added by its nodes.
+  std::string_view stored_text(const Entry& e) const;
   // The node text of an entry added as a text, where it stands.
   std::string_view stored_node_text(const Entry& e) const;
   // The first entry added as a text whose node text, trailing blanks removed, is `text`;
@@ -101,11 +107,11 @@ class BranchTable {
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
   int first_by_nodes(std::int16_t node1, std::int16_t node2) const;
   void index_last(std::size_t slash);
-  void index_last(std::size_t slash, std::uint64_t pair);
+  [[gnu::always_inline]] inline void index_last(std::size_t slash, std::uint64_t pair);
 
   std::string text_;
   std::vector<Entry> entries_;
-  TextSlots by_pair_;    // the first entry of each node pair
+  KeySlots by_pair_;     // the first entry of each node pair
   TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
 };
 
@@ -126,6 +132,8 @@ class TakenNames {
   void clear();
   // Adds the name unless it is taken (or empty); true when it was added.
   bool add(std::string_view name);
+  // The same for a name of 1..16 bytes given packed.
+  bool add_packed(const console::PackedName& name, std::size_t size);
   bool contains(std::string_view name) const;
 
  private:
@@ -152,17 +160,17 @@ class TakenNames {
 
 // What the walk and the element pass take from a kind, worked out the first time the
 // kind is met after a clear: its element class row, the index of its class's letter in
-// the letter table, and for each SPICE node position
-// 0..3 the pin row whose node it takes (the kind's SPICE pin order applied to the
-// class's rows), ground, or none (the position keeps its node).
+// the letter table, and for each SPICE node position 0..3 where its node comes from:
+// the pin row 0..7 whose node it takes (the kind's SPICE pin order applied to the
+// class's rows), kGround, or the position itself when it keeps its node.
 class KindPlans {
  public:
-  static constexpr std::int8_t kGround = -1;
-  static constexpr std::int8_t kKeep = -2;
+  // Past the pin rows: the ground node that map_pins puts beside the pins' nodes.
+  static constexpr std::int8_t kGround = kPinRows;
   struct Plan {
     const formats::ElementClassRow* row = nullptr;
     int letter = -1;  // -1 for a letter the table does not hold
-    std::array<std::int8_t, 4> pin_rows{kKeep, kKeep, kKeep, kKeep};
+    std::array<std::int8_t, 4> sources{0, 1, 2, 3};
   };
 
   void clear() { known_.fill(false); }
@@ -189,8 +197,9 @@ class KindPlans {
 
 // The text "  n" of each node number n (as append_int writes it), made the first time
 // the node is written and kept for the run: a node list is then an 8-byte copy per
-// node. "  -32768" is the longest, 8 bytes; no byte of a text is zero, so a word's
-// highest non-zero byte tells its size, and a zero word a text not made yet.
+// node. The text of a node 0..32767 ("  32767" the longest) takes at most seven bytes
+// of its word, and the highest byte holds its size, so a zero word is a text not made
+// yet. A negative node (no net) is not kept; its text ("  -32768") may take all eight.
 class NodeTexts {
  public:
   static constexpr std::size_t kMostNodes = 8;
@@ -206,16 +215,17 @@ class NodeTexts {
     const std::uint64_t* texts = texts_.data();
     std::size_t known = texts_.size();
     for (std::size_t k = 0; k < count && k < kMostNodes; ++k) {
-      const std::int16_t node = nodes[k];
-      std::uint64_t word = node >= 0 && static_cast<std::size_t>(node) < known
-                               ? texts[static_cast<std::size_t>(node)] : 0;
+      // A negative node, taken as unsigned, is past every kept one.
+      const auto node = static_cast<std::uint16_t>(nodes[k]);
+      const std::uint64_t word = node < known ? texts[node] : 0;
       if (word == 0) {
-        word = make(node);
+        out = write_new(out, nodes[k]);
         texts = texts_.data();
         known = texts_.size();
+        continue;
       }
       std::memcpy(out, &word, 8);
-      out += static_cast<std::size_t>(71 - std::countl_zero(word)) / 8;
+      out += word >> 56;
     }
     *out++ = ' ';
     return out;
@@ -227,10 +237,11 @@ class NodeTexts {
   }
 
  private:
-  // The text of a node not known yet; kept unless the node is negative (no net).
-  std::uint64_t make(std::int16_t node);
+  // Writes the text of a node not known yet, as write does, and keeps it unless the
+  // node is negative.
+  char* write_new(char* out, std::int16_t node);
 
-  std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", zeros after
+  std::vector<std::uint64_t> texts_;  // by node 0..; the bytes of "  n", its size on top
 };
 
 // The part of an element line that comes from a library record alone (a transistor's
@@ -277,16 +288,34 @@ class RecordTexts {
   Text scratch_;
 };
 
+// The last name generated for each letter, kept as its text: the next one is nearly
+// always that of the counter one above, whose digits are the last ones plus one.
+class GeneratedNames {
+ public:
+  // Appends the letter's next generated name, as append_generated_name does.
+  void append_next(std::string& out, NameCounters& counters, int letter_index);
+
+ private:
+  static constexpr std::size_t kText = 12;  // the letter and the ten digits of an unsigned
+  struct Last {
+    unsigned number = 0;  // the counter the text is that of; 0 for none yet
+    std::size_t start = kText;  // where the letter stands; the digits follow it
+    std::array<char, kText> text{};
+  };
+  std::array<Last, std::tuple_size_v<NameCounters>> last_{};
+};
+
 struct WalkTables {
   NameCounters name_counters{};          // zeroed once per run
+  GeneratedNames generated_names;        // the last of each letter, for the run
   TakenNames taken_names;                // derived names of the components walked so far
   BranchTable main_branches;             // while the main circuit is walked
   BranchTable subcircuit_branches;       // reset at every walk
   std::vector<InductorEntry> inductors;  // reset at every walk
   TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
-  KindPlans kind_plans;                  // reset at every walk and element pass
-  LabelIndex main_labels;                // the main circuit's labels, at every walk
+  KindPlans kind_plans;                  // reset at every walk
+  LabelIndex main_labels;                // the main circuit's labels, at every element pass
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run
 };
@@ -310,7 +339,6 @@ std::string prefix_letter(char letter, std::string_view text);
 // digits; else "A" appended until none of the taken names (those of the earlier
 // components 1..i-1) is the name, compared ignoring ASCII case, and the name is then
 // added to them. Returns whether it was added (false for a generated name).
-bool derived_name(NameCounters& counters, TakenNames& taken, CircuitModel& circuit, int letter_index,
-                  std::string_view text, int component);
+bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component);
 
 }  // namespace qlx::exporter

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "console/leading_number.h"
+#include "console/name_table.h"
 #include "console/text.h"
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
@@ -69,8 +71,7 @@ std::uint64_t pair_key(int a, int b) {
   return (static_cast<std::uint64_t>(low) << 32) | high;
 }
 
-// One to one: an odd multiplier and a shift folded in by xor can both be undone, so two
-// keys of one hash are one key.
+// The pair key spread over the bits an index of slots takes.
 std::uint64_t pair_hash(std::uint64_t key) {
   key *= 0x9E3779B97F4A7C15ull;
   return key ^ (key >> 29);
@@ -122,7 +123,38 @@ BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
   for (std::string_view entry : entries) add(entry);
 }
 
+namespace {
+
+// Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
+bool has_slash(const console::PackedName& name) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // A byte of x is zero where the name has a '/'; the expression is non-zero exactly
+  // when some byte of x is zero.
+  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  return (zero_byte(name.low ^ ('/' * kOnes)) | zero_byte(name.high ^ ('/' * kOnes))) != 0;
+}
+
+}  // namespace
+
 void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
+  // An element name is a few characters: kept in its entry, its bytes packed in two
+  // words, which also tell at once that it has no '/'.
+  if (name.size() <= kKeptName) {
+    const console::PackedName packed = console::pack_name(name);
+    if (!has_slash(packed)) {
+      Entry& added = entries_.emplace_back();
+      added.size = static_cast<std::uint32_t>(name.size());
+      added.name_kept = true;
+      std::memcpy(added.name.data(), &packed.low, 8);
+      std::memcpy(added.name.data() + 8, &packed.high, 8);
+      added.by_nodes = true;
+      added.node1 = node1;
+      added.node2 = node2;
+      index_last(name.size(), pair_key(node1, node2));
+      return;
+    }
+  }
   const std::size_t start = text_.size();
   text_ += name;
   Entry& added = entries_.emplace_back();
@@ -183,9 +215,8 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
   const int index = size() - 1;
   Entry& added = entries_.back();
   added.slash = static_cast<std::uint32_t>(slash);
-  const int head = first_of_pair(pair);
+  const int head = by_pair_.find_or_add(pair, pair_hash(pair), index);
   if (head < 0) {
-    by_pair_.insert(pair_hash(pair), index);
     added.last_numbered = index;
   } else {
     Entry& chain = entries_[static_cast<std::size_t>(head)];
@@ -195,8 +226,7 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {
-  // pair_hash is one to one, so a slot of the same hash holds the pair itself.
-  return by_pair_.find(pair_hash(pair), [](int) { return true; });
+  return by_pair_.find(pair, pair_hash(pair));
 }
 
 int BranchTable::first_by_nodes(std::int16_t node1, std::int16_t node2) const {
@@ -214,6 +244,11 @@ void BranchTable::clear() {
   by_text_.clear();
 }
 
+std::string_view BranchTable::stored_text(const Entry& e) const {
+  if (e.name_kept) return {e.name.data(), e.size};
+  return std::string_view(text_).substr(e.start, e.size);
+}
+
 std::string_view BranchTable::stored_node_text(const Entry& e) const {
   if (e.slash >= e.size) return {};
   return std::string_view(text_).substr(e.start + e.slash + 1, e.size - e.slash - 1);
@@ -221,7 +256,7 @@ std::string_view BranchTable::stored_node_text(const Entry& e) const {
 
 std::string BranchTable::entry(int entry) const {
   const Entry& e = entries_[static_cast<std::size_t>(entry)];
-  std::string text(std::string_view(text_).substr(e.start, e.size));
+  std::string text(stored_text(e));
   if (e.by_nodes) {
     NodeTextBuffer buffer;
     text += '/';
@@ -238,7 +273,7 @@ std::vector<std::string> BranchTable::entries() const {
 
 std::string_view BranchTable::name(int entry) const {
   const Entry& e = entries_[static_cast<std::size_t>(entry)];
-  return std::string_view(text_).substr(e.start, e.slash);
+  return stored_text(e).substr(0, e.slash);
 }
 
 std::string_view BranchTable::node_text(int entry, NodeTextBuffer& buffer) const {
@@ -319,6 +354,13 @@ std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at
 // of those whose numbers name the pair (unless their text is a label's that does not),
 // or of those whose text is that of the first label of its text, when that label names
 // the pair (a label names (node, 0)), whichever comes first.
+bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b) {
+  if (const NodeLabel* label = main_labels.first_with_text(without_trailing_blanks(specification)))
+    return names_pair(label->node, 0, a, b);
+  const auto [first, second] = numbered_pair(specification);
+  return names_pair(first, second, a, b);
+}
+
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;

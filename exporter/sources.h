@@ -62,6 +62,9 @@ class LabelIndex {
   bool has_node_pair_text_ = false;
 };
 
+// node_specification_match with the labels indexed.
+bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b);
+
 // branch_lookup with the labels indexed; the name is a view of the table's text (or
 // kNotFound).
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b);

@@ -17,7 +17,7 @@ namespace {
 // The tables changed: their indexes belong to the old ones.
 void forget_indexes(LibraryTables& library) {
   for (auto& names : library.alias_names) names.reset();
-  library.rlc_names.reset();
+  library.rlc_index.reset();
 }
 
 const NameIndex& alias_names(LibraryTables& library, int kind) {
@@ -31,18 +31,26 @@ const NameIndex& alias_names(LibraryTables& library, int kind) {
   return *names;
 }
 
-const NameIndex& rlc_names(const LibraryTables& library) {
-  std::optional<NameIndex>& names = const_cast<LibraryTables&>(library).rlc_names;
-  if (!names) {
-    names.emplace();
-    for (std::size_t h = 0; h < formats::kRlcEntries; ++h) {
-      names->add(formats::rlc_name(library.rlc, h), static_cast<int>(h));
-    }
-  }
-  return *names;
+const RlcIndex& rlc_index(const LibraryTables& library) {
+  std::optional<RlcIndex>& index = const_cast<LibraryTables&>(library).rlc_index;
+  if (!index) index.emplace(library.rlc);
+  return *index;
 }
 
 }  // namespace
+
+RlcIndex::RlcIndex(const formats::RlcTable& table) {
+  for (std::size_t h = 0; h < formats::kRlcEntries; ++h) {
+    const std::string name = formats::rlc_name(table, h);
+    values.push_back(formats::rlc_value(table, h));
+    if (name.empty()) continue;  // a blank entry names nothing
+    names.add(name, static_cast<int>(h));
+    name_sizes |= std::uint64_t{1} << size_bit(name.size());
+    const auto first = static_cast<unsigned char>(name[0]);
+    first_bytes[first / 64] |= std::uint64_t{1} << (first % 64);
+  }
+}
+
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
   // A library name read out of a circuit file must name a file of the data directory.
@@ -79,11 +87,11 @@ Status select_library(LibraryTables& library, std::string_view library_name) {
   return loaded;
 }
 
-std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const int found = rlc_names(library).find(text);
+std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text) {
+  const RlcIndex& index = rlc_index(library);
+  const int found = index.find(text);
   if (found < 0) return std::nullopt;
-  return formats::rlc_value(library.rlc, static_cast<std::size_t>(found));
+  return index.values[static_cast<std::size_t>(found)];
 }
 
 Status cache_parameter_file(LibraryTables& library, int kind) {

@@ -69,6 +69,27 @@ const Table* load_once(LoadedTables<Table>& loaded, const std::string& path, Mak
 // of an alias field).
 using console::NameIndex;
 
+// The RLC table's names with the value text of each entry, and what a text must have
+// to be one of them: a size and a first byte that some name has. Most texts sought are
+// values such as 4.7K that share neither, and are turned away on those alone.
+struct RlcIndex {
+  NameIndex names;
+  std::vector<std::string> values;  // by entry
+  std::uint64_t name_sizes = 0;     // bit n: some name has n bytes (bit 63: 63 or more)
+  std::array<std::uint64_t, 4> first_bytes{};  // bit b % 64 of word b / 64: some name starts with b
+
+  explicit RlcIndex(const formats::RlcTable& table);
+  // Whether the text has a size and a first byte that some name has.
+  bool may_name(std::string_view text) const {
+    if (text.empty()) return false;
+    const auto first = static_cast<unsigned char>(text[0]);
+    return (name_sizes >> size_bit(text.size()) & 1) != 0 && (first_bytes[first / 64] >> (first % 64) & 1) != 0;
+  }
+  // The entry whose name is the text; -1 for none.
+  int find(std::string_view text) const { return may_name(text) ? names.find(text) : -1; }
+  static std::size_t size_bit(std::size_t size) { return size < 63 ? size : 63; }
+};
+
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.
   LibraryTables() = default;
@@ -87,7 +108,7 @@ struct LibraryTables {
   // Indexes of the names in alias_index (per model kind) and rlc, made at the first
   // lookup after the tables were loaded.
   std::array<std::optional<NameIndex>, formats::kModelKinds> alias_names;
-  std::optional<NameIndex> rlc_names;
+  std::optional<RlcIndex> rlc_index;
   // The parameter file of the current (library, model kind); kNoCachedKind before the
   // first and after a failed load. The library is the one of parameter_slots.
   int cached_kind = kNoCachedKind;
@@ -128,8 +149,14 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 Status select_library(LibraryTables& library, std::string_view library_name);
 
 // The value text of the RLC entry named by the text (blanks of the value kept); none
-// for a text no entry names (a blank entry names nothing).
-std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::string_view text);
+// for a text no entry names (a blank entry names nothing). The text is the library's,
+// valid while its tables stay loaded.
+std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text);
+// The same, where the RLC index, once made, turns most texts away without a call.
+inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
+  if (library.rlc_index && !library.rlc_index->may_name(text)) return std::nullopt;
+  return find_rlc_value(library, text);
+}
 
 // Makes the model kind's parameter file of the current library the current one, loading
 // it the first time it is named. After a failed load there is none.

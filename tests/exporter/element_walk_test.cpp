@@ -149,6 +149,11 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
       {{"1KA", "1K", "1K"}, {"R1KA", "R1K", "R1KAA"}},
       // SPICE reads R10k and R10K as one name.
       {{"10k", "10K", "10Ka"}, {"R10k", "R10KA", "R10KaA"}},
+      // An "A" that starts the second packed word, and one of another case.
+      {{"XXXXXXX", "XXXXXXX", "XXXXXXX", "xxxxxxx"}, {"RXXXXXXX", "RXXXXXXXA", "RXXXXXXXAA", "RxxxxxxxAAA"}},
+      // Names that grow past the 16 bytes of two packed words.
+      {{"XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "RXXXXXXXXXXXXXX"},
+       {"RXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXA", "RXXXXXXXXXXXXXXAA", "RXXXXXXXXXXXXXXAAA"}},
   };
   // Names long enough to outgrow the buffer they are put together in.
   const std::string long_text(62, 'X');
@@ -213,7 +218,7 @@ TEST(ElementWalk, DerivedNamesNeverLookGenerated) {
     std::string text;
     for (int k = static_cast<int>(random() % 6); k > 0; --k) text += alphabet[random() % alphabet.size()];
     if (round % 500 == 0) ctx.walk.taken_names.clear();
-    if (!derived_name(ctx.walk.name_counters, ctx.walk.taken_names, ctx.circuit, kLetterR, text, 1)) continue;
+    if (!derived_name(ctx.walk, ctx.circuit, kLetterR, text, 1)) continue;
     const std::string& name = ctx.circuit.component(1).element_name;
     const bool generated_form = name.size() >= 2 && name[0] == 'R' &&
                                 name.find_first_not_of("0123456789", 1) == std::string::npos;
@@ -317,6 +322,28 @@ TEST(ElementWalk, GeneratedAndPrefixedNames) {
            {9, "S10"}, {98, "S99"}, {99, "S100"}, {999, "S1000"}, {12344, "S12345"}, {2147483646, "S2147483647"}}) {
     ctx.walk.name_counters[kLetterS] = counter;
     EXPECT_EQ(generated_name(ctx.walk.name_counters, kLetterS), name);
+  }
+  // The walk's names from the last one's text agree with those made from the counter,
+  // across every carry into a new digit, for letters taken in turn, and after a counter
+  // moved on elsewhere or was set back.
+  NameCounters counters{};
+  NameCounters reference{};
+  GeneratedNames names;
+  std::mt19937 random(3);
+  for (int step = 0; step < 30000; ++step) {
+    const int letter = step % 7 == 0 ? kLetterQ : step % 3 == 0 ? kLetterX : kLetterR;
+    const auto at = static_cast<std::size_t>(letter);
+    if (random() % 1000 == 0) counters[at] = reference[at] = static_cast<int>(random() % 200000);
+    std::string made = "-";
+    names.append_next(made, counters, letter);
+    ASSERT_EQ(made, "-" + generated_name(reference, letter)) << step;
+    ASSERT_EQ(counters[at], reference[at]);
+  }
+  counters[kLetterS] = 999999998;
+  for (const char* name : {"S999999999", "S1000000000", "S1000000001"}) {
+    std::string made;
+    names.append_next(made, counters, kLetterS);
+    EXPECT_EQ(made, name);
   }
   EXPECT_EQ(prefix_letter('V', "VIN"), "VIN");
   EXPECT_EQ(prefix_letter('V', "IN"), "VIN");

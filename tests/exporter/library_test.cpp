@@ -261,6 +261,10 @@ TEST_F(LibraryFixture, NamesWithOddBytes) {
   EXPECT_EQ(lookup_rlc_value(lib, "R\xe9").value_or("none"), "1,5K \"X\"        ");
   EXPECT_EQ(lookup_rlc_value(lib, "\x7f").value_or("none"), "2K              ");
   EXPECT_EQ(lookup_rlc_value(lib, "R").value_or("none"), "none");
+  // A text of a name's size and first byte that is no name; a name that starts with
+  // the second byte of one.
+  EXPECT_EQ(lookup_rlc_value(lib, "R\x7f").value_or("none"), "none");
+  EXPECT_EQ(lookup_rlc_value(lib, "\xe9").value_or("none"), "none");
 }
 
 TEST_F(LibraryFixture, RlcValues) {

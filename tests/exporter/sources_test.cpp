@@ -216,7 +216,10 @@ TEST(Sources, SubcircuitSourcesAreNeverAnalysisInputs) {
 
 TEST(Sources, NodeSpecificationAndBranchLookup) {
   RunContext ctx;
-  ctx.circuit.main_labels.entries = {{7, "OUT"}, {9, "5"}};
+  // Two labels of one text: the first one counts.
+  ctx.circuit.main_labels.entries = {{7, "OUT"}, {9, "5"}, {4, "OUT"}};
+  LabelIndex index;
+  index.build(ctx.circuit.main_labels);
   struct Case {
     std::string spec;
     int a, b;
@@ -225,10 +228,12 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
   const std::vector<Case> cases = {
       {"3", 3, 0, true},     {"0/3", 3, 0, true}, {"3/4", 4, 3, true}, {"3/4", 3, 0, false},
       {"OUT", 7, 0, true},   {"OUT  ", 0, 7, true}, {"5", 5, 0, false},  // the label 5 is node 9
-      {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true},
+      {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true}, {"OUT", 4, 0, false},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(node_specification_match(ctx.circuit.main_labels, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+    EXPECT_EQ(node_specification_match(index, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
+  }
 
   const BranchTable table = {"R1/1/2", "V1/2/1", "VOUT/7/0"};
   EXPECT_EQ(branch_lookup(ctx.circuit.main_labels, table, 2, 1), "R1");
@@ -248,6 +253,8 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
       {"R1", 1, 2}, {"V1", 2, 1}, {"DA/3", 4, 5}, {"", 7, 0}, {"X/", -1, 3}, {"R2", 1, 2}, {"L1", 0, -1},
       // Numbers of every length, written two digits at a time.
       {"R3", 9, 10}, {"R4", 99, 100}, {"R5", 999, 1000}, {"R6", 12345, -32768}, {"R7", 32767, -10},
+      // Names about the 16 bytes an entry keeps itself, a '/' at either end of them.
+      {"RABCDEFGHIJKLMNO", 1, 2}, {"RABCDEFGHIJKLMN/", 3, 4}, {"/ABCDEFGHIJKLMNO", 4, 3}, {"RABCDEFGHIJKLMNOP", 2, 1},
   };
   BranchTable by_nodes;
   BranchTable by_text;
@@ -267,6 +274,14 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
   for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9", "01/2", "1/02", "-0/-1",
                                  "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/"})
     EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
+  // A cleared table finds nothing of before, and fills again as the first time.
+  by_nodes.clear();
+  EXPECT_EQ(by_nodes.first_numbered(1, 2), -1);
+  for (const Element& e : elements) by_nodes.add(e.name, e.node1, e.node2);
+  EXPECT_EQ(by_nodes.entries(), by_text.entries());
+  for (int a = -1; a <= 7; ++a) {
+    for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
+  }
 }
 
 // The lookup finds the first entry whose node text names the pair as a node

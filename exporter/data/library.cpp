@@ -20,6 +20,15 @@ void forget_indexes(LibraryTables& library) {
   library.rlc_names.reset();
 }
 
+// Two short texts (library names), compared inline: the kind changes from lookup to
+// lookup while the library mostly stays.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 const NameIndex& alias_names(LibraryTables& library, int kind) {
   std::optional<NameIndex>& names = library.alias_names[static_cast<std::size_t>(kind)];
   if (!names) {
@@ -45,6 +54,8 @@ const NameIndex& rlc_names(const LibraryTables& library) {
 }  // namespace
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
+  // The parameter files found for a library belong to the data directory of then.
+  if (library.parameter_slots.data_directory != library.data_directory) library.parameter_slots.library.clear();
   // A library name read out of a circuit file must name a file of the data directory.
   const bool plain = platform::is_plain_name(name);
 
@@ -90,12 +101,14 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   auto& slots = library.parameter_slots;
-  const bool same_library = slots.library == library.library_name;
+  const bool same_library = same_text(slots.library, library.library_name);
   // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && same_library) return Status::ok();
   library.cached_kind = kNoCachedKind;
   library.parameters = nullptr;
-  if (!same_library || slots.data_directory != library.data_directory) {
+  // The slots hold the data directory of their library: load_library_tables empties
+  // them when the directory is another one.
+  if (!same_library) {
     slots.library = library.library_name;
     slots.data_directory = library.data_directory;
     slots.files.fill(std::nullopt);

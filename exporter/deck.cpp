@@ -392,16 +392,22 @@ void Deck::write_text_line(std::string_view text) {
 }
 
 void Deck::append_new_value(std::string& out, std::string_view label, float value) {
+  char text[kGTextSize];
+  const char* end = write_new_value(text, value);
+  out += label;
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+char* Deck::write_new_value(char* out, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[value_slot(bits)];
-  char text[kGTextSize];
-  const std::size_t size = g_text(static_cast<double>(value), text);
-  out += label;
-  out.append(text, size);
-  if (size > slot.text.size()) return;
-  slot.bits = bits;
-  slot.size = static_cast<std::uint8_t>(size);
-  std::copy(text, text + size, slot.text.begin());
+  const std::size_t size = g_text(static_cast<double>(value), out);
+  if (size <= slot.text.size()) {
+    slot.bits = bits;
+    slot.size = static_cast<std::uint8_t>(size);
+    std::copy(out, out + size, slot.text.begin());
+  }
+  return out + size;
 }
 
 void Deck::library_failed(const std::string& file) {

@@ -43,6 +43,14 @@ std::uint64_t model_key(std::uint32_t library, std::int16_t code, std::int16_t r
          std::uint64_t{static_cast<std::uint16_t>(record)} << 8 | static_cast<unsigned char>(letter);
 }
 
+// The text among the index's texts, added when it is new. The texts are a few type
+// words and library names.
+std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
+  for (const std::string& kept : index.texts)
+    if (kept == text) return kept;
+  return index.texts.emplace_back(text);
+}
+
 // The element of the list at the position, when it is still there and holds what was
 // put there.
 template <class Item, class Holds>
@@ -126,10 +134,13 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
+  // A model keeps its type and library texts from registration to registration.
+  if (positions.type_text != type_text) positions.type_text = kept_text(index, type_text);
+  if (positions.library != library) positions.library = kept_text(index, library);
   entry.kind_code = code;
-  entry.type_text.assign(type_text);
+  entry.type_text = positions.type_text;
   entry.record = record;
-  entry.library.assign(library);
+  entry.library = positions.library;
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};
@@ -208,7 +219,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   const GeneratedKind kind = generated_kind(letter_index);
   ModelTableEntry& entry = models.entries.emplace_back();
   entry.kind_code = kind.code;
-  entry.type_text.assign(kind.type_text);
+  entry.type_text = kind.type_text;
   entry.record = static_cast<std::int16_t>(models.generated.size());
   entry.model_name.assign(" MOD");
   entry.model_name += letter;

@@ -26,7 +26,7 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // One number per library name, by its upper-case form: library names are file names,
 // which the system reads ignoring case.
 std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
-  if (index.has_last_library && index.last_library == library) return index.last_library_number;
+  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
@@ -135,8 +135,8 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     models.given_names.push_back({entry.model_name, model});
   }
   // A model keeps its type and library texts from registration to registration.
-  if (positions.type_text != type_text) positions.type_text = kept_text(index, type_text);
-  if (positions.library != library) positions.library = kept_text(index, library);
+  if (!same_key(positions.type_text, type_text)) positions.type_text = kept_text(index, type_text);
+  if (!same_key(positions.library, library)) positions.library = kept_text(index, library);
   entry.kind_code = code;
   entry.type_text = positions.type_text;
   entry.record = record;

@@ -97,6 +97,23 @@ std::optional<std::string> lookup_rlc_value(const LibraryTables& library, std::s
   return formats::rlc_value(library.rlc, static_cast<std::size_t>(found));
 }
 
+namespace {
+
+// What cache_parameter_file does when the kind's file of the current library is one
+// loaded before: made current without a Status; false when it would do more.
+bool make_loaded_file_current(LibraryTables& library, int kind) {
+  if (!formats::is_model_kind(kind)) return false;
+  auto& slots = library.parameter_slots;
+  if (!same_text(slots.library, library.library_name)) return false;
+  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  if (!slot || *slot == nullptr) return false;
+  library.parameters = *slot;
+  library.cached_kind = kind;
+  return true;
+}
+
+}  // namespace
+
 Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
@@ -146,6 +163,10 @@ Status ParameterFileSelection::select(LibraryTables& library, std::string_view l
       return Status::ok();
     }
   }
+  if (make_loaded_file_current(library, kind)) {
+    files_[static_cast<std::size_t>(kind)] = library.parameters;
+    return Status::ok();
+  }
   Status cached = cache_parameter_file(library, kind);
   if (cached.is_ok() && formats::is_model_kind(kind)) files_[static_cast<std::size_t>(kind)] = library.parameters;
   return cached;
@@ -159,10 +180,12 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
     lookup.comment = "*Warning: No Alias specified for . Check circuit ";
     return lookup;
   }
-  if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
-    lookup.status = AliasStatus::kFailed;
-    lookup.failed_file = loaded.file();
-    return lookup;
+  if (!make_loaded_file_current(library, kind)) {
+    if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
+      lookup.status = AliasStatus::kFailed;
+      lookup.failed_file = loaded.file();
+      return lookup;
+    }
   }
   lookup.record = alias_names(library, kind).find(name);
   if (lookup.record >= 0) {

@@ -28,7 +28,7 @@ struct DeckMacroLines final : OpampMacroLines {
   explicit DeckMacroLines(Deck& d) : deck(d) {}
   void line(std::string_view text, const float* value) override {
     deck.line_buffer.assign(text);
-    if (value != nullptr) append_g(deck.line_buffer, static_cast<double>(*value));
+    if (value != nullptr) deck.append_value(deck.line_buffer, "", *value);
     deck.write_whole_line();
   }
   Deck& deck;

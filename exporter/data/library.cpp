@@ -191,10 +191,15 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {
+    // "* NAME not found in current library.", its size set once and its pieces copied in.
+    constexpr std::string_view kStart = "* ";
+    constexpr std::string_view kEnd = " not found in current library.";
     std::string& comment = library.lookup_comment;
-    comment.assign("* ");
-    comment += name;
-    comment += " not found in current library.";
+    comment.resize(kStart.size() + name.size() + kEnd.size());
+    char* out = comment.data();
+    std::memcpy(out, kStart.data(), kStart.size());
+    std::memcpy(out + kStart.size(), name.data(), name.size());
+    std::memcpy(out + kStart.size() + name.size(), kEnd.data(), kEnd.size());
     lookup.comment = comment;
   }
   return lookup;

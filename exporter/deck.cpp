@@ -128,10 +128,11 @@ bool six_digits(double magnitude, SixDigits& result) {
     constexpr double kMargin = 1e-6;
     const double scaled = magnitude * kTenPowers[static_cast<std::size_t>(scale + kPowerRange)];
     if (scaled >= 100000.0 + kMargin && scaled < 999999.5 - kMargin) {
-      const double whole = std::floor(scaled);
-      const double part = scaled - whole;
+      // Positive: the conversion truncates to the whole part.
+      const auto whole = static_cast<std::uint32_t>(scaled);
+      const double part = scaled - static_cast<double>(whole);
       if (part < 0.5 - kMargin || part > 0.5 + kMargin) {
-        result = {static_cast<std::uint32_t>(whole) + (part > 0.5 ? 1u : 0u), exponent};
+        result = {whole + (part > 0.5 ? 1u : 0u), exponent};
         return true;
       }
     }

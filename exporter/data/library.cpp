@@ -148,7 +148,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
 }
 
 Status ParameterFileSelection::select(LibraryTables& library, std::string_view library_name, int kind) {
-  if (!selected_ || library_ != library_name) {
+  if (!selected_ || !same_text(library_, library_name)) {
     selected_ = false;
     files_.fill(nullptr);
     if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;

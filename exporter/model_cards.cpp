@@ -11,6 +11,7 @@
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
+#include "exporter/key_index.h"
 #include "exporter/model_table.h"
 #include "exporter/ngspice_models.h"
 #include "exporter/spice_number.h"
@@ -270,7 +271,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          card.type_text == entry.type_text && card.model_name == entry.model_name)
+          same_key(card.type_text, entry.type_text) && same_key(card.model_name, entry.model_name))
         return *last;
     }
   }

@@ -204,7 +204,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   // there, and only while the list still holds it there (its owners empty it).
   const auto next = static_cast<std::uint32_t>(models.generated.size());
   std::uint32_t& position = models.generated_texts.find_or_add(model_text, next);
-  if (position < next && models.generated[position].text == model_text)
+  if (position < next && same_key(models.generated[position].text, model_text))
     return models.entries.at(static_cast<std::size_t>(models.generated[position].model_table_entry)).model_name;
   position = next;
 

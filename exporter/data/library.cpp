@@ -83,7 +83,7 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 }
 
 Status select_library(LibraryTables& library, std::string_view library_name) {
-  if (library.library_name == library_name) return Status::ok();
+  if (same_text(library.library_name, library_name)) return Status::ok();
   Status loaded = load_library_tables(library, library_name);
   // The tables are emptied by a failed load: they belong to no library then.
   if (loaded.is_failed()) library.library_name.clear();

@@ -100,9 +100,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   ModelTableIndex& index = models.index;
   const char letter = type_letter(type_text);
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
-  // A model without a type letter is found nowhere: its positions are a scratch pair.
-  ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions* place = &scratch;
+  // A model without a type letter is found nowhere: its positions are a scratch pair,
+  // made fresh each time.
+  ModelTableIndex::Positions* place = &index.scratch;
   std::uint32_t positions_number = UINT32_MAX;
   if (model != 0) {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
@@ -111,6 +111,8 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     if (number == next) index.positions.emplace_back();
     place = &index.positions[number];
     positions_number = number;
+  } else {
+    index.scratch = {};
   }
   ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };

@@ -360,11 +360,17 @@ void Deck::write_line() {
   if (write_fitting_line()) return;
   // The line is written from the buffer, which keeps its storage for the next line.
   const std::size_t cut = write_physical_line(line_buffer, 0);
-  // A continuation line starts with "+ " so SPICE joins it to the card above.
+  // A continuation line starts with "+ " so SPICE joins it to the card above: the rest
+  // moves to the front behind it (a cut is never before index 3).
   if (cut == std::string_view::npos) {
     line_buffer.clear();
   } else {
-    line_buffer.replace(0, cut, "+ ");
+    const std::size_t rest = line_buffer.size() - cut;
+    char* text = line_buffer.data();
+    text[0] = '+';
+    text[1] = ' ';
+    std::memmove(text + 2, text + cut, rest);
+    line_buffer.resize(rest + 2);
   }
 }
 

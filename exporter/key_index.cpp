@@ -31,6 +31,10 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
 using console::packed_detail::load4;
 using console::packed_detail::load8;
 
+// Where a key's probe starts: the hash's high half folded onto the low one, which the
+// last multiplication of the hash leaves the weaker.
+std::size_t home_slot(std::uint64_t hash) { return static_cast<std::size_t>(hash ^ (hash >> 32)); }
+
 }  // namespace
 
 std::uint64_t key_hash(std::string_view key) {
@@ -50,7 +54,7 @@ std::uint64_t key_hash(std::string_view key) {
 
 std::size_t KeyIndex::slot_of(std::string_view key, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = static_cast<std::size_t>(hash) & mask;; s = (s + 1) & mask) {
+  for (std::size_t s = home_slot(hash) & mask;; s = (s + 1) & mask) {
     const Slot& slot = slots_[s];
     if (slot.number == kNone) return s;
     if (slot.hash == hash && slot.size == key.size() &&
@@ -77,7 +81,7 @@ std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number)
 }
 
 void KeyIndex::grow() {
-  grow_slots(slots_, [](const Slot& slot) { return static_cast<std::size_t>(slot.hash); });
+  grow_slots(slots_, [](const Slot& slot) { return home_slot(slot.hash); });
 }
 
 void KeyIndex::clear() {

@@ -64,6 +64,13 @@ struct GeneratedModel {
 // position counts only while the list still holds that model or name there; a model is
 // registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
+  // Not copied: the entries view the texts kept here (a move keeps them in place).
+  ModelTableIndex() = default;
+  ModelTableIndex(const ModelTableIndex&) = delete;
+  ModelTableIndex& operator=(const ModelTableIndex&) = delete;
+  ModelTableIndex(ModelTableIndex&&) = default;
+  ModelTableIndex& operator=(ModelTableIndex&&) = default;
+
   KeyIndex libraries;  // the number of each library name
   struct Positions {
     std::size_t entry = SIZE_MAX;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "console/code_page.h"
+#include "exporter/line_piece.h"
 
 namespace qlx::exporter {
 
@@ -118,6 +119,24 @@ bool six_digits(double magnitude, SixDigits& result) {
   if (exponent + 1 >= -kPowerRange && exponent + 1 <= kPowerRange &&
       magnitude >= kTenPowers[static_cast<std::size_t>(exponent + 1 + kPowerRange)])
     ++exponent;
+  // Mostly the value scaled to six digits in double precision settles them: its error
+  // is a few units in its last place, far below what could move the digits, unless it
+  // lies next to a rounding tie or to the ends of the six digits' range. There the exact
+  // quotient decides.
+  const int scale = 5 - exponent;
+  if (scale >= -kPowerRange && scale <= kPowerRange) {
+    constexpr double kMargin = 1e-6;
+    const double scaled = magnitude * kTenPowers[static_cast<std::size_t>(scale + kPowerRange)];
+    if (scaled >= 100000.0 + kMargin && scaled < 999999.5 - kMargin) {
+      // Positive: the conversion truncates to the whole part.
+      const auto whole = static_cast<std::uint32_t>(scaled);
+      const double part = scaled - static_cast<double>(whole);
+      if (part < 0.5 - kMargin || part > 0.5 + kMargin) {
+        result = {whole + (part > 0.5 ? 1u : 0u), exponent};
+        return true;
+      }
+    }
+  }
   Quotient q;
   for (int tries = 0;; ++tries) {
     if (tries == 3 || !divide(m, e, exponent - 5, q)) return false;
@@ -170,45 +189,48 @@ std::size_t g_text(double value, char* text) {
   }
   SixDigits six;
   if (!six_digits(std::fabs(value), six)) return general_g_text(value, text);
-  // The digits without the zeros that end them: %g drops them and a point left bare.
-  char digits[6];
-  std::uint32_t q = six.digits;
-  for (int k = 5; k >= 0; --k) {
-    digits[k] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
+  // The six digits from the table of pairs, and how many are left without the zeros
+  // that end them: %g drops them and a point left bare. The digits, zeros and exponent
+  // are stored in fixed widths (text has room for them), the size counting only what
+  // belongs to the text.
+  char digits[12] = {};
+  const std::uint32_t q = six.digits;
+  std::memcpy(digits, kDigitPairs + 2 * (q / 10000), 2);
+  std::memcpy(digits + 2, kDigitPairs + 2 * (q / 100 % 100), 2);
+  std::memcpy(digits + 4, kDigitPairs + 2 * (q % 100), 2);
   int count = 6;
   while (count > 1 && digits[count - 1] == '0') --count;
   const int x = six.exponent;
   if (x >= -4 && x < 6) {
     // Fixed form: x + 1 digits before the point (or "0." and -x - 1 zeros).
     if (x < 0) {
-      text[size++] = '0';
-      text[size++] = '.';
-      for (int k = -1; k > x; --k) text[size++] = '0';
-      for (int k = 0; k < count; ++k) text[size++] = digits[k];
-      return size;
+      std::memcpy(text + size, "0.000", 5);
+      size += static_cast<std::size_t>(1 - x);
+      std::memcpy(text + size, digits, 6);
+      return size + static_cast<std::size_t>(count);
     }
-    for (int k = 0; k <= x; ++k) text[size++] = digits[k];
+    std::memcpy(text + size, digits, 6);
+    size += static_cast<std::size_t>(x + 1);
     if (count > x + 1) {
       text[size++] = '.';
-      for (int k = x + 1; k < count; ++k) text[size++] = digits[k];
+      std::memcpy(text + size, digits + x + 1, 6);
+      size += static_cast<std::size_t>(count - x - 1);
     }
     return size;
   }
   text[size++] = digits[0];
   if (count > 1) {
     text[size++] = '.';
-    for (int k = 1; k < count; ++k) text[size++] = digits[k];
+    std::memcpy(text + size, digits + 1, 6);
+    size += static_cast<std::size_t>(count - 1);
   }
   // The deck's exponent: E, its sign and three digits (1E-014).
-  text[size++] = 'E';
-  text[size++] = x < 0 ? '-' : '+';
   const int magnitude = x < 0 ? -x : x;
-  text[size++] = static_cast<char>('0' + magnitude / 100);
-  text[size++] = static_cast<char>('0' + magnitude / 10 % 10);
-  text[size++] = static_cast<char>('0' + magnitude % 10);
-  return size;
+  text[size] = 'E';
+  text[size + 1] = x < 0 ? '-' : '+';
+  text[size + 2] = static_cast<char>('0' + magnitude / 100);
+  std::memcpy(text + size + 3, kDigitPairs + 2 * (magnitude % 100), 2);
+  return size + 5;
 }
 
 void append_g(std::string& out, double value) {
@@ -338,11 +360,17 @@ void Deck::write_line() {
   if (write_fitting_line()) return;
   // The line is written from the buffer, which keeps its storage for the next line.
   const std::size_t cut = write_physical_line(line_buffer, 0);
-  // A continuation line starts with "+ " so SPICE joins it to the card above.
+  // A continuation line starts with "+ " so SPICE joins it to the card above: the rest
+  // moves to the front behind it (a cut is never before index 3).
   if (cut == std::string_view::npos) {
     line_buffer.clear();
   } else {
-    line_buffer.replace(0, cut, "+ ");
+    const std::size_t rest = line_buffer.size() - cut;
+    char* text = line_buffer.data();
+    text[0] = '+';
+    text[1] = ' ';
+    std::memmove(text + 2, text + cut, rest);
+    line_buffer.resize(rest + 2);
   }
 }
 
@@ -371,16 +399,22 @@ void Deck::write_text_line(std::string_view text) {
 }
 
 void Deck::append_new_value(std::string& out, std::string_view label, float value) {
+  char text[kGTextSize];
+  const char* end = write_new_value(text, value);
+  out += label;
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+char* Deck::write_new_value(char* out, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[value_slot(bits)];
-  char text[kGTextSize];
-  const std::size_t size = g_text(static_cast<double>(value), text);
-  out += label;
-  out.append(text, size);
-  if (size > slot.text.size()) return;
-  slot.bits = bits;
-  slot.size = static_cast<std::uint8_t>(size);
-  std::copy(text, text + size, slot.text.begin());
+  const std::size_t size = g_text(static_cast<double>(value), out);
+  if (size <= slot.text.size()) {
+    slot.bits = bits;
+    slot.size = static_cast<std::uint8_t>(size);
+    std::copy(out, out + size, slot.text.begin());
+  }
+  return out + size;
 }
 
 void Deck::library_failed(const std::string& file) {

@@ -110,6 +110,17 @@ class Deck {
     out.append(slot.text.data(), slot.size);
   }
 
+  // Writes "%G" of the value at `out`, which has room for kGTextSize characters, and
+  // returns where the text ends. A value whose text was made before is copied in one
+  // fixed-width store.
+  char* write_value(char* out, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const ValueText& slot = (*value_texts_)[value_slot(bits)];
+    if (slot.size == 0 || slot.bits != bits) return write_new_value(out, value);
+    std::memcpy(out, slot.text.data(), slot.text.size());
+    return out + slot.size;
+  }
+
   // The failure state. A failed write makes the deck a failed one, whatever else
   // happened; a library file that fails to load while the deck is written leaves a
   // deck that lacks what it refers to, so the first such file is kept.
@@ -188,6 +199,8 @@ class Deck {
   static std::size_t value_slot(std::uint32_t bits) { return (bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots; }
   // append_value of a value whose text is not in its slot: made, kept and appended.
   void append_new_value(std::string& out, std::string_view label, float value);
+  // write_value of a value whose text is not in its slot: made there and kept.
+  char* write_new_value(char* out, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =
       std::make_unique<std::array<ValueText, kValueSlots>>();
 };

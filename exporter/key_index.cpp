@@ -31,21 +31,9 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
 using console::packed_detail::load4;
 using console::packed_detail::load8;
 
-// Whether the n bytes at a and b are the same, a word at a time: the last word of a
-// key of 8 bytes or more overlaps the one before it.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) {
-      if (load8(a + k) != load8(b + k)) return false;
-    }
-    return load8(a + n - 8) == load8(b + n - 8);
-  }
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
-}
+// Where a key's probe starts: the hash's high half folded onto the low one, which the
+// last multiplication of the hash leaves the weaker.
+std::size_t home_slot(std::uint64_t hash) { return static_cast<std::size_t>(hash ^ (hash >> 32)); }
 
 }  // namespace
 
@@ -66,11 +54,11 @@ std::uint64_t key_hash(std::string_view key) {
 
 std::size_t KeyIndex::slot_of(std::string_view key, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = static_cast<std::size_t>(hash) & mask;; s = (s + 1) & mask) {
+  for (std::size_t s = home_slot(hash) & mask;; s = (s + 1) & mask) {
     const Slot& slot = slots_[s];
     if (slot.number == kNone) return s;
     if (slot.hash == hash && slot.size == key.size() &&
-        same_bytes(keys_.data() + slot.offset, key.data(), key.size()))
+        same_key_bytes(keys_.data() + slot.offset, key.data(), key.size()))
       return s;
   }
 }
@@ -93,7 +81,7 @@ std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number)
 }
 
 void KeyIndex::grow() {
-  grow_slots(slots_, [](const Slot& slot) { return static_cast<std::size_t>(slot.hash); });
+  grow_slots(slots_, [](const Slot& slot) { return home_slot(slot.hash); });
 }
 
 void KeyIndex::clear() {

@@ -11,6 +11,7 @@
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
+#include "exporter/key_index.h"
 #include "exporter/model_table.h"
 #include "exporter/ngspice_models.h"
 #include "exporter/spice_number.h"
@@ -19,9 +20,23 @@ namespace qlx::exporter {
 
 namespace {
 
+// A parameter's label, kept in a fixed width so that it is copied in one store.
+struct CardLabel {
+  static constexpr std::size_t kWidth = 12;
+  char text[kWidth]{};
+  std::size_t size = 0;
+  consteval CardLabel(const char* label) {
+    while (label[size] != '\0') {
+      text[size] = label[size];
+      ++size;
+    }
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
 // One labelled parameter of a card; a group ends where a new deck line may start.
 struct CardParameter {
-  std::string_view label;
+  CardLabel label;
   int parameter;
   bool end_of_group = false;
 };
@@ -118,19 +133,34 @@ void end_group_unless_bare(Deck& deck) {
   if (deck.line_buffer != "+ ") end_group(deck);
 }
 
-// Appends the parameters of the list to the line buffer, ending each group.
+// Appends the parameters of the list to the line buffer, ending each group. A group's
+// labels and values are put together in a buffer in fixed-width stores and appended at
+// once.
 void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
                        std::optional<NgspiceModel> model) {
+  constexpr std::size_t kRoom = CardLabel::kWidth + kGTextSize;
+  char text[8 * kRoom];
+  char* end = text;
+  auto append_text = [&] {
+    deck.line_buffer.append(text, static_cast<std::size_t>(end - text));
+    end = text;
+  };
   for (const CardParameter& item : card) {
     const float value = parameter(library, 0, item.parameter, record);
-    if (writes_parameter(model, item.label, value)) deck.append_value(item.label, value);
+    if (writes_parameter(model, item.label.view(), value)) {
+      if (static_cast<std::size_t>(text + sizeof text - end) < kRoom) append_text();
+      std::memcpy(end, item.label.text, CardLabel::kWidth);
+      end = deck.write_value(end + item.label.size, value);
+    }
     if (item.end_of_group) {
+      append_text();
       if (model)
         end_group_unless_bare(deck);
       else
         end_group(deck);
     }
   }
+  append_text();
 }
 
 void append_library_parameters(Deck& deck, const LibraryTables& library, const ModelTableEntry& entry,
@@ -156,7 +186,7 @@ void write_left_out_comments(Deck& deck, const LibraryTables& library, const Mod
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options)) {
     for (const CardParameter& item : list) {
       const float value = parameter(library, 0, item.parameter, entry.record);
-      const std::string_view name = parameter_name(item.label);
+      const std::string_view name = parameter_name(item.label.view());
       switch (ngspice_parameter_use(model, name, value)) {
         case NgspiceParameterUse::kComment:
           deck.write_text_line(unknown_parameter_comment(entry.model_name, model, name, value));
@@ -241,7 +271,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          card.type_text == entry.type_text && card.model_name == entry.model_name)
+          same_key(card.type_text, entry.type_text) && same_key(card.model_name, entry.model_name))
         return *last;
     }
   }

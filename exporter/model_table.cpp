@@ -26,7 +26,7 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // One number per library name, by its upper-case form: library names are file names,
 // which the system reads ignoring case.
 std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
-  if (index.has_last_library && index.last_library == library) return index.last_library_number;
+  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
@@ -41,6 +41,14 @@ std::uint64_t model_key(std::uint32_t library, std::int16_t code, std::int16_t r
   if (letter == '\0') return 0;
   return std::uint64_t{library} << 40 | std::uint64_t{static_cast<std::uint16_t>(code)} << 24 |
          std::uint64_t{static_cast<std::uint16_t>(record)} << 8 | static_cast<unsigned char>(letter);
+}
+
+// The text among the index's texts, added when it is new. The texts are a few type
+// words and library names.
+std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
+  for (const std::string& kept : index.texts)
+    if (kept == text) return kept;
+  return index.texts.emplace_back(text);
 }
 
 // The element of the list at the position, when it is still there and holds what was
@@ -92,9 +100,9 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   ModelTableIndex& index = models.index;
   const char letter = type_letter(type_text);
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
-  // A model without a type letter is found nowhere: its positions are a scratch pair.
-  ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions* place = &scratch;
+  // A model without a type letter is found nowhere: its positions are a scratch pair,
+  // made fresh each time.
+  ModelTableIndex::Positions* place = &index.scratch;
   std::uint32_t positions_number = UINT32_MAX;
   if (model != 0) {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
@@ -103,6 +111,8 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     if (number == next) index.positions.emplace_back();
     place = &index.positions[number];
     positions_number = number;
+  } else {
+    index.scratch = {};
   }
   ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
@@ -126,10 +136,13 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
+  // A model keeps its type and library texts from registration to registration.
+  if (!same_key(positions.type_text, type_text)) positions.type_text = kept_text(index, type_text);
+  if (!same_key(positions.library, library)) positions.library = kept_text(index, library);
   entry.kind_code = code;
-  entry.type_text.assign(type_text);
+  entry.type_text = positions.type_text;
   entry.record = record;
-  entry.library.assign(library);
+  entry.library = positions.library;
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};
@@ -193,7 +206,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   // there, and only while the list still holds it there (its owners empty it).
   const auto next = static_cast<std::uint32_t>(models.generated.size());
   std::uint32_t& position = models.generated_texts.find_or_add(model_text, next);
-  if (position < next && models.generated[position].text == model_text)
+  if (position < next && same_key(models.generated[position].text, model_text))
     return models.entries.at(static_cast<std::size_t>(models.generated[position].model_table_entry)).model_name;
   position = next;
 
@@ -208,7 +221,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   const GeneratedKind kind = generated_kind(letter_index);
   ModelTableEntry& entry = models.entries.emplace_back();
   entry.kind_code = kind.code;
-  entry.type_text.assign(kind.type_text);
+  entry.type_text = kind.type_text;
   entry.record = static_cast<std::int16_t>(models.generated.size());
   entry.model_name.assign(" MOD");
   entry.model_name += letter;

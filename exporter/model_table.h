@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +31,14 @@ inline constexpr std::int16_t kModelCodeVSwitch = -5;
 // A model the deck must define: kind code, .MODEL type, record (the alias record of a
 // library model, the entry of the generated model list for a generated one), name, and
 // for a library model the library whose record it is (empty for a generated one).
+// The type and library texts are views of texts kept for the run (ModelTableIndex::texts,
+// or the fixed type words of the generated models).
 struct ModelTableEntry {
   std::int16_t kind_code = 0;
-  std::string type_text;
+  std::string_view type_text;
   std::int16_t record = 0;
   std::string model_name;
-  std::string library;
+  std::string_view library;
   std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
   std::uint32_t positions = UINT32_MAX;  // the model's place in ModelTableIndex::positions, if it has one
 };
@@ -61,20 +64,34 @@ struct GeneratedModel {
 // position counts only while the list still holds that model or name there; a model is
 // registered once per emptying, so its last position is the only one it can have.
 struct ModelTableIndex {
+  // Not copied: the entries view the texts kept here (a move keeps them in place).
+  ModelTableIndex() = default;
+  ModelTableIndex(const ModelTableIndex&) = delete;
+  ModelTableIndex& operator=(const ModelTableIndex&) = delete;
+  ModelTableIndex(ModelTableIndex&&) = default;
+  ModelTableIndex& operator=(ModelTableIndex&&) = default;
+
   KeyIndex libraries;  // the number of each library name
   struct Positions {
     std::size_t entry = SIZE_MAX;
     std::size_t given_name = SIZE_MAX;
     std::uint32_t card = UINT32_MAX;  // the card written for the model last (ModelTable::card_texts)
+    // The type and library texts the model was registered with last, among `texts`.
+    std::string_view type_text;
+    std::string_view library;
   };
   NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;
+  Positions scratch;  // of a model without a type letter
   KeyIndex given_names;  // by upper-case name: the position of the given name
   // The library named last, as it was spelled, and its number: the elements of a
   // circuit all name one library.
   std::string last_library;
   std::uint32_t last_library_number = 0;
   bool has_last_library = false;
+  // Every type and library text registered, once each: the entries view them, so an
+  // entry is made without copying them (a deque keeps its texts in place as it grows).
+  std::deque<std::string> texts;
   std::string upper;    // where a name is upper-cased for a lookup
   std::string comment;  // where the comment of a model given a name of its own is made
 };

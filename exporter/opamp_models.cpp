@@ -7,6 +7,7 @@
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_lines.h"
+#include "exporter/key_index.h"
 #include "exporter/opamp_macro.h"
 #include "exporter/run_context.h"
 
@@ -28,7 +29,7 @@ struct DeckMacroLines final : OpampMacroLines {
   explicit DeckMacroLines(Deck& d) : deck(d) {}
   void line(std::string_view text, const float* value) override {
     deck.line_buffer.assign(text);
-    if (value != nullptr) append_g(deck.line_buffer, static_cast<double>(*value));
+    if (value != nullptr) deck.append_value(deck.line_buffer, "", *value);
     deck.write_whole_line();
   }
   Deck& deck;
@@ -88,7 +89,7 @@ void opamp_element(RunContext& ctx, int component) {
   const std::string& library = ctx.library.library_name;
   auto& list = ctx.opamp_models;
   const bool listed = std::any_of(list.begin(), list.end(), [&](const OpampModel& m) {
-    return m.name == c.attribute_text && m.library == library;
+    return same_key(m.name, c.attribute_text) && same_key(m.library, library);
   });
   if (!listed) list.push_back({library, c.attribute_text});
 }

@@ -20,6 +20,15 @@ void forget_indexes(LibraryTables& library) {
   library.rlc_index.reset();
 }
 
+// Two short texts (library names), compared inline: the kind changes from lookup to
+// lookup while the library mostly stays.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 const NameIndex& alias_names(LibraryTables& library, int kind) {
   std::optional<NameIndex>& names = library.alias_names[static_cast<std::size_t>(kind)];
   if (!names) {
@@ -53,6 +62,8 @@ RlcIndex::RlcIndex(const formats::RlcTable& table) {
 
 Status load_library_tables(LibraryTables& library, std::string_view library_name) {
   std::string name(library_name);
+  // The parameter files found for a library belong to the data directory of then.
+  if (library.parameter_slots.data_directory != library.data_directory) library.parameter_slots.library.clear();
   // A library name read out of a circuit file must name a file of the data directory.
   const bool plain = platform::is_plain_name(name);
 
@@ -80,7 +91,7 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 }
 
 Status select_library(LibraryTables& library, std::string_view library_name) {
-  if (library.library_name == library_name) return Status::ok();
+  if (same_text(library.library_name, library_name)) return Status::ok();
   Status loaded = load_library_tables(library, library_name);
   // The tables are emptied by a failed load: they belong to no library then.
   if (loaded.is_failed()) library.library_name.clear();
@@ -94,16 +105,35 @@ std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std
   return index.values[static_cast<std::size_t>(found)];
 }
 
+namespace {
+
+// What cache_parameter_file does when the kind's file of the current library is one
+// loaded before: made current without a Status; false when it would do more.
+bool make_loaded_file_current(LibraryTables& library, int kind) {
+  if (!formats::is_model_kind(kind)) return false;
+  auto& slots = library.parameter_slots;
+  if (!same_text(slots.library, library.library_name)) return false;
+  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  if (!slot || *slot == nullptr) return false;
+  library.parameters = *slot;
+  library.cached_kind = kind;
+  return true;
+}
+
+}  // namespace
+
 Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   auto& slots = library.parameter_slots;
-  const bool same_library = slots.library == library.library_name;
+  const bool same_library = same_text(slots.library, library.library_name);
   // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && same_library) return Status::ok();
   library.cached_kind = kNoCachedKind;
   library.parameters = nullptr;
-  if (!same_library || slots.data_directory != library.data_directory) {
+  // The slots hold the data directory of their library: load_library_tables empties
+  // them when the directory is another one.
+  if (!same_library) {
     slots.library = library.library_name;
     slots.data_directory = library.data_directory;
     slots.files.fill(std::nullopt);
@@ -126,7 +156,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
 }
 
 Status ParameterFileSelection::select(LibraryTables& library, std::string_view library_name, int kind) {
-  if (!selected_ || library_ != library_name) {
+  if (!selected_ || !same_text(library_, library_name)) {
     selected_ = false;
     files_.fill(nullptr);
     if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;
@@ -141,6 +171,10 @@ Status ParameterFileSelection::select(LibraryTables& library, std::string_view l
       return Status::ok();
     }
   }
+  if (make_loaded_file_current(library, kind)) {
+    files_[static_cast<std::size_t>(kind)] = library.parameters;
+    return Status::ok();
+  }
   Status cached = cache_parameter_file(library, kind);
   if (cached.is_ok() && formats::is_model_kind(kind)) files_[static_cast<std::size_t>(kind)] = library.parameters;
   return cached;
@@ -154,19 +188,26 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
     lookup.comment = "*Warning: No Alias specified for . Check circuit ";
     return lookup;
   }
-  if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
-    lookup.status = AliasStatus::kFailed;
-    lookup.failed_file = loaded.file();
-    return lookup;
+  if (!make_loaded_file_current(library, kind)) {
+    if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
+      lookup.status = AliasStatus::kFailed;
+      lookup.failed_file = loaded.file();
+      return lookup;
+    }
   }
   lookup.record = alias_names(library, kind).find(name);
   if (lookup.record >= 0) {
     lookup.status = AliasStatus::kFound;
   } else {
+    // "* NAME not found in current library.", its size set once and its pieces copied in.
+    constexpr std::string_view kStart = "* ";
+    constexpr std::string_view kEnd = " not found in current library.";
     std::string& comment = library.lookup_comment;
-    comment.assign("* ");
-    comment += name;
-    comment += " not found in current library.";
+    comment.resize(kStart.size() + name.size() + kEnd.size());
+    char* out = comment.data();
+    std::memcpy(out, kStart.data(), kStart.size());
+    std::memcpy(out + kStart.size(), name.data(), name.size());
+    std::memcpy(out + kStart.size() + name.size(), kEnd.data(), kEnd.size());
     lookup.comment = comment;
   }
   return lookup;

@@ -116,7 +116,8 @@ struct LibraryTables {
   // What cache_parameter_file found for each model kind of one library (the one asked
   // about last, in the data directory of then), so that going from kind to kind of a
   // library costs no path and no look-up by name: the file, or nullptr after a failed
-  // load; unset for a kind not asked about yet.
+  // load; unset for a kind not asked about yet. The data directory is compared when a
+  // library's tables are loaded: a run sets it before it reads any circuit.
   struct ParameterSlots {
     std::string library;
     std::string data_directory;

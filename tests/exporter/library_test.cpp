@@ -44,10 +44,11 @@ struct LibraryFixture : ::testing::Test {
     for (int i = 0; i < n; ++i) t += (i ? " " : "") + std::to_string(first + i);
     return t;
   }
-  void build(const std::string& name, const std::string& text) {
+  void build(const std::string& name, const std::string& text) { build_in(dir, name, text); }
+  static void build_in(const TempDir& where, const std::string& name, const std::string& text) {
     auto built = tools::build_text_form(text);
     ASSERT_TRUE(built.ok) << built.error;
-    write_file(dir.path() / name, std::string(built.bytes.begin(), built.bytes.end()));
+    write_file(where.path() / name, std::string(built.bytes.begin(), built.bytes.end()));
   }
 };
 
@@ -141,6 +142,31 @@ TEST_F(LibraryFixture, CacheIsKeyedByLibraryToo) {
   // OTHER has no diode parameter file: its lookup loads and fails, it never reuses STD's.
   EXPECT_EQ(record_of(formats::kDio, "D1N914"), -1);
   EXPECT_EQ(last.failed_file, lib.data_directory + "OTHER.DIO");
+}
+
+// A library of the same name in another data directory, loaded after the first, serves
+// that directory's parameter files, also for the kinds the first one had made current.
+TEST_F(LibraryFixture, SameLibraryInAnotherDataDirectoryHasItsOwnFiles) {
+  ASSERT_EQ(record_of(formats::kDio, "DPAD"), 1);
+  ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
+  TempDir other;
+  const std::string first = lib.data_directory;
+  lib.data_directory = other.path().string() + "/";
+  build_in(other, "STD.ALS", "qlxtool ALS\nalias DIO 1 DPAD\nalias BJT 0 Q2N2222\n");
+  build_in(other, "STD.RLC", "qlxtool RLC\n");
+  build_in(other, "STD.DIO", "qlxtool DIO\nrecord 1 plane 0: 7 " + values(13, 2) + "\n");
+  ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
+  ASSERT_EQ(record_of(formats::kDio, "DPAD"), 1);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), 7.0f);
+  EXPECT_EQ(record_of(formats::kBjt, "Q2N2222"), -1);
+  EXPECT_EQ(last.failed_file, lib.data_directory + "STD.BJT");
+  // Back in the first directory, its files again (loaded once, kept for the run).
+  lib.data_directory = first;
+  ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
+  ASSERT_EQ(record_of(formats::kDio, "DPAD"), 1);
+  EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), 1e-14f);
+  ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
+  EXPECT_FLOAT_EQ(parameter(lib, 1, 39, 0), 139.0f);
 }
 
 // A selection kept across entries leaves the library tables as select_library and

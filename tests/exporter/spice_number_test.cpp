@@ -1,6 +1,9 @@
 #include "exporter/spice_number.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,42 @@ TEST(SpiceNumber, WithoutAFactorReadsAsTheLeadingNumber) {
   for (const char* text : texts) EXPECT_EQ(spice_number(text), console::leading_double(text)) << text;
   EXPECT_EQ(spice_number("1EK"), 1.0);
   EXPECT_EQ(spice_number("K"), 0.0);
+}
+
+// Numbers of every length and exponent, with and without a factor, read as the general
+// reader reads the same number written with its exponent: the short numbers worked out
+// directly must come to the same double, bit for bit.
+TEST(SpiceNumber, GeneratedNumbersReadAsTheirExponentForm) {
+  struct Factor {
+    const char* letters;
+    int power;
+  };
+  const Factor factors[] = {{"", 0}, {"T", 12}, {"G", 9}, {"MEG", 6}, {"K", 3},
+                            {"m", -3}, {"U", -6}, {"N", -9}, {"P", -12}, {"F", -15}};
+  std::mt19937_64 random(27);
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 18);
+    std::string mantissa;
+    if (random() % 4 == 0) mantissa += random() % 2 == 0 ? '-' : '+';
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(length + 2)) - 1;
+    for (int k = 0; k < length; ++k) {
+      if (k == point) mantissa += '.';
+      mantissa += static_cast<char>('0' + random() % 10);
+    }
+    const int exponent = static_cast<int>(random() % 61) - 30;
+    const bool written_exponent = random() % 2 == 0;
+    const Factor& factor = factors[random() % std::size(factors)];
+    const std::string text =
+        mantissa + (written_exponent ? "E" + std::to_string(exponent) : std::string()) + factor.letters;
+    const std::string exponent_form =
+        mantissa + "E" + std::to_string((written_exponent ? exponent : 0) + factor.power);
+    const double expected = console::leading_double(exponent_form);
+    const double read = spice_number(text);
+    if (std::bit_cast<std::uint64_t>(read) != std::bit_cast<std::uint64_t>(expected) && ++mismatches <= 10)
+      ADD_FAILURE() << text << " reads " << read << " where " << exponent_form << " reads " << expected;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "console/name_table.h"
 #include "console/text.h"
 
 namespace qlx::formats {
@@ -22,10 +23,10 @@ short read_number(TextReader& in) {
   return n;
 }
 
-// Appends the text to the pool; returns where it starts.
-std::uint32_t pooled(std::string& pool, std::string_view text) {
-  const auto at = static_cast<std::uint32_t>(pool.size());
-  pool.append(text);
+// Appends the text to the texts; returns where it starts.
+std::uint32_t pooled(std::string& texts, std::string_view text) {
+  const auto at = static_cast<std::uint32_t>(texts.size());
+  texts.append(text);
   return at;
 }
 
@@ -145,32 +146,167 @@ struct FieldScanner {
     pass(q);
     return std::string_view(start, static_cast<std::size_t>(q - start));
   }
-  // The field (commas_end) or line copied to `out`; returns the end of the copy. Eight
-  // characters are stored at a time while eight are left to read: `out` must lie no
-  // further into its buffer than the reader into the text, with as much room after.
+  // The field (commas_end) or line passed; returns its end. Eight characters are
+  // looked at a time while eight are left to read.
   template <bool commas_end>
-  char* copy(char* out) {
+  const char* pass_field() {
     const char* q = p;
     while (end - q >= 8) {
       // The first character in the lowest byte, whatever the machine's byte order.
       std::uint64_t chars = 0;
       std::memcpy(&chars, q, 8);
       if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
-      std::memcpy(out, q, 8);
       std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
       if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
       if (found != 0) {
-        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
-        pass(q + k);
-        return out + k;
+        q += std::countr_zero(found) / 8;
+        pass(q);
+        return q;
       }
       q += 8;
-      out += 8;
     }
-    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) *out++ = *q++;
+    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) ++q;
     pass(q);
-    return out;
+    return q;
   }
+
+  // The kind name field passed: its text, and its first sixteen bytes packed into two
+  // words, zero bytes after a shorter name (as console::pack_name packs them). A name
+  // that ends within the two words read to find its end is packed from them.
+  struct PackedField {
+    std::string_view text;
+    console::PackedName packed;
+  };
+  PackedField packed_field() {
+    const char* start = p;
+    if (end - p >= 16) [[likely]] {
+      const std::uint64_t first = word_at(p);
+      if (const std::uint64_t found = separator_bytes(first); found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass(p + k);
+        return {std::string_view(start, k), {first & ((std::uint64_t{1} << (8 * k)) - 1), 0}};
+      }
+      const std::uint64_t second = word_at(p + 8);
+      if (const std::uint64_t found = separator_bytes(second); found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass(p + 8 + k);
+        return {std::string_view(start, 8 + k), {first, second & ((std::uint64_t{1} << (8 * k)) - 1)}};
+      }
+    }
+    const std::string_view text(start, static_cast<std::size_t>(pass_field<true>() - start));
+    return {text, console::pack_name(text.substr(0, console::kPackedNameBytes))};
+  }
+  // The lowest set high bit marks the first comma or line end of the word.
+  static std::uint64_t separator_bytes(std::uint64_t chars) {
+    return zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r')) | zero_bytes(chars ^ (kOnes * ','));
+  }
+
+  // The high bit of every zero byte of x, and of no other byte.
+  static std::uint64_t each_zero_byte(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
+    return ~(((x & kLow7) + kLow7) | x) & (kOnes * 0x80u);
+  }
+  static std::uint64_t word_at(const char* q) {
+    std::uint64_t chars = 0;
+    std::memcpy(&chars, q, 8);
+    if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
+    return chars;
+  }
+  // Three fields passed unread. When the next sixteen characters hold three commas
+  // before any line end, the third comma ends them; else they are passed one by one.
+  void pass_three_fields() {
+    if (end - p >= 16) [[likely]] {
+      const std::uint64_t low = word_at(p);
+      const std::uint64_t high = word_at(p + 8);
+      std::uint64_t commas_low = each_zero_byte(low ^ (kOnes * ','));
+      std::uint64_t commas_high = each_zero_byte(high ^ (kOnes * ','));
+      const std::uint64_t ends_low = each_zero_byte(low ^ (kOnes * '\n')) | each_zero_byte(low ^ (kOnes * '\r'));
+      const std::uint64_t ends_high = each_zero_byte(high ^ (kOnes * '\n')) | each_zero_byte(high ^ (kOnes * '\r'));
+      // The two first commas dropped, the third is the lowest left.
+      for (int k = 0; k < 2; ++k) {
+        if (commas_low != 0) {
+          commas_low &= commas_low - 1;
+        } else {
+          commas_high &= commas_high - 1;
+        }
+      }
+      if (commas_low != 0) {
+        const std::uint64_t third = commas_low & (0 - commas_low);
+        if ((ends_low & (third - 1)) == 0) {
+          p += std::countr_zero(third) / 8 + 1;
+          return;
+        }
+      } else if (commas_high != 0 && ends_low == 0) {
+        const std::uint64_t third = commas_high & (0 - commas_high);
+        if ((ends_high & (third - 1)) == 0) {
+          p += 8 + std::countr_zero(third) / 8 + 1;
+          return;
+        }
+      }
+    }
+    for (int k = 0; k < 3; ++k) pass_field<true>();
+  }
+};
+
+// The kind names of one file, each listed once: an open-addressing index of the names
+// packed into two words (a longer name by its first sixteen bytes, its whole text
+// hashed and compared), so that a record's kind is found by a hash and a comparison of
+// numbers, and its name is looked up in the definitions once per file.
+class KindNameIndex {
+ public:
+  // The entry of the name at `name` in `text`, listed in `names` when it is new;
+  // `packed` holds its first sixteen bytes (console::pack_name).
+  std::uint32_t entry(std::string_view text, std::string_view name, const console::PackedName& packed,
+                      std::vector<CircuitKindName>& names) {
+    std::uint64_t hash = console::packed_name_hash(packed, name.size());
+    if (name.size() > console::kPackedNameBytes) hash = long_name_hash(hash, name);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.entry < 0) {
+        if (2 * (names.size() + 1) > slots_.size()) {
+          grow();
+          return entry(text, name, packed, names);
+        }
+        const auto added = static_cast<std::uint32_t>(names.size());
+        names.push_back({static_cast<std::uint32_t>(name.data() - text.data()), static_cast<std::uint32_t>(name.size())});
+        slot = {packed.low, packed.high, hash, static_cast<std::uint32_t>(name.size()), static_cast<std::int32_t>(added)};
+        return added;
+      }
+      if (slot.low == packed.low && slot.high == packed.high && slot.size == name.size() &&
+          (name.size() <= console::kPackedNameBytes ||
+           text.substr(names[static_cast<std::size_t>(slot.entry)].at, slot.size) == name))
+        return static_cast<std::uint32_t>(slot.entry);
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t size = 0;
+    std::int32_t entry = -1;  // -1: an empty slot
+  };
+  static std::uint64_t long_name_hash(std::uint64_t hash, std::string_view name) {
+    for (std::size_t k = console::kPackedNameBytes; k < name.size(); ++k)
+      hash = (hash ^ static_cast<unsigned char>(name[k])) * 0x100000001B3ull;
+    return hash ^ (hash >> 31);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry < 0) continue;
+      std::size_t at = slot.hash & mask_;
+      while (slots_[at].entry >= 0) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  static constexpr std::size_t kFirstSlots = 64;
+  std::vector<Slot> slots_ = std::vector<Slot>(kFirstSlots);
+  std::size_t mask_ = kFirstSlots - 1;
 };
 
 // A position field: its number, and the field's text in `text` when one is given.
@@ -183,37 +319,37 @@ short scan_position(FieldScanner& in, std::string* text) {
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
                      CircuitPlacementText* placement_text) {
   const short n = read_number(in);
+  const std::string_view text = in.text();
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
-  // Each record read takes at least its kind's field, every character of a kind name
-  // or text copied is one passed, and a record keeps at most `pins` nodes: the records,
-  // the kind names and texts, and the nodes are written into room made once, and only
-  // what was read is kept.
+  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
+  // the records and their nodes are written into room made once, and only what was
+  // read is kept. Kind names and texts stay where they stand in the text.
   const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
   file.components.reserve(records);
   const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
-  const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
-  char* const texts_start = texts.get();
-  char* out = texts_start;
   const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
   std::int16_t* const nodes_start = nodes.get();
   std::int16_t* node_out = nodes_start;
-  const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
   const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
+  const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
+  KindNameIndex kind_names;
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    c.kind_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
-    out = scan.copy<true>(out);
-    if (placement_text == nullptr) {
-      c.x = scan.number();
-      c.y = scan.number();
-      c.orientation = scan.number();
-    } else {
+    const FieldScanner::PackedField name = scan.packed_field();
+    c.kind_name = kind_names.entry(text, name.text, name.packed, file.kind_names);
+    if (placement_text != nullptr) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);
       c.y = scan_position(scan, &fields[1]);
       c.orientation = scan_position(scan, &fields[2]);
+    } else if (limits.positions) {
+      c.x = scan.number();
+      c.y = scan.number();
+      c.orientation = scan.number();
+    } else {
+      scan.pass_three_fields();
     }
     c.last_pin = scan.number();
     c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
@@ -223,12 +359,11 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     for (int k = 0; k < nodes_kept; ++k) *node_out++ = scan.number();
     for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
     c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
-    c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
-    out = scan.copy<false>(out);
-    c.text_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.text_at;
+    const char* attribute = scan.p;
+    c.text_at = at(attribute);
+    c.text_size = at(scan.pass_field<false>()) - c.text_at;
   }
   in.skip_to(scan.p);
-  file.component_texts.append(texts_start, out);
   file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
 }
 
@@ -337,17 +472,26 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.read_field(read.file.library_name);
   read_components(in, limits, read.file, placement_text);
   read_labels(in, limits, read, placement_text);
-  if (part == CircuitPart::kComponents) return read;
-  read_analysis(in, limits, read);
-  if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
+  if (part != CircuitPart::kComponents) {
+    read_analysis(in, limits, read);
+    if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
+  }
+  // The records' kind names and texts are places in the text.
+  read.file.file_text = in.take_text();
   return read;
 }
 
 void CircuitFile::add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                                 std::span<const int> nodes, std::string_view text) {
+  // A file read keeps its records' texts in its text: they move to the added texts.
+  if (file_text.data != nullptr) {
+    added_texts.assign(file_text.view());
+    file_text = {};
+  }
   CircuitComponentRecord& c = components.emplace_back();
-  c.kind_at = pooled(component_texts, kind_name);
-  c.text_at = pooled(component_texts, text);
+  c.kind_name = static_cast<std::uint32_t>(kind_names.size());
+  kind_names.push_back({pooled(added_texts, kind_name), static_cast<std::uint32_t>(kind_name.size())});
+  c.text_at = pooled(added_texts, text);
   c.text_size = static_cast<std::uint32_t>(text.size());
   c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());
   c.node_count = static_cast<std::uint32_t>(nodes.size());

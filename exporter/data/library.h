@@ -110,8 +110,8 @@ struct LibraryTables {
   LoadedTables<formats::ParameterFile> parameter_files;
   // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
   std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
-  // The kind of each component record of a parse above (0 for an empty or unknown
-  // kind name), found the first time the parse is stored.
+  // The kind of each kind name of a parse above (formats::CircuitFile::kind_names; 0
+  // for an empty or unknown name), found the first time the parse is stored.
   std::unordered_map<const formats::CircuitRead*, std::vector<std::int16_t>> record_kinds;
 };
 

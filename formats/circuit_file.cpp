@@ -60,7 +60,8 @@ struct FieldScanner {
       return;
     }
     p = separator + 1;
-    if (*separator == '\r' && p != end && *p == '\n') ++p;
+    // A CR LF is one line end; the LF is the next character, when the text goes on.
+    if (*separator == '\r' && p != end) p += *p == '\n';
   }
   // n as the number read, with the separator at `separator` passed.
   short passed(const char* separator, unsigned n) {
@@ -258,8 +259,10 @@ class KindNameIndex {
   // `packed` holds its first sixteen bytes (console::pack_name).
   std::uint32_t entry(std::string_view text, std::string_view name, const console::PackedName& packed,
                       std::vector<CircuitKindName>& names) {
-    std::uint64_t hash = console::packed_name_hash(packed, name.size());
+    // The names of one file are few: one multiplication spreads them well enough.
+    std::uint64_t hash = ((packed.low + name.size()) ^ (packed.high * 31)) * 0x9E3779B97F4A7C15ull;
     if (name.size() > console::kPackedNameBytes) hash = long_name_hash(hash, name);
+    hash >>= 32;
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.entry < 0) {
@@ -355,10 +358,11 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
     // The nodes of the first pins are kept, the others passed.
     const int nodes_read = c.last_pin + 1;
-    const int nodes_kept = std::min(nodes_read, static_cast<int>(pins));
-    for (int k = 0; k < nodes_kept; ++k) *node_out++ = scan.number();
+    const int nodes_kept = std::max(0, std::min(nodes_read, static_cast<int>(pins)));
+    for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
+    node_out += nodes_kept;
     for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
-    c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
+    c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* attribute = scan.p;
     c.text_at = at(attribute);
     c.text_size = at(scan.pass_field<false>()) - c.text_at;
@@ -392,9 +396,12 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
       std::array<std::string, 2>& fields = placement_text->labels.emplace_back();
       label.x = scan_position(scan, &fields[0]);
       label.y = scan_position(scan, &fields[1]);
-    } else {
+    } else if (limits.positions) {
       label.x = scan.padded_number();
       label.y = scan.padded_number();
+    } else {
+      scan.pass_field<true>();
+      scan.pass_field<true>();
     }
     label.node = scan.padded_number();
     label.text.assign(scan.line());

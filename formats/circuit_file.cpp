@@ -54,6 +54,14 @@ struct FieldScanner {
     while (q != end && !is_separator(*q)) ++q;
     return q;
   }
+  // pass() where the separator is most often a CR LF.
+  void pass_line_end(const char* separator) {
+    if (end - separator >= 2 && separator[0] == '\r' && separator[1] == '\n') {
+      p = separator + 2;
+      return;
+    }
+    pass(separator);
+  }
   void pass(const char* separator) {
     if (separator == end) {
       p = end;
@@ -161,7 +169,11 @@ struct FieldScanner {
       if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
       if (found != 0) {
         q += std::countr_zero(found) / 8;
-        pass(q);
+        if constexpr (commas_end) {
+          pass(q);
+        } else {
+          pass_line_end(q);
+        }
         return q;
       }
       q += 8;
@@ -184,13 +196,13 @@ struct FieldScanner {
       const std::uint64_t first = word_at(p);
       if (const std::uint64_t found = separator_bytes(first); found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
-        pass(p + k);
+        pass_line_end(p + k);
         return {std::string_view(start, k), {first & ((std::uint64_t{1} << (8 * k)) - 1), 0}};
       }
       const std::uint64_t second = word_at(p + 8);
       if (const std::uint64_t found = separator_bytes(second); found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
-        pass(p + 8 + k);
+        pass_line_end(p + 8 + k);
         return {std::string_view(start, 8 + k), {first, second & ((std::uint64_t{1} << (8 * k)) - 1)}};
       }
     }
@@ -207,6 +219,12 @@ struct FieldScanner {
     constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
     return ~(((x & kLow7) + kLow7) | x) & (kOnes * 0x80u);
   }
+  // The high bit of every byte below 0x0E (CR, LF and other control characters), and of
+  // no other byte.
+  static std::uint64_t control_bytes(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
+    return ~(((x & kLow7) + kOnes * (0x80u - 0x0Eu)) | x) & (kOnes * 0x80u);
+  }
   static std::uint64_t word_at(const char* q) {
     std::uint64_t chars = 0;
     std::memcpy(&chars, q, 8);
@@ -221,8 +239,10 @@ struct FieldScanner {
       const std::uint64_t high = word_at(p + 8);
       std::uint64_t commas_low = each_zero_byte(low ^ (kOnes * ','));
       std::uint64_t commas_high = each_zero_byte(high ^ (kOnes * ','));
-      const std::uint64_t ends_low = each_zero_byte(low ^ (kOnes * '\n')) | each_zero_byte(low ^ (kOnes * '\r'));
-      const std::uint64_t ends_high = each_zero_byte(high ^ (kOnes * '\n')) | each_zero_byte(high ^ (kOnes * '\r'));
+      // Bytes below 0x0E, the line ends among them: a field holding one of the others
+      // goes the slow way too.
+      const std::uint64_t ends_low = control_bytes(low);
+      const std::uint64_t ends_high = control_bytes(high);
       // The two first commas dropped, the third is the lowest left.
       for (int k = 0; k < 2; ++k) {
         if (commas_low != 0) {

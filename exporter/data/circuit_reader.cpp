@@ -32,13 +32,26 @@ constexpr formats::CircuitReadLimits kModelLimits{kPinRows,      kMaxNodeLabels,
                                                   kCurveEntries, kCurveMasks,    false};
 
 // The kind of each kind name of the file (CircuitFile::kind_names), looked up once per
-// name: 0 for an empty name or one the definitions lack.
-std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
-  std::vector<std::int16_t> found(file.kind_names.size(), 0);
+// name, and what a store of the file's components counts.
+CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
+  CircuitKinds found;
+  found.name_kinds.assign(file.kind_names.size(), 0);
   const std::string_view texts = file.texts();
   for (std::size_t k = 0; k < file.kind_names.size(); ++k) {
     const formats::CircuitKindName& name = file.kind_names[k];
-    if (name.size != 0) found[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
+    if (name.size != 0)
+      found.name_kinds[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
+  }
+  for (const formats::CircuitComponentRecord& record : file.components) {
+    const int kind = found.name_kinds[record.kind_name];
+    if (kind == 0 && file.kind_names[record.kind_name].size != 0) ++found.undefined;
+    if (kind == 0 || !kinds.is_exported(kind)) continue;
+    if (found.stored >= kMaxComponents) {
+      ++found.left_out;
+      continue;
+    }
+    ++found.stored;
+    if (record.last_pin >= kPinRows) ++found.pins_left_out;
   }
   return found;
 }
@@ -51,59 +64,61 @@ constexpr auto kNodesKept = [] {
   return rows;
 }();
 
-void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
-                      const std::vector<std::int16_t>& name_kinds, std::string_view name, CircuitPlace place,
-                      CircuitRead& read) {
-  int stored = 0;
-  int left_out = 0;
-  int pins_left_out = 0;
-  // The records' texts and nodes are read where the parse keeps them.
-  const char* const texts = file.texts().data();
-  const std::int16_t* const record_nodes = file.component_nodes.data();
-  const std::size_t node_count = file.component_nodes.size();
+// The undefined-component message of each record whose kind name the definitions lack.
+void note_undefined(const formats::CircuitFile& file, const CircuitKinds& found, std::string_view name,
+                    CircuitRead& read) {
   for (const formats::CircuitComponentRecord& record : file.components) {
-    const int kind = name_kinds[record.kind_name];
-    if (kind == 0 && !file.kind_name(record).empty())
+    if (found.name_kinds[record.kind_name] == 0 && !file.kind_name(record).empty())
       read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
-    if (kind == 0 || !kinds.is_exported(kind)) continue;
-    if (stored >= kMaxComponents) {
-      ++left_out;
-      continue;
-    }
-    ++stored;
-    if (record.last_pin >= kPinRows) ++pins_left_out;
-    if (place.labels_only) continue;
-    // The component's fields are set one by one, so its strings keep their storage
-    // from circuit to circuit. The parse keeps at most kPinRows nodes of a record; a
-    // record has few, copied one by one into a row that is stored whole.
-    Component& component = model.components[static_cast<std::size_t>(stored)];
-    component.kind = static_cast<std::int16_t>(kind);
-    const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
-    if (record.nodes_at + kPinRows <= node_count) {
-      // The row read whole from the record's first node on and the entries past its
-      // nodes cleared: one copy and one mask of the whole row.
-      std::array<std::int16_t, kPinRows> pins;
-      std::memcpy(pins.data(), record_nodes + record.nodes_at, sizeof pins);
-      for (std::size_t k = 0; k < kPinRows; ++k) pins[k] &= kNodesKept[given][k];
-      component.pin_nodes = pins;
-    } else {
-      component.pin_nodes.fill(0);
-      std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
-    }
-    // Cleared and appended: the text fits the storage the string kept nearly always,
-    // and the append copies it without the general replace.
-    component.attribute_text.clear();
-    component.attribute_text.append(texts + record.text_at, record.text_size);
-    component.element_name.clear();
   }
-  model.count(place.cell) = static_cast<std::int16_t>(stored);
-  if (left_out > 0) {
+}
+
+void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
+                      const CircuitKinds& found, std::string_view name, CircuitPlace place, CircuitRead& read) {
+  if (found.undefined > 0) note_undefined(file, found, name, read);
+  // A read for the labels counts the components without storing them.
+  if (!place.labels_only) {
+    int stored = 0;
+    // The records' texts and nodes are read where the parse keeps them.
+    const char* const texts = file.texts().data();
+    const std::int16_t* const record_nodes = file.component_nodes.data();
+    const std::size_t node_count = file.component_nodes.size();
+    for (const formats::CircuitComponentRecord& record : file.components) {
+      const int kind = found.name_kinds[record.kind_name];
+      if (kind == 0 || !kinds.is_exported(kind)) continue;
+      if (stored >= kMaxComponents) break;  // the others are left out
+      ++stored;
+      // The component's fields are set one by one, so its strings keep their storage
+      // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
+      Component& component = model.components[static_cast<std::size_t>(stored)];
+      component.kind = static_cast<std::int16_t>(kind);
+      const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
+      if (record.nodes_at + kPinRows <= node_count) {
+        // The row read whole from the record's first node on and the entries past its
+        // nodes cleared: one copy and one mask of the whole row.
+        std::array<std::int16_t, kPinRows> pins;
+        std::memcpy(pins.data(), record_nodes + record.nodes_at, sizeof pins);
+        for (std::size_t k = 0; k < kPinRows; ++k) pins[k] &= kNodesKept[given][k];
+        component.pin_nodes = pins;
+      } else {
+        component.pin_nodes.fill(0);
+        std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
+      }
+      // Cleared and appended: the text fits the storage the string kept nearly always,
+      // and the append copies it without the general replace.
+      component.attribute_text.clear();
+      component.attribute_text.append(texts + record.text_at, record.text_size);
+      component.element_name.clear();
+    }
+  }
+  model.count(place.cell) = static_cast<std::int16_t>(found.stored);
+  if (found.left_out > 0) {
     model.left_out.push_back(fmt::format("* {} components of {}.CIR left out: a circuit holds at most {}.",
-                                         left_out, name, kMaxComponents));
+                                         found.left_out, name, kMaxComponents));
   }
-  if (pins_left_out > 0) {
+  if (found.pins_left_out > 0) {
     model.left_out.push_back(fmt::format("* Pins beyond {} of {} components of {}.CIR left out.", kPinRows,
-                                         pins_left_out, name));
+                                         found.pins_left_out, name));
   }
 }
 
@@ -157,7 +172,7 @@ formats::CircuitPart part_read(CircuitPlace place) {
 }
 
 CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model,
-                         const formats::CircuitRead& read, const std::vector<std::int16_t>& name_kinds,
+                         const formats::CircuitRead& read, const CircuitKinds& found,
                          std::string_view name, CircuitPlace place) {
   CircuitRead result;
   model.left_out.clear();
@@ -167,7 +182,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file, name_kinds, name, place, result);
+  store_components(kinds, model, read.file, found, name, place, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;

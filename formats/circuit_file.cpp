@@ -150,10 +150,7 @@ struct FieldScanner {
   }
   std::string_view line() {
     const char* start = p;
-    const char* q = p;
-    while (q != end && !is_line_end(*q)) ++q;
-    pass(q);
-    return std::string_view(start, static_cast<std::size_t>(q - start));
+    return std::string_view(start, static_cast<std::size_t>(pass_field<false>() - start));
   }
   // The field (commas_end) or line passed; returns its end. Eight characters are
   // looked at a time while eight are left to read.

@@ -104,10 +104,8 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
         component.pin_nodes.fill(0);
         std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
       }
-      // Cleared and appended: the text fits the storage the string kept nearly always,
-      // and the append copies it without the general replace.
-      component.attribute_text.clear();
-      component.attribute_text.append(texts + record.text_at, record.text_size);
+      // The text fits the storage the string kept nearly always.
+      component.attribute_text.assign(texts + record.text_at, record.text_size);
       component.element_name.clear();
     }
   }
@@ -130,8 +128,7 @@ void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::st
     const formats::CircuitLabelRecord& label = read.file.labels[k];
     NodeLabel& entry = list.entries[k];
     entry.node = static_cast<std::int16_t>(label.node);
-    entry.text.clear();
-    entry.text.append(label.text);
+    entry.text.assign(label.text);
   }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",

@@ -145,8 +145,9 @@ struct CircuitReadLimits {
   int curve_rows = kCurveFields;
   int curve_entries = kCurves;
   int curve_masks = kCurveMaskEntries;
-  // false: the X, Y and R fields of the component records are passed without being
-  // converted (they read as 0), for a reader that does not use them.
+  // false: the X, Y and R fields of the component records and the X and Y fields of
+  // the node labels are passed without being converted (they read as 0), for a reader
+  // that does not use them.
   bool positions = true;
 };
 

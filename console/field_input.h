@@ -26,10 +26,21 @@ class TextReader {
     platform::end_at_ctrl_z(text_);
     point_at_text();
   }
-  // The bytes of a file as read (platform::read_raw_file), read where they stand.
+  // The bytes of a file as read (platform::read_raw_file), read where they stand, and
+  // padded (padded()).
   explicit TextReader(platform::FileBytes bytes) : bytes_(std::move(bytes)) {
-    const void* z = std::memchr(bytes_.data.get(), '\x1a', bytes_.size);
-    if (z != nullptr) bytes_.size = static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data.get());
+    if (const void* z = bytes_.size != 0 ? std::memchr(bytes_.data.get(), '\x1a', bytes_.size) : nullptr) {
+      const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data.get());
+      bytes_.room += bytes_.size - kept;
+      bytes_.size = kept;
+    }
+    if (bytes_.room < kPadding) {
+      auto roomier = std::make_unique_for_overwrite<char[]>(bytes_.size + kPadding);
+      if (bytes_.size != 0) std::memcpy(roomier.get(), bytes_.data.get(), bytes_.size);
+      bytes_.data = std::move(roomier);
+      bytes_.room = kPadding;
+    }
+    std::memset(bytes_.data.get() + bytes_.size, '\n', kPadding);
     data_ = bytes_.data.get();
     size_ = bytes_.size;
   }
@@ -90,17 +101,30 @@ class TextReader {
   // The whole text (up to a Ctrl-Z), read or not, for a reader that keeps what it read
   // as places in it.
   std::string_view text() const { return {data_, size_}; }
+  // A reader of a file's bytes keeps kPadding line ends ('\n') after its text, which no
+  // read takes: a scanner of rest() may look up to kPadding characters past any place
+  // in it without a check, and finds a line end at its end.
+  static constexpr std::size_t kPadding = platform::kFileBytesRoom;
+  bool padded() const { return bytes_.data != nullptr; }
+  // Makes the reader padded, going on where it was (a text given as a string is
+  // copied once).
+  void pad() {
+    if (padded()) return;
+    const std::size_t pos = pos_;
+    *this = TextReader(take_text());
+    pos_ = pos;
+  }
   // Hands the whole text over to be kept, as text() showed it (copied once when the
   // reader was given a string); the reader is empty afterwards.
   platform::FileBytes take_text() {
     platform::FileBytes taken;
     if (bytes_.data != nullptr) {
       taken = std::move(bytes_);
-      taken.size = size_;
     } else {
-      taken.data = std::make_unique_for_overwrite<char[]>(size_ + 1);
+      taken.data = std::make_unique_for_overwrite<char[]>(size_ + kPadding);
       std::memcpy(taken.data.get(), data_, size_);
       taken.size = size_;
+      taken.room = kPadding;
     }
     *this = TextReader();
     return taken;

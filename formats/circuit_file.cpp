@@ -35,7 +35,10 @@ std::uint32_t pooled(std::string& texts, std::string_view text) {
 // separator is passed;
 // at the end of the text every field is empty and every number 0. The place is kept
 // in plain pointers, so a record's stores never make the compiler load it again, and
-// the characters of a kind name or text are sought and copied eight at a time.
+// the characters of a kind name or text are sought eight at a time. The text is padded
+// (console::TextReader::padded()): line ends follow its end, so the characters up to
+// sixteen past any place are read without a check, and a search for a line end ends
+// at the end of the text at the latest.
 struct FieldScanner {
   const char* p;
   const char* end;
@@ -78,8 +81,9 @@ struct FieldScanner {
   }
   short number() {
     // Fields of one to three digits and their separator, most fields of a circuit
-    // file, are converted without a loop.
-    if (end - p >= 4) [[likely]] {
+    // file, are converted without a loop. The end of the text is a line end here, and
+    // a line end at the end is passed to the end.
+    {
       const unsigned d0 = digit_of(p[0]);
       if (d0 <= 9) {
         // Each character is taken for a digit first, the likelier: only one that is no
@@ -157,7 +161,7 @@ struct FieldScanner {
   template <bool commas_end>
   const char* pass_field() {
     const char* q = p;
-    while (end - q >= 8) {
+    for (;;) {
       // The first character in the lowest byte, whatever the machine's byte order.
       std::uint64_t chars = 0;
       std::memcpy(&chars, q, 8);
@@ -175,9 +179,6 @@ struct FieldScanner {
       }
       q += 8;
     }
-    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) ++q;
-    pass(q);
-    return q;
   }
 
   // The kind name field passed: its text, and its first sixteen bytes packed into two
@@ -189,7 +190,7 @@ struct FieldScanner {
   };
   PackedField packed_field() {
     const char* start = p;
-    if (end - p >= 16) [[likely]] {
+    {
       const std::uint64_t first = word_at(p);
       if (const std::uint64_t found = separator_bytes(first); found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
@@ -231,7 +232,7 @@ struct FieldScanner {
   // Three fields passed unread. When the next sixteen characters hold three commas
   // before any line end, the third comma ends them; else they are passed one by one.
   void pass_three_fields() {
-    if (end - p >= 16) [[likely]] {
+    {
       const std::uint64_t low = word_at(p);
       const std::uint64_t high = word_at(p + 8);
       std::uint64_t commas_low = each_zero_byte(low ^ (kOnes * ','));
@@ -492,6 +493,8 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
                               CircuitPlacementText* placement_text) {
   CircuitRead read;
+  // The records are scanned where they stand in a padded text.
+  in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
   read_components(in, limits, read.file, placement_text);

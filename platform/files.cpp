@@ -46,14 +46,14 @@ int read_and_close(int fd, FileBytes& bytes) {
   // One byte more than the size given, so that the read that meets the end is the
   // second, not a further one after a full buffer.
   capacity += 1;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity + kFileBytesRoom);
   bytes.size = 0;
   int error = 0;
   for (;;) {
     if (bytes.size == capacity) {
       // The file grew since its size was taken.
       capacity *= 2;
-      auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+      auto bigger = std::make_unique_for_overwrite<char[]>(capacity + kFileBytesRoom);
       std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(bigger);
     }
@@ -66,6 +66,7 @@ int read_and_close(int fd, FileBytes& bytes) {
     if (n == 0) break;
     bytes.size += static_cast<std::size_t>(n);
   }
+  bytes.room = capacity - bytes.size + kFileBytesRoom;
   ::close(fd);
   return error;
 }

@@ -59,12 +59,17 @@ struct FieldScanner {
   }
   // pass() where the separator is most often a CR LF.
   void pass_line_end(const char* separator) {
-    if (end - separator >= 2 && separator[0] == '\r' && separator[1] == '\n') {
+    // The two characters read as one number (the padding is readable); a CR that ends
+    // the text is followed by no LF.
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, separator, 2);
+    if (pair == kCrLf && separator + 1 != end) {
       p = separator + 2;
       return;
     }
     pass(separator);
   }
+  static constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
   void pass(const char* separator) {
     if (separator == end) {
       p = end;

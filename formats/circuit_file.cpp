@@ -162,17 +162,12 @@ struct FieldScanner {
     return std::string_view(start, static_cast<std::size_t>(pass_field<false>() - start));
   }
   // The field (commas_end) or line passed; returns its end. Eight characters are
-  // looked at a time while eight are left to read.
+  // looked at a time; the padding ends the search at the end of the text.
   template <bool commas_end>
   const char* pass_field() {
     const char* q = p;
     for (;;) {
-      // The first character in the lowest byte, whatever the machine's byte order.
-      std::uint64_t chars = 0;
-      std::memcpy(&chars, q, 8);
-      if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
-      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
-      if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+      const std::uint64_t found = first_separator<commas_end>(q, word_at(q));
       if (found != 0) {
         q += std::countr_zero(found) / 8;
         if constexpr (commas_end) {
@@ -197,13 +192,13 @@ struct FieldScanner {
     const char* start = p;
     {
       const std::uint64_t first = word_at(p);
-      if (const std::uint64_t found = separator_bytes(first); found != 0) {
+      if (const std::uint64_t found = first_separator<true>(p, first); found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
         pass_line_end(p + k);
         return {std::string_view(start, k), {first & ((std::uint64_t{1} << (8 * k)) - 1), 0}};
       }
       const std::uint64_t second = word_at(p + 8);
-      if (const std::uint64_t found = separator_bytes(second); found != 0) {
+      if (const std::uint64_t found = first_separator<true>(p + 8, second); found != 0) {
         const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
         pass_line_end(p + 8 + k);
         return {std::string_view(start, 8 + k), {first, second & ((std::uint64_t{1} << (8 * k)) - 1)}};
@@ -212,21 +207,31 @@ struct FieldScanner {
     const std::string_view text(start, static_cast<std::size_t>(pass_field<true>() - start));
     return {text, console::pack_name(text.substr(0, console::kPackedNameBytes))};
   }
-  // The lowest set high bit marks the first comma or line end of the word.
-  static std::uint64_t separator_bytes(std::uint64_t chars) {
-    return zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r')) | zero_bytes(chars ^ (kOnes * ','));
+  // The lowest set high bit marks the first separator (a comma, when commas_end, or a
+  // line end) of the eight characters at q, `chars` (word_at(q)); none is set when
+  // they hold none. The separators lie below every other character but a few (blanks,
+  // control characters, some signs): the first character below the last separator is
+  // found with one test, and only when it is no separator is each separator sought.
+  template <bool commas_end>
+  static std::uint64_t first_separator(const char* q, std::uint64_t chars) {
+    const std::uint64_t low = bytes_below(chars, commas_end ? ',' + 1 : '\r' + 1);
+    if (low == 0) return 0;
+    const char c = q[std::countr_zero(low) / 8];
+    if (is_line_end(c) || (commas_end && c == ',')) return low;
+    std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
+    if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+    return found;
+  }
+  // The high bit of every byte below n (at most 0x80), and of no other byte.
+  static std::uint64_t bytes_below(std::uint64_t x, unsigned n) {
+    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
+    return ~(((x & kLow7) + kOnes * (0x80u - n)) | x) & (kOnes * 0x80u);
   }
 
   // The high bit of every zero byte of x, and of no other byte.
   static std::uint64_t each_zero_byte(std::uint64_t x) {
     constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
     return ~(((x & kLow7) + kLow7) | x) & (kOnes * 0x80u);
-  }
-  // The high bit of every byte below 0x0E (CR, LF and other control characters), and of
-  // no other byte.
-  static std::uint64_t control_bytes(std::uint64_t x) {
-    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
-    return ~(((x & kLow7) + kOnes * (0x80u - 0x0Eu)) | x) & (kOnes * 0x80u);
   }
   static std::uint64_t word_at(const char* q) {
     std::uint64_t chars = 0;
@@ -244,8 +249,8 @@ struct FieldScanner {
       std::uint64_t commas_high = each_zero_byte(high ^ (kOnes * ','));
       // Bytes below 0x0E, the line ends among them: a field holding one of the others
       // goes the slow way too.
-      const std::uint64_t ends_low = control_bytes(low);
-      const std::uint64_t ends_high = control_bytes(high);
+      const std::uint64_t ends_low = bytes_below(low, '\r' + 1);
+      const std::uint64_t ends_high = bytes_below(high, '\r' + 1);
       // The two first commas dropped, the third is the lowest left.
       for (int k = 0; k < 2; ++k) {
         if (commas_low != 0) {

@@ -498,6 +498,35 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
+// The records' kind names and texts, places in the text read, copied into texts of the
+// file's own that hold them alone: a file kept for a run keeps what it uses of the
+// text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
+// text of up to sixteen characters is copied as one block of sixteen, into texts with
+// room for the block past their end.
+void keep_record_texts(std::string_view text, CircuitFile& file) {
+  constexpr std::size_t kBlock = TextReader::kPadding;
+  std::size_t size = 0;
+  for (const CircuitKindName& name : file.kind_names) size += name.size;
+  for (const CircuitComponentRecord& c : file.components) size += c.text_size;
+  platform::FileBytes& kept = file.file_text;
+  kept.data = std::make_unique_for_overwrite<char[]>(size + kBlock);
+  kept.size = size;
+  kept.room = kBlock;
+  char* const start = kept.data.get();
+  char* out = start;
+  const auto moved = [&](std::uint32_t& at, std::uint32_t length) {
+    if (length <= kBlock) {
+      std::memcpy(out, text.data() + at, kBlock);
+    } else {
+      std::memcpy(out, text.data() + at, length);
+    }
+    at = static_cast<std::uint32_t>(out - start);
+    out += length;
+  };
+  for (CircuitKindName& name : file.kind_names) moved(name.at, name.size);
+  for (CircuitComponentRecord& c : file.components) moved(c.text_at, c.text_size);
+}
+
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
@@ -513,8 +542,7 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
     read_analysis(in, limits, read);
     if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
   }
-  // The records' kind names and texts are places in the text.
-  read.file.file_text = in.take_text();
+  keep_record_texts(in.text(), read.file);
   return read;
 }
 

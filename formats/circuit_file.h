@@ -103,8 +103,8 @@ struct CircuitFile {
   // Appends a record; its numbers are taken as 16-bit numbers.
   void add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                      std::span<const int> nodes, std::string_view text);
-  // The storage of the records. Their kind names and texts stand in the text of the
-  // file read, kept whole, or in the texts add_component appended; each kind name read
+  // The storage of the records. Their kind names and texts stand in the texts kept of
+  // the file read, or in the texts add_component appended; each kind name read
   // is listed once in kind_names, in the order the records first name it (an empty
   // name too; add_component lists one entry per record), and every record names its
   // entry.
@@ -166,8 +166,8 @@ struct CircuitPlacementText {
   std::vector<std::array<std::string, 2>> labels;
 };
 
-// With `placement_text`, the position fields are kept there as well. The file keeps
-// the reader's text (TextReader::take_text): the reader is empty afterwards.
+// With `placement_text`, the position fields are kept there as well. The file keeps a
+// copy of its records' kind names and texts; the reader is padded (TextReader::pad).
 CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {},
                               CircuitPlacementText* placement_text = nullptr);
 

@@ -508,7 +508,7 @@ void keep_record_texts(std::string_view text, CircuitFile& file) {
   std::size_t size = 0;
   for (const CircuitKindName& name : file.kind_names) size += name.size;
   for (const CircuitComponentRecord& c : file.components) size += c.text_size;
-  platform::FileBytes& kept = file.file_text;
+  platform::FileBytes& kept = file.read_texts;
   kept.data = std::make_unique_for_overwrite<char[]>(size + kBlock);
   kept.size = size;
   kept.room = kBlock;
@@ -549,9 +549,9 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
 void CircuitFile::add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                                 std::span<const int> nodes, std::string_view text) {
   // A file read keeps its records' texts in its text: they move to the added texts.
-  if (file_text.data != nullptr) {
-    added_texts.assign(file_text.view());
-    file_text = {};
+  if (read_texts.data != nullptr) {
+    added_texts.assign(read_texts.view());
+    read_texts = {};
   }
   CircuitComponentRecord& c = components.emplace_back();
   c.kind_name = static_cast<std::uint32_t>(kind_names.size());

@@ -56,9 +56,9 @@ inline constexpr int kAcBlock = 1;
 inline constexpr int kDcBlock = 2;
 
 // One component record. Its kind name, text and nodes are kept in its CircuitFile's
-// shared storage (the text and one node buffer per file, no allocation per record);
-// read them through the file: kind_name(c), text(c), nodes(c). The numbers are 16-bit,
-// as the file's number fields are.
+// shared storage (one buffer of texts and one of nodes per file, no allocation per
+// record); read them through the file: kind_name(c), text(c), nodes(c). The numbers
+// are 16-bit, as the file's number fields are.
 struct CircuitComponentRecord {
   std::uint32_t kind_name = 0;  // the entry of CircuitFile::kind_names
   std::uint32_t text_at = 0;    // the attribute text in the file's texts
@@ -109,9 +109,9 @@ struct CircuitFile {
   // name too; add_component lists one entry per record), and every record names its
   // entry.
   std::string_view texts() const {
-    return file_text.data != nullptr ? file_text.view() : std::string_view(added_texts);
+    return read_texts.data != nullptr ? read_texts.view() : std::string_view(added_texts);
   }
-  platform::FileBytes file_text;
+  platform::FileBytes read_texts;
   std::string added_texts;
   std::vector<CircuitKindName> kind_names;
   std::vector<std::int16_t> component_nodes;

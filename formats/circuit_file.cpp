@@ -347,8 +347,9 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
-                     CircuitPlacementText* placement_text) {
+// Returns the characters of the records' texts.
+std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                            CircuitPlacementText* placement_text) {
   const short n = read_number(in);
   const std::string_view text = in.text();
   const std::string_view rest = in.rest();
@@ -365,6 +366,7 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
   const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
   KindNameIndex kind_names;
+  std::size_t text_chars = 0;
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
@@ -394,9 +396,11 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
     const char* attribute = scan.p;
     c.text_at = at(attribute);
     c.text_size = at(scan.pass_field<false>()) - c.text_at;
+    text_chars += c.text_size;
   }
   in.skip_to(scan.p);
   file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
+  return text_chars;
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -502,12 +506,12 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
 // file's own that hold them alone: a file kept for a run keeps what it uses of the
 // text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
 // text of up to sixteen characters is copied as one block of sixteen, into texts with
-// room for the block past their end.
-void keep_record_texts(std::string_view text, CircuitFile& file) {
+// room for the block past their end. `text_chars`: the characters of the records'
+// texts.
+void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFile& file) {
   constexpr std::size_t kBlock = TextReader::kPadding;
-  std::size_t size = 0;
+  std::size_t size = text_chars;
   for (const CircuitKindName& name : file.kind_names) size += name.size;
-  for (const CircuitComponentRecord& c : file.components) size += c.text_size;
   platform::FileBytes& kept = file.read_texts;
   kept.data = std::make_unique_for_overwrite<char[]>(size + kBlock);
   kept.size = size;
@@ -536,13 +540,13 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  read_components(in, limits, read.file, placement_text);
+  const std::size_t text_chars = read_components(in, limits, read.file, placement_text);
   read_labels(in, limits, read, placement_text);
   if (part != CircuitPart::kComponents) {
     read_analysis(in, limits, read);
     if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
   }
-  keep_record_texts(in.text(), read.file);
+  keep_record_texts(in.text(), text_chars, read.file);
   return read;
 }
 

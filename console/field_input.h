@@ -22,7 +22,46 @@ namespace qlx::console {
 class TextReader {
  public:
   TextReader() = default;
-  explicit TextReader(std::string text) : text_(std::move(text)) { platform::end_at_ctrl_z(text_); }
+  explicit TextReader(std::string text) : text_(std::move(text)) {
+    platform::end_at_ctrl_z(text_);
+    point_at_text();
+  }
+  // The bytes of a file as read (platform::read_raw_file), read where they stand, and
+  // padded (padded()).
+  explicit TextReader(platform::FileBytes bytes) : bytes_(std::move(bytes)) {
+    if (const void* z = bytes_.size != 0 ? std::memchr(bytes_.data.get(), '\x1a', bytes_.size) : nullptr) {
+      const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data.get());
+      bytes_.room += bytes_.size - kept;
+      bytes_.size = kept;
+    }
+    if (bytes_.room < kPadding) {
+      auto roomier = std::make_unique_for_overwrite<char[]>(bytes_.size + kPadding);
+      if (bytes_.size != 0) std::memcpy(roomier.get(), bytes_.data.get(), bytes_.size);
+      bytes_.data = std::move(roomier);
+      bytes_.room = kPadding;
+    }
+    std::memset(bytes_.data.get() + bytes_.size, '\n', kPadding);
+    data_ = bytes_.data.get();
+    size_ = bytes_.size;
+  }
+  TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+  TextReader& operator=(TextReader&& other) noexcept {
+    if (this == &other) return *this;
+    text_ = std::move(other.text_);
+    bytes_ = std::move(other.bytes_);
+    pos_ = other.pos_;
+    if (bytes_.data != nullptr) {
+      data_ = bytes_.data.get();
+      size_ = bytes_.size;
+    } else {
+      point_at_text();
+    }
+    other.text_.clear();
+    other.bytes_.size = 0;
+    other.pos_ = 0;
+    other.point_at_text();
+    return *this;
+  }
 
   // Characters up to a comma, a line end or the end of the text, none of which is
   // kept. Returns -1 when nothing was read because the text had ended, else 0.
@@ -53,11 +92,43 @@ class TextReader {
   // stand with the rules above; it says where it stopped with skip_to.
   std::string_view rest() const { return std::string_view(here(), chars_left()); }
   // Goes on reading at `p`, a position within rest() or its end.
-  void skip_to(const char* p) { pos_ = static_cast<std::size_t>(p - text_.data()); }
+  void skip_to(const char* p) { pos_ = static_cast<std::size_t>(p - data_); }
 
-  bool at_end() const { return pos_ >= text_.size(); }
+  bool at_end() const { return pos_ >= size_; }
   // The characters not yet read: at least one for every field still to come.
-  std::size_t chars_left() const { return text_.size() - pos_; }
+  std::size_t chars_left() const { return size_ - pos_; }
+
+  // The whole text (up to a Ctrl-Z), read or not, for a reader that keeps what it read
+  // as places in it.
+  std::string_view text() const { return {data_, size_}; }
+  // A reader of a file's bytes keeps kPadding line ends ('\n') after its text, which no
+  // read takes: a scanner of rest() may look up to kPadding characters past any place
+  // in it without a check, and finds a line end at its end.
+  static constexpr std::size_t kPadding = platform::kFileBytesRoom;
+  bool padded() const { return bytes_.data != nullptr; }
+  // Makes the reader padded, going on where it was (a text given as a string is
+  // copied once).
+  void pad() {
+    if (padded()) return;
+    const std::size_t pos = pos_;
+    *this = TextReader(take_text());
+    pos_ = pos;
+  }
+  // Hands the whole text over to be kept, as text() showed it (copied once when the
+  // reader was given a string); the reader is empty afterwards.
+  platform::FileBytes take_text() {
+    platform::FileBytes taken;
+    if (bytes_.data != nullptr) {
+      taken = std::move(bytes_);
+    } else {
+      taken.data = std::make_unique_for_overwrite<char[]>(size_ + kPadding);
+      std::memcpy(taken.data.get(), data_, size_);
+      taken.size = size_;
+      taken.room = kPadding;
+    }
+    *this = TextReader();
+    return taken;
+  }
 
  private:
   // The text up to the next separator (a comma or a line end, or a line end only)
@@ -78,8 +149,8 @@ class TextReader {
     pass(end);
     return std::string_view(start, static_cast<std::size_t>(end - start));
   }
-  const char* here() const { return text_.data() + pos_; }
-  const char* text_end() const { return text_.data() + text_.size(); }
+  const char* here() const { return data_ + pos_; }
+  const char* text_end() const { return data_ + size_; }
   // The first comma or line end (CR or LF) from `p` on, or the end of the text.
   const char* field_end(const char* p) const {
     const char* end = text_end();
@@ -95,13 +166,21 @@ class TextReader {
   // Moves past `separator` (a separator found, or the end of the text), which is read
   // but not kept; a CR LF is one line end.
   void pass(const char* separator) {
-    pos_ = static_cast<std::size_t>(separator - text_.data());
-    if (pos_ >= text_.size()) return;
+    pos_ = static_cast<std::size_t>(separator - data_);
+    if (pos_ >= size_) return;
     ++pos_;
-    if (*separator == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    if (*separator == '\r' && pos_ < size_ && data_[pos_] == '\n') ++pos_;
+  }
+  void point_at_text() {
+    data_ = text_.data();
+    size_ = text_.size();
   }
 
+  // The text is held in one of the two: a string given, or a file's bytes.
   std::string text_;
+  platform::FileBytes bytes_;
+  const char* data_ = text_.data();
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
 };
 

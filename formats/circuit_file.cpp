@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "console/name_table.h"
 #include "console/text.h"
 
 namespace qlx::formats {
@@ -22,10 +23,10 @@ short read_number(TextReader& in) {
   return n;
 }
 
-// Appends the text to the pool; returns where it starts.
-std::uint32_t pooled(std::string& pool, std::string_view text) {
-  const auto at = static_cast<std::uint32_t>(pool.size());
-  pool.append(text);
+// Appends the text to the texts; returns where it starts.
+std::uint32_t pooled(std::string& texts, std::string_view text) {
+  const auto at = static_cast<std::uint32_t>(texts.size());
+  texts.append(text);
   return at;
 }
 
@@ -34,7 +35,10 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
 // separator is passed;
 // at the end of the text every field is empty and every number 0. The place is kept
 // in plain pointers, so a record's stores never make the compiler load it again, and
-// the characters of a kind name or text are sought and copied eight at a time.
+// the characters of a kind name or text are sought eight at a time. The text is padded
+// (console::TextReader::padded()): line ends follow its end, so the characters up to
+// sixteen past any place are read without a check, and a search for a line end ends
+// at the end of the text at the latest.
 struct FieldScanner {
   const char* p;
   const char* end;
@@ -53,13 +57,27 @@ struct FieldScanner {
     while (q != end && !is_separator(*q)) ++q;
     return q;
   }
+  // pass() where the separator is most often a CR LF.
+  void pass_line_end(const char* separator) {
+    // The two characters read as one number (the padding is readable); a CR that ends
+    // the text is followed by no LF.
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, separator, 2);
+    if (pair == kCrLf && separator + 1 != end) {
+      p = separator + 2;
+      return;
+    }
+    pass(separator);
+  }
+  static constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
   void pass(const char* separator) {
     if (separator == end) {
       p = end;
       return;
     }
     p = separator + 1;
-    if (*separator == '\r' && p != end && *p == '\n') ++p;
+    // A CR LF is one line end; the LF is the next character, when the text goes on.
+    if (*separator == '\r' && p != end) p += *p == '\n';
   }
   // n as the number read, with the separator at `separator` passed.
   short passed(const char* separator, unsigned n) {
@@ -68,8 +86,9 @@ struct FieldScanner {
   }
   short number() {
     // Fields of one to three digits and their separator, most fields of a circuit
-    // file, are converted without a loop.
-    if (end - p >= 4) [[likely]] {
+    // file, are converted without a loop. The end of the text is a line end here, and
+    // a line end at the end is passed to the end.
+    {
       const unsigned d0 = digit_of(p[0]);
       if (d0 <= 9) {
         // Each character is taken for a digit first, the likelier: only one that is no
@@ -140,37 +159,185 @@ struct FieldScanner {
   }
   std::string_view line() {
     const char* start = p;
-    const char* q = p;
-    while (q != end && !is_line_end(*q)) ++q;
-    pass(q);
-    return std::string_view(start, static_cast<std::size_t>(q - start));
+    return std::string_view(start, static_cast<std::size_t>(pass_field<false>() - start));
   }
-  // The field (commas_end) or line copied to `out`; returns the end of the copy. Eight
-  // characters are stored at a time while eight are left to read: `out` must lie no
-  // further into its buffer than the reader into the text, with as much room after.
+  // The field (commas_end) or line passed; returns its end. Eight characters are
+  // looked at a time; the padding ends the search at the end of the text.
   template <bool commas_end>
-  char* copy(char* out) {
+  const char* pass_field() {
     const char* q = p;
-    while (end - q >= 8) {
-      // The first character in the lowest byte, whatever the machine's byte order.
-      std::uint64_t chars = 0;
-      std::memcpy(&chars, q, 8);
-      if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
-      std::memcpy(out, q, 8);
-      std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
-      if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+    for (;;) {
+      const std::uint64_t found = first_separator<commas_end>(q, word_at(q));
       if (found != 0) {
-        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
-        pass(q + k);
-        return out + k;
+        q += std::countr_zero(found) / 8;
+        if constexpr (commas_end) {
+          pass(q);
+        } else {
+          pass_line_end(q);
+        }
+        return q;
       }
       q += 8;
-      out += 8;
     }
-    while (q != end && !is_line_end(*q) && (!commas_end || *q != ',')) *out++ = *q++;
-    pass(q);
-    return out;
   }
+
+  // The kind name field passed: its text, and its first sixteen bytes packed into two
+  // words, zero bytes after a shorter name (as console::pack_name packs them). A name
+  // that ends within the two words read to find its end is packed from them.
+  struct PackedField {
+    std::string_view text;
+    console::PackedName packed;
+  };
+  PackedField packed_field() {
+    const char* start = p;
+    {
+      const std::uint64_t first = word_at(p);
+      if (const std::uint64_t found = first_separator<true>(p, first); found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass_line_end(p + k);
+        return {std::string_view(start, k), {first & ((std::uint64_t{1} << (8 * k)) - 1), 0}};
+      }
+      const std::uint64_t second = word_at(p + 8);
+      if (const std::uint64_t found = first_separator<true>(p + 8, second); found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        pass_line_end(p + 8 + k);
+        return {std::string_view(start, 8 + k), {first, second & ((std::uint64_t{1} << (8 * k)) - 1)}};
+      }
+    }
+    const std::string_view text(start, static_cast<std::size_t>(pass_field<true>() - start));
+    return {text, console::pack_name(text.substr(0, console::kPackedNameBytes))};
+  }
+  // The lowest set high bit marks the first separator (a comma, when commas_end, or a
+  // line end) of the eight characters at q, `chars` (word_at(q)); none is set when
+  // they hold none. The separators lie below every other character but a few (blanks,
+  // control characters, some signs): the first character below the last separator is
+  // found with one test, and only when it is no separator is each separator sought.
+  template <bool commas_end>
+  static std::uint64_t first_separator(const char* q, std::uint64_t chars) {
+    const std::uint64_t low = bytes_below(chars, commas_end ? ',' + 1 : '\r' + 1);
+    if (low == 0) return 0;
+    const char c = q[std::countr_zero(low) / 8];
+    if (is_line_end(c) || (commas_end && c == ',')) return low;
+    std::uint64_t found = zero_bytes(chars ^ (kOnes * '\n')) | zero_bytes(chars ^ (kOnes * '\r'));
+    if constexpr (commas_end) found |= zero_bytes(chars ^ (kOnes * ','));
+    return found;
+  }
+  // The high bit of every byte below n (at most 0x80), and of no other byte.
+  static std::uint64_t bytes_below(std::uint64_t x, unsigned n) {
+    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
+    return ~(((x & kLow7) + kOnes * (0x80u - n)) | x) & (kOnes * 0x80u);
+  }
+
+  // The high bit of every zero byte of x, and of no other byte.
+  static std::uint64_t each_zero_byte(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
+    return ~(((x & kLow7) + kLow7) | x) & (kOnes * 0x80u);
+  }
+  static std::uint64_t word_at(const char* q) {
+    std::uint64_t chars = 0;
+    std::memcpy(&chars, q, 8);
+    if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
+    return chars;
+  }
+  // Three fields passed unread. When the next sixteen characters hold three commas
+  // before any line end, the third comma ends them; else they are passed one by one.
+  void pass_three_fields() {
+    {
+      const std::uint64_t low = word_at(p);
+      const std::uint64_t high = word_at(p + 8);
+      std::uint64_t commas_low = each_zero_byte(low ^ (kOnes * ','));
+      std::uint64_t commas_high = each_zero_byte(high ^ (kOnes * ','));
+      // Bytes below 0x0E, the line ends among them: a field holding one of the others
+      // goes the slow way too.
+      const std::uint64_t ends_low = bytes_below(low, '\r' + 1);
+      const std::uint64_t ends_high = bytes_below(high, '\r' + 1);
+      // The two first commas dropped, the third is the lowest left.
+      for (int k = 0; k < 2; ++k) {
+        if (commas_low != 0) {
+          commas_low &= commas_low - 1;
+        } else {
+          commas_high &= commas_high - 1;
+        }
+      }
+      if (commas_low != 0) {
+        const std::uint64_t third = commas_low & (0 - commas_low);
+        if ((ends_low & (third - 1)) == 0) {
+          p += std::countr_zero(third) / 8 + 1;
+          return;
+        }
+      } else if (commas_high != 0 && ends_low == 0) {
+        const std::uint64_t third = commas_high & (0 - commas_high);
+        if ((ends_high & (third - 1)) == 0) {
+          p += 8 + std::countr_zero(third) / 8 + 1;
+          return;
+        }
+      }
+    }
+    for (int k = 0; k < 3; ++k) pass_field<true>();
+  }
+};
+
+// The kind names of one file, each listed once: an open-addressing index of the names
+// packed into two words (a longer name by its first sixteen bytes, its whole text
+// hashed and compared), so that a record's kind is found by a hash and a comparison of
+// numbers, and its name is looked up in the definitions once per file.
+class KindNameIndex {
+ public:
+  // The entry of the name at `name` in `text`, listed in `names` when it is new;
+  // `packed` holds its first sixteen bytes (console::pack_name).
+  std::uint32_t entry(std::string_view text, std::string_view name, const console::PackedName& packed,
+                      std::vector<CircuitKindName>& names) {
+    // The names of one file are few: one multiplication spreads them well enough.
+    std::uint64_t hash = ((packed.low + name.size()) ^ (packed.high * 31)) * 0x9E3779B97F4A7C15ull;
+    if (name.size() > console::kPackedNameBytes) hash = long_name_hash(hash, name);
+    hash >>= 32;
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.entry < 0) {
+        if (2 * (names.size() + 1) > slots_.size()) {
+          grow();
+          return entry(text, name, packed, names);
+        }
+        const auto added = static_cast<std::uint32_t>(names.size());
+        names.push_back({static_cast<std::uint32_t>(name.data() - text.data()), static_cast<std::uint32_t>(name.size())});
+        slot = {packed.low, packed.high, hash, static_cast<std::uint32_t>(name.size()), static_cast<std::int32_t>(added)};
+        return added;
+      }
+      if (slot.low == packed.low && slot.high == packed.high && slot.size == name.size() &&
+          (name.size() <= console::kPackedNameBytes ||
+           text.substr(names[static_cast<std::size_t>(slot.entry)].at, slot.size) == name))
+        return static_cast<std::uint32_t>(slot.entry);
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t size = 0;
+    std::int32_t entry = -1;  // -1: an empty slot
+  };
+  static std::uint64_t long_name_hash(std::uint64_t hash, std::string_view name) {
+    for (std::size_t k = console::kPackedNameBytes; k < name.size(); ++k)
+      hash = (hash ^ static_cast<unsigned char>(name[k])) * 0x100000001B3ull;
+    return hash ^ (hash >> 31);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry < 0) continue;
+      std::size_t at = slot.hash & mask_;
+      while (slots_[at].entry >= 0) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  static constexpr std::size_t kFirstSlots = 64;
+  std::vector<Slot> slots_ = std::vector<Slot>(kFirstSlots);
+  std::size_t mask_ = kFirstSlots - 1;
 };
 
 // A position field: its number, and the field's text in `text` when one is given.
@@ -180,56 +347,60 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
-                     CircuitPlacementText* placement_text) {
+// Returns the characters of the records' texts.
+std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                            CircuitPlacementText* placement_text) {
   const short n = read_number(in);
+  const std::string_view text = in.text();
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
-  // Each record read takes at least its kind's field, every character of a kind name
-  // or text copied is one passed, and a record keeps at most `pins` nodes: the records,
-  // the kind names and texts, and the nodes are written into room made once, and only
-  // what was read is kept.
+  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
+  // the records and their nodes are written into room made once, and only what was
+  // read is kept. Kind names and texts stay where they stand in the text.
   const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
   file.components.reserve(records);
   const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
-  const auto texts = std::make_unique_for_overwrite<char[]>(rest.size());
-  char* const texts_start = texts.get();
-  char* out = texts_start;
   const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
   std::int16_t* const nodes_start = nodes.get();
   std::int16_t* node_out = nodes_start;
-  const auto pool_used = static_cast<std::uint32_t>(file.component_texts.size());
   const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
+  const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
+  KindNameIndex kind_names;
+  std::size_t text_chars = 0;
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
-    c.kind_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
-    out = scan.copy<true>(out);
-    if (placement_text == nullptr) {
-      c.x = scan.number();
-      c.y = scan.number();
-      c.orientation = scan.number();
-    } else {
+    const FieldScanner::PackedField name = scan.packed_field();
+    c.kind_name = kind_names.entry(text, name.text, name.packed, file.kind_names);
+    if (placement_text != nullptr) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);
       c.y = scan_position(scan, &fields[1]);
       c.orientation = scan_position(scan, &fields[2]);
+    } else if (limits.positions) {
+      c.x = scan.number();
+      c.y = scan.number();
+      c.orientation = scan.number();
+    } else {
+      scan.pass_three_fields();
     }
     c.last_pin = scan.number();
     c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
     // The nodes of the first pins are kept, the others passed.
     const int nodes_read = c.last_pin + 1;
-    const int nodes_kept = std::min(nodes_read, static_cast<int>(pins));
-    for (int k = 0; k < nodes_kept; ++k) *node_out++ = scan.number();
+    const int nodes_kept = std::max(0, std::min(nodes_read, static_cast<int>(pins)));
+    for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
+    node_out += nodes_kept;
     for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
-    c.node_count = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start) - c.nodes_at;
-    c.text_at = pool_used + static_cast<std::uint32_t>(out - texts_start);
-    out = scan.copy<false>(out);
-    c.text_size = pool_used + static_cast<std::uint32_t>(out - texts_start) - c.text_at;
+    c.node_count = static_cast<std::uint32_t>(nodes_kept);
+    const char* attribute = scan.p;
+    c.text_at = at(attribute);
+    c.text_size = at(scan.pass_field<false>()) - c.text_at;
+    text_chars += c.text_size;
   }
   in.skip_to(scan.p);
-  file.component_texts.append(texts_start, out);
   file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
+  return text_chars;
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -257,9 +428,12 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
       std::array<std::string, 2>& fields = placement_text->labels.emplace_back();
       label.x = scan_position(scan, &fields[0]);
       label.y = scan_position(scan, &fields[1]);
-    } else {
+    } else if (limits.positions) {
       label.x = scan.padded_number();
       label.y = scan.padded_number();
+    } else {
+      scan.pass_field<true>();
+      scan.pass_field<true>();
     }
     label.node = scan.padded_number();
     label.text.assign(scan.line());
@@ -328,26 +502,65 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
+// The records' kind names and texts, places in the text read, copied into texts of the
+// file's own that hold them alone: a file kept for a run keeps what it uses of the
+// text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
+// text of up to sixteen characters is copied as one block of sixteen, into texts with
+// room for the block past their end. `text_chars`: the characters of the records'
+// texts.
+void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFile& file) {
+  constexpr std::size_t kBlock = TextReader::kPadding;
+  std::size_t size = text_chars;
+  for (const CircuitKindName& name : file.kind_names) size += name.size;
+  platform::FileBytes& kept = file.read_texts;
+  kept.data = std::make_unique_for_overwrite<char[]>(size + kBlock);
+  kept.size = size;
+  kept.room = kBlock;
+  char* const start = kept.data.get();
+  char* out = start;
+  const auto moved = [&](std::uint32_t& at, std::uint32_t length) {
+    if (length <= kBlock) {
+      std::memcpy(out, text.data() + at, kBlock);
+    } else {
+      std::memcpy(out, text.data() + at, length);
+    }
+    at = static_cast<std::uint32_t>(out - start);
+    out += length;
+  };
+  for (CircuitKindName& name : file.kind_names) moved(name.at, name.size);
+  for (CircuitComponentRecord& c : file.components) moved(c.text_at, c.text_size);
+}
+
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
                               CircuitPlacementText* placement_text) {
   CircuitRead read;
+  // The records are scanned where they stand in a padded text.
+  in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  read_components(in, limits, read.file, placement_text);
+  const std::size_t text_chars = read_components(in, limits, read.file, placement_text);
   read_labels(in, limits, read, placement_text);
-  if (part == CircuitPart::kComponents) return read;
-  read_analysis(in, limits, read);
-  if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
+  if (part != CircuitPart::kComponents) {
+    read_analysis(in, limits, read);
+    if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
+  }
+  keep_record_texts(in.text(), text_chars, read.file);
   return read;
 }
 
 void CircuitFile::add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                                 std::span<const int> nodes, std::string_view text) {
+  // A file read keeps its records' texts in its text: they move to the added texts.
+  if (read_texts.data != nullptr) {
+    added_texts.assign(read_texts.view());
+    read_texts = {};
+  }
   CircuitComponentRecord& c = components.emplace_back();
-  c.kind_at = pooled(component_texts, kind_name);
-  c.text_at = pooled(component_texts, text);
+  c.kind_name = static_cast<std::uint32_t>(kind_names.size());
+  kind_names.push_back({pooled(added_texts, kind_name), static_cast<std::uint32_t>(kind_name.size())});
+  c.text_at = pooled(added_texts, text);
   c.text_size = static_cast<std::uint32_t>(text.size());
   c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());
   c.node_count = static_cast<std::uint32_t>(nodes.size());

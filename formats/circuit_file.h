@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/field_input.h"
+#include "platform/files.h"
 
 namespace qlx::formats {
 
@@ -55,14 +56,12 @@ inline constexpr int kAcBlock = 1;
 inline constexpr int kDcBlock = 2;
 
 // One component record. Its kind name, text and nodes are kept in its CircuitFile's
-// shared storage (one text pool and one node buffer per file, no allocation per
+// shared storage (one buffer of texts and one of nodes per file, no allocation per
 // record); read them through the file: kind_name(c), text(c), nodes(c). The numbers
 // are 16-bit, as the file's number fields are.
 struct CircuitComponentRecord {
-  // The kind name and the attribute text stand one after the other in the text pool:
-  // the name from kind_at to text_at, the text from text_at on for text_size.
-  std::uint32_t kind_at = 0;
-  std::uint32_t text_at = 0;
+  std::uint32_t kind_name = 0;  // the entry of CircuitFile::kind_names
+  std::uint32_t text_at = 0;    // the attribute text in the file's texts
   std::uint32_t text_size = 0;
   std::uint32_t nodes_at = 0;  // nodes: first index and count in the node buffer
   std::uint32_t node_count = 0;
@@ -70,8 +69,6 @@ struct CircuitComponentRecord {
   std::int16_t y = 0;
   std::int16_t orientation = 0;
   std::int16_t last_pin = kNoPins;  // P: the number of pins minus 1
-
-  std::uint32_t kind_size() const { return text_at - kind_at; }
 };
 
 struct CircuitLabelRecord {
@@ -79,6 +76,12 @@ struct CircuitLabelRecord {
   int y = 0;
   int node = -1;  // -1: the label touches no node
   std::string text;
+};
+
+// A kind name's place in the file's texts.
+struct CircuitKindName {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
 };
 
 struct CircuitFile {
@@ -89,18 +92,28 @@ struct CircuitFile {
   std::span<const std::int16_t> nodes(const CircuitComponentRecord& c) const {
     return std::span<const std::int16_t>(component_nodes).subspan(c.nodes_at, c.node_count);
   }
+  // The places of a record lie within the texts: they are taken without a check.
   std::string_view kind_name(const CircuitComponentRecord& c) const {
-    return std::string_view(component_texts).substr(c.kind_at, c.kind_size());
+    const CircuitKindName& name = kind_names[c.kind_name];
+    return std::string_view(texts().data() + name.at, name.size);
   }
   std::string_view text(const CircuitComponentRecord& c) const {
-    return std::string_view(component_texts).substr(c.text_at, c.text_size);
+    return std::string_view(texts().data() + c.text_at, c.text_size);
   }
   // Appends a record; its numbers are taken as 16-bit numbers.
   void add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                      std::span<const int> nodes, std::string_view text);
-  // The shared storage of the records: kind names and texts one after another, and
-  // the nodes of every record.
-  std::string component_texts;
+  // The storage of the records. Their kind names and texts stand in the texts kept of
+  // the file read, or in the texts add_component appended; each kind name read
+  // is listed once in kind_names, in the order the records first name it (an empty
+  // name too; add_component lists one entry per record), and every record names its
+  // entry.
+  std::string_view texts() const {
+    return read_texts.data != nullptr ? read_texts.view() : std::string_view(added_texts);
+  }
+  platform::FileBytes read_texts;
+  std::string added_texts;
+  std::vector<CircuitKindName> kind_names;
   std::vector<std::int16_t> component_nodes;
   std::vector<CircuitLabelRecord> labels;
   // The analysis part, read only for a circuit analysed on its own.
@@ -132,6 +145,10 @@ struct CircuitReadLimits {
   int curve_rows = kCurveFields;
   int curve_entries = kCurves;
   int curve_masks = kCurveMaskEntries;
+  // false: the X, Y and R fields of the component records and the X and Y fields of
+  // the node labels are passed without being converted (they read as 0), for a reader
+  // that does not use them.
+  bool positions = true;
 };
 
 struct CircuitRead {
@@ -149,7 +166,8 @@ struct CircuitPlacementText {
   std::vector<std::array<std::string, 2>> labels;
 };
 
-// With `placement_text`, the position fields are kept there as well.
+// With `placement_text`, the position fields are kept there as well. The file keeps a
+// copy of its records' kind names and texts; the reader is padded (TextReader::pad).
 CircuitRead read_circuit_file(console::TextReader& in, CircuitPart part, const CircuitReadLimits& limits = {},
                               CircuitPlacementText* placement_text = nullptr);
 

@@ -37,6 +37,40 @@ int read_and_close(int fd, Bytes& bytes) {
   return error;
 }
 
+// The rest of the open file read straight into `bytes`, sized by the file's size as
+// fstat gives it and grown while the file holds more; then closed. 0, or the errno of
+// the call that failed.
+int read_and_close(int fd, FileBytes& bytes) {
+  struct stat st {};
+  std::size_t capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  // One byte more than the size given, so that the read that meets the end is the
+  // second, not a further one after a full buffer.
+  capacity += 1;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity + kFileBytesRoom);
+  bytes.size = 0;
+  int error = 0;
+  for (;;) {
+    if (bytes.size == capacity) {
+      // The file grew since its size was taken.
+      capacity *= 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(capacity + kFileBytesRoom);
+      std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(bigger);
+    }
+    ssize_t n = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (n == 0) break;
+    bytes.size += static_cast<std::size_t>(n);
+  }
+  bytes.room = capacity - bytes.size + kFileBytesRoom;
+  ::close(fd);
+  return error;
+}
+
 // The line-end rule applied where the text stands: a Ctrl-Z byte ends it, every CR
 // (with the LF after it) becomes one '\n'. The text only shrinks; the runs between CRs
 // are moved whole.
@@ -127,6 +161,12 @@ std::optional<std::string> read_text_file(std::string_view dos_path) {
   if (!read_file_into(dos_path, text)) return std::nullopt;
   normalize_in_place(text);
   return text;
+}
+
+std::optional<FileBytes> read_raw_file(std::string_view dos_path) {
+  FileBytes bytes;
+  if (!read_file_into(dos_path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::string> read_raw_text_file(std::string_view dos_path) {

@@ -1,8 +1,10 @@
 // Whole-file reading and writing under DOS path rules (see dos_path.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +30,22 @@ std::optional<std::string> read_text_file(std::string_view dos_path);
 // The bytes of a text file as they are, for a reader that applies the line-end rule
 // itself while it reads; empty when the file cannot be opened or read.
 std::optional<std::string> read_raw_text_file(std::string_view dos_path);
+
+// A file's bytes as read, in storage of their own: read straight into it, with no copy
+// and no fill on the way. `room` more bytes are allocated after them, for a reader
+// that pads the text (console::TextReader).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t room = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+// The room read_raw_file leaves after the bytes.
+inline constexpr std::size_t kFileBytesRoom = 16;
+
+// The bytes of a file as read_raw_text_file gives them, in a FileBytes; empty when the
+// file cannot be opened or read.
+std::optional<FileBytes> read_raw_file(std::string_view dos_path);
 
 // A Ctrl-Z byte ends a DOS text: the text is cut there (the first part of the
 // line-end rule, for a reader that takes the line ends itself).

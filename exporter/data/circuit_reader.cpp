@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -24,61 +26,97 @@ std::string undefined_component(std::string_view kind_name, std::string_view cir
   return fmt::format("* Component {} undefined in {}.CIR [Enter] to continue.", kind_name, circuit);
 }
 
-// The circuit model's table sizes; the reader counts what lies beyond them.
-constexpr formats::CircuitReadLimits kModelLimits{kPinRows, kMaxNodeLabels, kBlockEntries,
-                                                  kCurveRows, kCurveEntries, kCurveMasks};
+// The circuit model's table sizes; the reader counts what lies beyond them. The
+// positions of the components are not used.
+constexpr formats::CircuitReadLimits kModelLimits{kPinRows,      kMaxNodeLabels, kBlockEntries, kCurveRows,
+                                                  kCurveEntries, kCurveMasks,    false};
 
-// The kind of each record: 0 for an empty kind name or one the definitions lack.
-std::vector<std::int16_t> kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
-  std::vector<std::int16_t> found(file.components.size(), 0);
-  for (std::size_t r = 0; r < file.components.size(); ++r) {
-    const formats::CircuitComponentRecord& record = file.components[r];
-    if (record.kind_size() != 0) found[r] = static_cast<std::int16_t>(kinds.find_kind(file.kind_name(record)));
+// The kind of each kind name of the file (CircuitFile::kind_names), looked up once per
+// name, and what a store of the file's components counts.
+CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
+  CircuitKinds found;
+  found.name_kinds.assign(file.kind_names.size(), 0);
+  const std::string_view texts = file.texts();
+  for (std::size_t k = 0; k < file.kind_names.size(); ++k) {
+    const formats::CircuitKindName& name = file.kind_names[k];
+    if (name.size != 0)
+      found.name_kinds[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
+  }
+  for (const formats::CircuitComponentRecord& record : file.components) {
+    const int kind = found.name_kinds[record.kind_name];
+    if (kind == 0 && file.kind_names[record.kind_name].size != 0) ++found.undefined;
+    if (kind == 0 || !kinds.is_exported(kind)) continue;
+    if (found.stored >= kMaxComponents) {
+      ++found.left_out;
+      continue;
+    }
+    ++found.stored;
+    if (record.last_pin >= kPinRows) ++found.pins_left_out;
   }
   return found;
 }
 
-void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
-                      const std::vector<std::int16_t>& record_kinds, std::string_view name, CircuitPlace place,
-                      CircuitRead& read) {
-  int stored = 0;
-  int left_out = 0;
-  int pins_left_out = 0;
-  for (std::size_t r = 0; r < file.components.size(); ++r) {
-    const formats::CircuitComponentRecord& record = file.components[r];
-    const int kind = record_kinds[r];
-    if (kind == 0 && record.kind_size() != 0)
+// Row k keeps the first k entries of a row of pin nodes and clears the others.
+constexpr auto kNodesKept = [] {
+  std::array<std::array<std::int16_t, kPinRows>, kPinRows + 1> rows{};
+  for (std::size_t k = 0; k <= kPinRows; ++k)
+    for (std::size_t e = 0; e < k; ++e) rows[k][e] = -1;
+  return rows;
+}();
+
+// The undefined-component message of each record whose kind name the definitions lack.
+void note_undefined(const formats::CircuitFile& file, const CircuitKinds& found, std::string_view name,
+                    CircuitRead& read) {
+  for (const formats::CircuitComponentRecord& record : file.components) {
+    if (found.name_kinds[record.kind_name] == 0 && !file.kind_name(record).empty())
       read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
-    if (kind == 0 || !kinds.is_exported(kind)) continue;
-    if (stored >= kMaxComponents) {
-      ++left_out;
-      continue;
+  }
+}
+
+void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
+                      const CircuitKinds& found, std::string_view name, CircuitPlace place, CircuitRead& read) {
+  if (found.undefined > 0) note_undefined(file, found, name, read);
+  // A read for the labels counts the components without storing them.
+  if (!place.labels_only) {
+    int stored = 0;
+    // The records' texts and nodes are read where the parse keeps them.
+    const char* const texts = file.texts().data();
+    const std::int16_t* const record_nodes = file.component_nodes.data();
+    const std::size_t node_count = file.component_nodes.size();
+    for (const formats::CircuitComponentRecord& record : file.components) {
+      const int kind = found.name_kinds[record.kind_name];
+      if (kind == 0 || !kinds.is_exported(kind)) continue;
+      if (stored >= kMaxComponents) break;  // the others are left out
+      ++stored;
+      // The component's fields are set one by one, so its strings keep their storage
+      // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
+      Component& component = model.components[static_cast<std::size_t>(stored)];
+      component.kind = static_cast<std::int16_t>(kind);
+      const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
+      if (record.nodes_at + kPinRows <= node_count) {
+        // The row read whole from the record's first node on and the entries past its
+        // nodes cleared: one copy and one mask of the whole row.
+        std::array<std::int16_t, kPinRows> pins;
+        std::memcpy(pins.data(), record_nodes + record.nodes_at, sizeof pins);
+        for (std::size_t k = 0; k < kPinRows; ++k) pins[k] &= kNodesKept[given][k];
+        component.pin_nodes = pins;
+      } else {
+        component.pin_nodes.fill(0);
+        std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
+      }
+      // The text fits the storage the string kept nearly always.
+      component.attribute_text.assign(texts + record.text_at, record.text_size);
+      component.element_name.clear();
     }
-    ++stored;
-    if (record.last_pin >= kPinRows) ++pins_left_out;
-    if (place.labels_only) continue;
-    // The component's fields are set one by one, so its strings keep their storage
-    // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
-    Component& component = model.components[static_cast<std::size_t>(stored)];
-    component.kind = static_cast<std::int16_t>(kind);
-    const std::span<const std::int16_t> nodes = file.nodes(record);
-    const std::size_t given = std::min(nodes.size(), component.pin_nodes.size());
-    component.pin_nodes.fill(0);
-    std::copy_n(nodes.begin(), given, component.pin_nodes.begin());
-    // Cleared and appended: the text fits the storage the string kept nearly always,
-    // and the append copies it without the general replace.
-    component.attribute_text.clear();
-    component.attribute_text.append(file.text(record));
-    component.element_name.clear();
   }
-  model.count(place.cell) = static_cast<std::int16_t>(stored);
-  if (left_out > 0) {
+  model.count(place.cell) = static_cast<std::int16_t>(found.stored);
+  if (found.left_out > 0) {
     model.left_out.push_back(fmt::format("* {} components of {}.CIR left out: a circuit holds at most {}.",
-                                         left_out, name, kMaxComponents));
+                                         found.left_out, name, kMaxComponents));
   }
-  if (pins_left_out > 0) {
+  if (found.pins_left_out > 0) {
     model.left_out.push_back(fmt::format("* Pins beyond {} of {} components of {}.CIR left out.", kPinRows,
-                                         pins_left_out, name));
+                                         found.pins_left_out, name));
   }
 }
 
@@ -90,8 +128,7 @@ void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::st
     const formats::CircuitLabelRecord& label = read.file.labels[k];
     NodeLabel& entry = list.entries[k];
     entry.node = static_cast<std::int16_t>(label.node);
-    entry.text.clear();
-    entry.text.append(label.text);
+    entry.text.assign(label.text);
   }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",
@@ -132,7 +169,7 @@ formats::CircuitPart part_read(CircuitPlace place) {
 }
 
 CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model,
-                         const formats::CircuitRead& read, const std::vector<std::int16_t>& record_kinds,
+                         const formats::CircuitRead& read, const CircuitKinds& found,
                          std::string_view name, CircuitPlace place) {
   CircuitRead result;
   model.left_out.clear();
@@ -142,7 +179,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file, record_kinds, name, place, result);
+  store_components(kinds, model, read.file, found, name, place, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;
@@ -163,7 +200,7 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
         [part](std::string_view file, formats::CircuitRead& parsed, std::int16_t&) {
           // The reader takes the line ends as the file holds them: the text is not
           // made uniform first.
-          std::optional<std::string> text = platform::read_raw_text_file(file);
+          std::optional<platform::FileBytes> text = platform::read_raw_file(file);
           if (!text) return false;
           TextReader in(std::move(*text));
           parsed = formats::read_circuit_file(in, part, kModelLimits);

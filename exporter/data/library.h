@@ -90,6 +90,17 @@ struct RlcIndex {
   static std::size_t size_bit(std::size_t size) { return size < 63 ? size : 63; }
 };
 
+// The kinds of a circuit file's parse: the kind of each of its kind names
+// (formats::CircuitFile::kind_names; 0 for an empty or unknown name), and what a store
+// of its components counts, the same at every read of the parse.
+struct CircuitKinds {
+  std::vector<std::int16_t> name_kinds;
+  int stored = 0;         // components stored, at most the component table's size
+  int left_out = 0;       // components of exported kinds beyond the table
+  int pins_left_out = 0;  // components stored with pins beyond the pin rows
+  int undefined = 0;      // records whose kind name the definitions lack
+};
+
 struct LibraryTables {
   // Not copied: the current parameter file points into the tables loaded.
   LibraryTables() = default;
@@ -132,9 +143,8 @@ struct LibraryTables {
   LoadedTables<formats::ParameterFile> parameter_files;
   // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
   std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
-  // The kind of each component record of a parse above (0 for an empty or unknown
-  // kind name), found the first time the parse is stored.
-  std::unordered_map<const formats::CircuitRead*, std::vector<std::int16_t>> record_kinds;
+  // The kinds of a parse above, found the first time the parse is stored.
+  std::unordered_map<const formats::CircuitRead*, CircuitKinds> record_kinds;
 };
 
 // Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into

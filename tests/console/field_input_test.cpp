@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -177,6 +179,51 @@ TEST(TextReader, ReadsTheLineEndsAsHeldAsWhenMadeUniform) {
       TextReader uniform(platform::normalize_text(text));
       expect_same_reads(as_held, uniform, random, text, false);
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+platform::FileBytes bytes_of(const std::string& text) {
+  platform::FileBytes bytes;
+  bytes.data = std::make_unique<char[]>(text.size() + 1);
+  std::copy(text.begin(), text.end(), bytes.data.get());
+  bytes.size = text.size();
+  return bytes;
+}
+
+// A text given as a file's bytes reads as the same text given as a string, also after
+// the reader is moved in the middle of it or a string's reader is padded there, is
+// followed by the padding's line ends, and either hands over its whole text up to a
+// Ctrl-Z, read or not: every text of up to five characters of CRs, LFs, a Ctrl-Z and
+// field characters.
+TEST(TextReader, FileBytesReadAsTheSameTextAndAreHandedOverWhole) {
+  constexpr std::string_view kAlphabet("\r\n\x1a,1 x", 7);
+  std::mt19937 random(27);
+  for (const std::string& text : testing::every_text(kAlphabet, 5)) {
+    const std::string kept = text.substr(0, text.find('\x1a'));
+    TextReader from_string(text);
+    TextReader from_bytes(bytes_of(text));
+    std::string field;
+    from_string.read_field(field);
+    from_bytes.read_field(field);
+    TextReader moved(std::move(from_bytes));
+    from_string.pad();
+    TextReader moved_string(std::move(from_string));
+    ASSERT_EQ(moved.text(), kept) << text;
+    ASSERT_EQ(moved_string.text(), kept) << text;
+    for (const TextReader* reader : {&moved, &moved_string}) {
+      ASSERT_TRUE(reader->padded());
+      ASSERT_EQ(std::string_view(reader->text().data() + kept.size(), TextReader::kPadding),
+                std::string(TextReader::kPadding, '\n'))
+          << text;
+    }
+    expect_same_reads(moved, moved_string, random, text, true);
+    if (HasFatalFailure()) return;
+    for (TextReader* reader : {&moved, &moved_string}) {
+      const platform::FileBytes taken = reader->take_text();
+      ASSERT_EQ(taken.view(), kept) << text;
+      ASSERT_TRUE(reader->at_end());
+      ASSERT_EQ(reader->text(), "");
     }
   }
 }

@@ -209,7 +209,11 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
       const int length = pick(4) == 0 ? pick(40) : pick(12);
       for (int i = 0; i < length; ++i) body += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
       // Mostly well-formed records, so that the reading gets far into the text.
-      if (pick(2) == 0) body += fmt::format("{}{},{},{},{},", pick(2) == 0 ? "\r\n" : "\n", pick(30), pick(30), pick(4), pick(5) - 1);
+      // Positions of one to five characters put the third comma of a record anywhere in
+      // its first sixteen characters.
+      if (pick(2) == 0)
+        body += fmt::format("{}{},{},{},{},", pick(2) == 0 ? "\r\n" : "\n", pick(2) == 0 ? pick(30) : pick(100000),
+                            pick(2) == 0 ? pick(30) : pick(2000), pick(4) == 0 ? pick(20) : pick(4), pick(5) - 1);
     }
     const int count = pick(10) - 1;
     // Now and then the labels as the writer pads their numbers.
@@ -220,6 +224,34 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
 
     console::TextReader in(text);
     const CircuitRead read = read_circuit_file(in, CircuitPart::kComponents, limits);
+    // Read again passing the positions: the same but for those.
+    CircuitReadLimits unplaced = limits;
+    unplaced.positions = false;
+    console::TextReader again(text);
+    const CircuitRead passed = read_circuit_file(again, CircuitPart::kComponents, unplaced);
+    ASSERT_EQ(passed.file.components.size(), read.file.components.size()) << text;
+    for (std::size_t r = 0; r < read.file.components.size(); ++r) {
+      const CircuitComponentRecord& c = passed.file.components[r];
+      ASSERT_EQ(std::vector<int>({c.x, c.y, c.orientation}), std::vector<int>({0, 0, 0})) << text;
+      ASSERT_EQ(c.last_pin, read.file.components[r].last_pin) << text;
+      ASSERT_EQ(passed.file.kind_name(c), read.file.kind_name(read.file.components[r])) << text;
+      ASSERT_EQ(nodes_of(passed.file, r), nodes_of(read.file, r)) << text;
+      ASSERT_EQ(passed.file.text(c), read.file.text(read.file.components[r])) << text;
+    }
+    ASSERT_EQ(passed.file.labels.size(), read.file.labels.size()) << text;
+    for (std::size_t k = 0; k < read.file.labels.size(); ++k) {
+      ASSERT_EQ(passed.file.labels[k].node, read.file.labels[k].node) << text;
+      ASSERT_EQ(passed.file.labels[k].text, read.file.labels[k].text) << text;
+    }
+    // Each kind name is listed once.
+    for (std::size_t a = 0; a < read.file.kind_names.size(); ++a) {
+      for (std::size_t b = 0; b < a; ++b) {
+        const auto name = [&](std::size_t k) {
+          return read.file.texts().substr(read.file.kind_names[k].at, read.file.kind_names[k].size);
+        };
+        ASSERT_NE(name(a), name(b)) << text;
+      }
+    }
 
     // The same records by the field readers.
     console::TextReader ref(text);
@@ -266,6 +298,39 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
       ASSERT_EQ(label.text, ref.view_line()) << text;
     }
   }
+}
+
+// Kind names of every length, many of them sharing their first sixteen characters or
+// all but their last, each listed once in the order the records first name it however
+// many there are, every record naming its own; a record added to a file read keeps
+// the texts of the others.
+TEST(CircuitFile, EachKindNameIsListedOnceForItsRecords) {
+  std::vector<std::string> names = {""};
+  for (int length = 1; length <= 40; ++length) {
+    names.push_back(std::string(static_cast<std::size_t>(length), 'K'));
+    names.push_back(std::string(static_cast<std::size_t>(length - 1), 'K') + "L");
+    names.push_back("SHARED-PREFIX-16" + std::to_string(length));
+  }
+  std::string text = "1\r\nQ\r\nV\r\nLIB\r\n " + std::to_string(3 * names.size()) + " \r\n";
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : names) text += name + "\r\n1,2,0,0,7," + name + " text\r\n";
+  }
+  console::TextReader in(text);
+  CircuitRead read = read_circuit_file(in, CircuitPart::kComponents);
+  CircuitFile& file = read.file;
+  ASSERT_EQ(file.components.size(), 3 * names.size());
+  ASSERT_EQ(file.kind_names.size(), names.size());
+  for (std::size_t r = 0; r < file.components.size(); ++r) {
+    const std::string& name = names[r % names.size()];
+    EXPECT_EQ(file.components[r].kind_name, r % names.size());
+    EXPECT_EQ(file.kind_name(file.components[r]), name);
+    EXPECT_EQ(file.text(file.components[r]), name + " text");
+  }
+  file.add_component("ADDED", 1, 2, 0, 0, std::vector<int>{3}, "added");
+  EXPECT_EQ(file.kind_name(file.components.back()), "ADDED");
+  EXPECT_EQ(file.text(file.components.back()), "added");
+  EXPECT_EQ(file.kind_name(file.components[4]), names[4]);
+  EXPECT_EQ(file.text(file.components[4]), names[4] + " text");
 }
 
 TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlx::platform {
@@ -141,6 +142,35 @@ TEST(FileWriters, ReplacementKeepsLinksAndPermissions) {
   EXPECT_EQ(fs::status(dir / "NEW").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+// A file read into bytes of its own gives its bytes as they are (line ends and Ctrl-Z
+// too) whatever its size, also one whose size the system gives as 0 while it holds
+// more (it is read while the reads give bytes); a file that is missing fails as the
+// other readers fail, its failure recorded.
+TEST(FileReaders, RawFileGivesTheBytesAsTheFileHoldsThem) {
+  const testing::TempDir dir;
+  std::string large;
+  for (int i = 0; large.size() < 200000; ++i) large += std::to_string(i) + (i % 7 == 0 ? "\r\n" : ",");
+  const std::string cases[] = {"", "x", "A,B\r\nC\x1a\nrest", large};
+  for (const std::string& bytes : cases) {
+    const std::string path = (dir.path() / "RAW.CIR").string();
+    testing::write_file(path, bytes);
+    const std::optional<FileBytes> read = read_raw_file(path);
+    ASSERT_TRUE(read.has_value()) << bytes.size();
+    EXPECT_EQ(read->view(), bytes);
+  }
+  const std::optional<FileBytes> unsized = read_raw_file("/proc/self/cmdline");
+  ASSERT_TRUE(unsized.has_value());
+  EXPECT_EQ(std::string(unsized->view()), *read_raw_text_file("/proc/self/cmdline"));
+  EXPECT_GT(unsized->size, 1u);
+
+  const std::string missing = (dir.path() / "NONE.CIR").string();
+  EXPECT_FALSE(read_raw_file(missing).has_value());
+  const std::optional<FileFailure> failure = file_failure(missing);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_FALSE(read_raw_text_file(missing).has_value());
+  EXPECT_EQ(file_failure(missing)->error, failure->error);
 }
 
 }  // namespace

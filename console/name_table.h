@@ -63,6 +63,29 @@ inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
 
 }  // namespace packed_detail
 
+// Whether the n bytes at a and b are the same, a word at a time (the last word of a
+// key of 8 bytes or more overlaps the one before it), without a call.
+inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+  using packed_detail::load4;
+  using packed_detail::load8;
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (load8(a + k) != load8(b + k)) return false;
+    }
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+// Whether two short texts (names, keys) are the same.
+inline bool same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_key_bytes(a.data(), b.data(), a.size());
+}
+
 // The name (at most kPackedNameBytes bytes) packed; the empty name packs to zeros.
 inline PackedName pack_name(std::string_view name) {
   PackedName packed;

@@ -20,14 +20,9 @@ void forget_indexes(LibraryTables& library) {
   library.rlc_index.reset();
 }
 
-// Two short texts (library names), compared inline: the kind changes from lookup to
-// lookup while the library mostly stays.
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
+// Library names are compared inline: the kind changes from lookup to lookup while the
+// library mostly stays.
+using console::same_key;
 
 const NameIndex& alias_names(LibraryTables& library, int kind) {
   std::optional<NameIndex>& names = library.alias_names[static_cast<std::size_t>(kind)];
@@ -91,7 +86,7 @@ Status load_library_tables(LibraryTables& library, std::string_view library_name
 }
 
 Status select_library(LibraryTables& library, std::string_view library_name) {
-  if (same_text(library.library_name, library_name)) return Status::ok();
+  if (same_key(library.library_name, library_name)) return Status::ok();
   Status loaded = load_library_tables(library, library_name);
   // The tables are emptied by a failed load: they belong to no library then.
   if (loaded.is_failed()) library.library_name.clear();
@@ -112,7 +107,7 @@ namespace {
 bool make_loaded_file_current(LibraryTables& library, int kind) {
   if (!formats::is_model_kind(kind)) return false;
   auto& slots = library.parameter_slots;
-  if (!same_text(slots.library, library.library_name)) return false;
+  if (!same_key(slots.library, library.library_name)) return false;
   const auto& slot = slots.files[static_cast<std::size_t>(kind)];
   if (!slot || *slot == nullptr) return false;
   library.parameters = *slot;
@@ -126,7 +121,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   auto& slots = library.parameter_slots;
-  const bool same_library = same_text(slots.library, library.library_name);
+  const bool same_library = same_key(slots.library, library.library_name);
   // The current file stays while the library and model kind do.
   if (kind == library.cached_kind && same_library) return Status::ok();
   library.cached_kind = kNoCachedKind;
@@ -156,7 +151,7 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
 }
 
 Status ParameterFileSelection::select(LibraryTables& library, std::string_view library_name, int kind) {
-  if (!selected_ || !same_text(library_, library_name)) {
+  if (!selected_ || !same_key(library_, library_name)) {
     selected_ = false;
     files_.fill(nullptr);
     if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;

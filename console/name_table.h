@@ -107,8 +107,17 @@ class NameIndex {
   // Adds the name unless it is already there (the first entry wins); an empty name is
   // not added.
   void add(std::string_view name, int entry);
-  // The entry of the name, or -1.
-  int find(std::string_view name) const;
+  // The entry of the name, or -1. Inlined: the library's lookups make one per element.
+  int find(std::string_view name) const {
+    if (name.empty()) return -1;
+    if (name.size() <= kPackedBytes) {
+      const PackedName packed = pack_name(name);
+      const Slot& slot = slots_[slot_of(packed.low, packed.high, name.size())];
+      if (slot.entry >= 0) return slot.entry;
+      if (long_names_.empty()) return -1;
+    }
+    return find_long(name);
+  }
   void clear();
 
  private:
@@ -121,7 +130,16 @@ class NameIndex {
     std::uint32_t size = 0;
   };
   // The slot holding the name, or the empty one where it would go.
-  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const;
+  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const {
+    const std::uint64_t hash = packed_name_hash({low, high}, size);
+    std::size_t at = static_cast<std::size_t>(hash >> 57);  // 7 bits: kSlots is 128
+    while (slots_[at].entry >= 0 &&
+           !(slots_[at].low == low && slots_[at].high == high && slots_[at].size == size))
+      at = (at + 1) % kSlots;
+    return at;
+  }
+  // The entry of a name kept in the list beside the table; -1 for none.
+  int find_long(std::string_view name) const;
 
   std::array<Slot, kSlots> slots_{};
   std::size_t used_ = 0;

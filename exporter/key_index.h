@@ -26,10 +26,10 @@ inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
     return load8(a + n - 8) == load8(b + n - 8);
   }
   if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
+  if (n == 0) return true;
+  // One to three bytes: the first, the middle and the last one between them cover
+  // every byte.
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }
 
 // Whether two short texts (names, keys) are the same.

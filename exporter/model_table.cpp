@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
 #include "platform/dos_path.h"
 
@@ -95,8 +96,13 @@ std::string_view own_name_comment(std::string& comment, std::string_view name, s
 
 }  // namespace
 
-LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
-                                        std::int16_t record, std::string_view type_text, std::string_view name) {
+namespace {
+
+// register_library_model with the requested name made by `name_of` only when the model
+// takes it: a model in the table or named before keeps the name it has.
+template <class NameOf>
+LibraryModelName register_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                std::int16_t record, std::string_view type_text, NameOf name_of) {
   ModelTableIndex& index = models.index;
   const char letter = type_letter(type_text);
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
@@ -125,6 +131,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
     entry.model_name.assign(given->name);
   } else {
+    const std::string_view name = name_of();
     if (name_taken(models, name)) {
       entry.model_name = own_name(models, name);
       comment = own_name_comment(index.comment, name, library, entry.model_name);
@@ -146,6 +153,21 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};
+}
+
+}  // namespace
+
+LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                        std::int16_t record, std::string_view type_text, std::string_view name) {
+  return register_model(models, library, code, record, type_text, [name] { return name; });
+}
+
+LibraryModelName register_library_model_of_text(ModelTable& models, std::string_view library, std::int16_t code,
+                                                std::int16_t record, std::string_view type_text,
+                                                std::string_view text) {
+  ModelNameBuffer buffer;
+  return register_model(models, library, code, record, type_text,
+                        [&] { return model_name_rule(text, buffer); });
 }
 
 namespace {

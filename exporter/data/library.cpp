@@ -21,12 +21,16 @@ void forget_indexes(LibraryTables& library) {
 }
 
 // Two short texts (library names), compared inline: the kind changes from lookup to
-// lookup while the library mostly stays.
+// lookup while the library mostly stays. A name of up to 16 bytes is compared packed in
+// two words, which stand for its bytes exactly.
 bool same_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (a[k] != b[k]) return false;
-  return true;
+  if (a.size() <= console::kPackedNameBytes) {
+    const console::PackedName pa = console::pack_name(a);
+    const console::PackedName pb = console::pack_name(b);
+    return pa.low == pb.low && pa.high == pb.high;
+  }
+  return a == b;
 }
 
 const NameIndex& alias_names(LibraryTables& library, int kind) {

@@ -14,23 +14,8 @@
 
 namespace qlx::exporter {
 
-// Whether the n bytes at a and b are the same, a word at a time (the last word of a
-// key of 8 bytes or more overlaps the one before it), without a call.
-inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
-  using console::packed_detail::load4;
-  using console::packed_detail::load8;
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) {
-      if (load8(a + k) != load8(b + k)) return false;
-    }
-    return load8(a + n - 8) == load8(b + n - 8);
-  }
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  if (n == 0) return true;
-  // One to three bytes: the first, the middle and the last one between them cover
-  // every byte.
-  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
-}
+// Whether the n bytes at a and b are the same (console::same_bytes).
+inline bool same_key_bytes(const char* a, const char* b, std::size_t n) { return console::same_bytes(a, b, n); }
 
 // Whether two short texts (names, keys) are the same.
 inline bool same_key(std::string_view a, std::string_view b) {

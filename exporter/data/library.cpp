@@ -21,16 +21,9 @@ void forget_indexes(LibraryTables& library) {
 }
 
 // Two short texts (library names), compared inline: the kind changes from lookup to
-// lookup while the library mostly stays. A name of up to 16 bytes is compared packed in
-// two words, which stand for its bytes exactly.
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a.size() <= console::kPackedNameBytes) {
-    const console::PackedName pa = console::pack_name(a);
-    const console::PackedName pb = console::pack_name(b);
-    return pa.low == pb.low && pa.high == pb.high;
-  }
-  return a == b;
+// lookup while the library mostly stays.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && console::same_bytes(a.data(), b.data(), a.size());
 }
 
 const NameIndex& alias_names(LibraryTables& library, int kind) {

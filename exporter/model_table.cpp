@@ -213,10 +213,14 @@ std::optional<long> generated_number(std::string_view name, char letter) {
 // pass over the list.
 void given_numbers(const ModelTable& models, char letter, std::vector<long>& numbers) {
   numbers.clear();
+  // The entries are read through locals: the numbers' growth may otherwise be taken to
+  // change them, and their count be worked out again for every model.
+  const ModelTableEntry* const entries = models.entries.data();
+  const std::size_t count = models.entries.size();
   for (const auto& generated : models.generated) {
     const auto index = static_cast<std::size_t>(generated.model_table_entry);
-    if (index >= models.entries.size()) continue;
-    if (const auto number = generated_number(models.entries[index].model_name, letter)) numbers.push_back(*number);
+    if (index >= count) continue;
+    if (const auto number = generated_number(entries[index].model_name, letter)) numbers.push_back(*number);
   }
 }
 

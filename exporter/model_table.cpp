@@ -24,16 +24,22 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
   return index.upper;
 }
 
-// One number per library name, by its upper-case form: library names are file names,
-// which the system reads ignoring case.
-std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
-  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
+// The number of a library other than the one named last, which it becomes.
+std::uint32_t new_library_number(ModelTableIndex& index, std::string_view library) {
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
   index.last_library_number = number;
   index.has_last_library = true;
   return number;
+}
+
+// One number per library name, by its upper-case form: library names are file names,
+// which the system reads ignoring case. Inlined for the library named last, which the
+// elements of a circuit all name.
+[[gnu::always_inline]] inline std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
+  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
+  return new_library_number(index, library);
 }
 
 // One record of one library under one kind and type letter. A model without a type

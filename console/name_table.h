@@ -64,7 +64,8 @@ inline std::uint64_t load_up_to_8(const char* p, std::size_t size) {
 }  // namespace packed_detail
 
 // Whether the n bytes at a and b are the same, a word at a time (the last word of a
-// key of 8 bytes or more overlaps the one before it), without a call.
+// key of 8 bytes or more overlaps the one before it), without a call: for the short
+// texts of names and keys.
 inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
   using packed_detail::load4;
   using packed_detail::load8;
@@ -75,10 +76,10 @@ inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
     return load8(a + n - 8) == load8(b + n - 8);
   }
   if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
+  if (n == 0) return true;
+  // One to three bytes: the first, the middle and the last one between them cover
+  // every byte.
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }
 
 // Whether two short texts (names, keys) are the same.
@@ -130,8 +131,17 @@ class NameIndex {
   // Adds the name unless it is already there (the first entry wins); an empty name is
   // not added.
   void add(std::string_view name, int entry);
-  // The entry of the name, or -1.
-  int find(std::string_view name) const;
+  // The entry of the name, or -1. Inlined: the library's lookups make one per element.
+  int find(std::string_view name) const {
+    if (name.empty()) return -1;
+    if (name.size() <= kPackedBytes) {
+      const PackedName packed = pack_name(name);
+      const Slot& slot = slots_[slot_of(packed.low, packed.high, name.size())];
+      if (slot.entry >= 0) return slot.entry;
+      if (long_names_.empty()) return -1;
+    }
+    return find_long(name);
+  }
   void clear();
 
  private:
@@ -144,7 +154,16 @@ class NameIndex {
     std::uint32_t size = 0;
   };
   // The slot holding the name, or the empty one where it would go.
-  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const;
+  std::size_t slot_of(std::uint64_t low, std::uint64_t high, std::size_t size) const {
+    const std::uint64_t hash = packed_name_hash({low, high}, size);
+    std::size_t at = static_cast<std::size_t>(hash >> 57);  // 7 bits: kSlots is 128
+    while (slots_[at].entry >= 0 &&
+           !(slots_[at].low == low && slots_[at].high == high && slots_[at].size == size))
+      at = (at + 1) % kSlots;
+    return at;
+  }
+  // The entry of a name kept in the list beside the table; -1 for none.
+  int find_long(std::string_view name) const;
 
   std::array<Slot, kSlots> slots_{};
   std::size_t used_ = 0;

@@ -270,6 +270,9 @@ Status Deck::open(std::string path) {
   close();
   path_ = std::move(path);
   line_buffer.clear();
+  // Room for a folded line and its rest, which also lets a line that fits be copied
+  // out at its full width.
+  if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
   line_form_ = DeckLineForm{};
   title_written_ = false;
   failure_ = Failure::kNone;

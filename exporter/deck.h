@@ -141,11 +141,24 @@ class Deck {
   // written with its line end at once, without looking for a cut, and the buffer
   // emptied, as write_physical_line would write it; false for any other line.
   bool write_fitting_line() {
-    if (line_buffer.size() > kDeckLineWidth || line_form_.utf8_text) return false;
+    const std::size_t size = line_buffer.size();
+    if (size > kDeckLineWidth || line_form_.utf8_text) return false;
     title_written_ = true;
-    line_buffer.push_back('\r');
-    line_buffer.push_back('\n');
-    write_bytes(line_buffer);
+    if (kDeckLineWidth + 2 <= output_capacity_ - output_size_ && line_buffer.capacity() >= kDeckLineWidth) {
+      // Copied in one fixed-width store of a whole line's width, the line end after
+      // the text: the buffer has room for it, and the bytes past the line are
+      // overwritten by the next one or never handed to the file.
+      char* const out = output_.get() + output_size_;
+      std::memcpy(out, line_buffer.data(), kDeckLineWidth);
+      out[size] = '\r';
+      out[size + 1] = '\n';
+      output_size_ += size + 2;
+      if (record_) record_->append(out, size + 2);
+    } else {
+      line_buffer.push_back('\r');
+      line_buffer.push_back('\n');
+      write_bytes(line_buffer);
+    }
     line_buffer.clear();
     return true;
   }

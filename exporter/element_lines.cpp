@@ -126,7 +126,7 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
       return;
     }
     char text[kShortName + NodeTexts::kRoom];
-    std::memcpy(text, name.data(), name.size());
+    copy_short_text(text, name);
     const char* end = texts.write(text + name.size(), c.pin_nodes.data(), count);
     // Appended to the emptied line: unlike assign, append need not allow for a text
     // that is part of the line.
@@ -214,10 +214,9 @@ namespace {
 // changes: the caller copies it into the element's text at once.
 std::string_view library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
                                     std::string_view text) {
-  ModelNameBuffer rule_name;
-  const LibraryModelName given =
-      register_library_model(ctx.models, ctx.library.library_name, static_cast<std::int16_t>(row.model_kind),
-                             static_cast<std::int16_t>(record), row.model_type, model_name_rule(text, rule_name));
+  const LibraryModelName given = register_library_model_of_text(
+      ctx.models, ctx.library.library_name, static_cast<std::int16_t>(row.model_kind),
+      static_cast<std::int16_t>(record), row.model_type, text);
   if (!given.comment.empty()) ctx.deck.write_text_line(given.comment);
   return given.name;
 }

@@ -42,7 +42,7 @@ std::uint64_t key_hash(std::string_view key) {
   const std::size_t n = key.size();
   std::uint64_t h = mix(0x243F6A8885A308D3ull, n);
   if (n >= 8) {
-    // Words as same_bytes reads them: the last one overlapping when n is not a multiple of 8.
+    // Words as same_key_bytes reads them: the last one overlapping when n is not a multiple of 8.
     for (std::size_t k = 0; k + 8 < n; k += 8) h = mix(h, load8(p + k));
     return mix(h, load8(p + n - 8));
   }

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,21 @@ inline char* write_digits_before(char* end, unsigned number) {
     *--end = static_cast<char>('0' + number);
   }
   return end;
+}
+
+// Copies the text (an element name, mostly short) to `out`, which has room for the
+// text and for kShortCopy bytes at least. A short text goes in one fixed-width store:
+// a string keeps room for capacity() + 1 bytes (its text and the terminator), so when
+// that is 16 or more, 16 bytes may be read from its data; those past the text are
+// copied but not counted. Returns the end of the text at `out`.
+inline constexpr std::size_t kShortCopy = 16;
+inline char* copy_short_text(char* out, const std::string& text) {
+  if (text.size() <= kShortCopy && text.capacity() + 1 >= kShortCopy) {
+    std::memcpy(out, text.data(), kShortCopy);
+  } else {
+    std::memcpy(out, text.data(), text.size());
+  }
+  return out + text.size();
 }
 
 class LinePiece {

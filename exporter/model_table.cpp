@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
 #include "platform/dos_path.h"
 
@@ -23,16 +24,22 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
   return index.upper;
 }
 
-// One number per library name, by its upper-case form: library names are file names,
-// which the system reads ignoring case.
-std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
-  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
+// The number of a library other than the one named last, which it becomes.
+std::uint32_t new_library_number(ModelTableIndex& index, std::string_view library) {
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
   index.last_library.assign(library);
   index.last_library_number = number;
   index.has_last_library = true;
   return number;
+}
+
+// One number per library name, by its upper-case form: library names are file names,
+// which the system reads ignoring case. Inlined for the library named last, which the
+// elements of a circuit all name.
+[[gnu::always_inline]] inline std::uint32_t library_number(ModelTableIndex& index, std::string_view library) {
+  if (index.has_last_library && same_key(index.last_library, library)) return index.last_library_number;
+  return new_library_number(index, library);
 }
 
 // One record of one library under one kind and type letter. A model without a type
@@ -95,8 +102,13 @@ std::string_view own_name_comment(std::string& comment, std::string_view name, s
 
 }  // namespace
 
-LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
-                                        std::int16_t record, std::string_view type_text, std::string_view name) {
+namespace {
+
+// register_library_model with the requested name made by `name_of` only when the model
+// takes it: a model in the table or named before keeps the name it has.
+template <class NameOf>
+LibraryModelName register_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                std::int16_t record, std::string_view type_text, NameOf name_of) {
   ModelTableIndex& index = models.index;
   const char letter = type_letter(type_text);
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
@@ -125,6 +137,7 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
     entry.model_name.assign(given->name);
   } else {
+    const std::string_view name = name_of();
     if (name_taken(models, name)) {
       entry.model_name = own_name(models, name);
       comment = own_name_comment(index.comment, name, library, entry.model_name);
@@ -146,6 +159,21 @@ LibraryModelName register_library_model(ModelTable& models, std::string_view lib
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};
+}
+
+}  // namespace
+
+LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
+                                        std::int16_t record, std::string_view type_text, std::string_view name) {
+  return register_model(models, library, code, record, type_text, [name] { return name; });
+}
+
+LibraryModelName register_library_model_of_text(ModelTable& models, std::string_view library, std::int16_t code,
+                                                std::int16_t record, std::string_view type_text,
+                                                std::string_view text) {
+  ModelNameBuffer buffer;
+  return register_model(models, library, code, record, type_text,
+                        [&] { return model_name_rule(text, buffer); });
 }
 
 namespace {
@@ -191,10 +219,14 @@ std::optional<long> generated_number(std::string_view name, char letter) {
 // pass over the list.
 void given_numbers(const ModelTable& models, char letter, std::vector<long>& numbers) {
   numbers.clear();
+  // The entries are read through locals: the numbers' growth may otherwise be taken to
+  // change them, and their count be worked out again for every model.
+  const ModelTableEntry* const entries = models.entries.data();
+  const std::size_t count = models.entries.size();
   for (const auto& generated : models.generated) {
     const auto index = static_cast<std::size_t>(generated.model_table_entry);
-    if (index >= models.entries.size()) continue;
-    if (const auto number = generated_number(models.entries[index].model_name, letter)) numbers.push_back(*number);
+    if (index >= count) continue;
+    if (const auto number = generated_number(entries[index].model_name, letter)) numbers.push_back(*number);
   }
 }
 

@@ -165,6 +165,11 @@ struct LibraryModelName {
 // line and the card agree.
 LibraryModelName register_library_model(ModelTable& models, std::string_view library, std::int16_t code,
                                         std::int16_t record, std::string_view type_text, std::string_view name);
+// The same for an element's text: the name requested is the model name rule's of the
+// text, made only when the model is neither in the table nor named before.
+LibraryModelName register_library_model_of_text(ModelTable& models, std::string_view library, std::int16_t code,
+                                                std::int16_t record, std::string_view type_text,
+                                                std::string_view text);
 
 // The generated model name of a model text (" MODR11": a blank, MOD, the letter and a
 // number), registering the model when the text is new. The first text of a letter is

@@ -28,6 +28,12 @@ std::vector<std::string> sample_keys() {
   return keys;
 }
 
+TEST(SameKey, EqualExactlyWhenEveryByteIs) {
+  const std::vector<std::string> keys = sample_keys();
+  for (const std::string& a : keys)
+    for (const std::string& b : keys) EXPECT_EQ(same_key(a, b), a == b) << '"' << a << "\" \"" << b << '"';
+}
+
 TEST(KeyIndex, EachKeyFindsItsNumberThroughGrowth) {
   const std::vector<std::string> keys = sample_keys();
   KeyIndex index;

@@ -216,6 +216,25 @@ TEST(ModelTable, ANameDenotesOneModelInTheWholeDeck) {
   EXPECT_EQ(models.entries[0].library, "ALT");
 }
 
+TEST(ModelTable, ATextIsNamedByTheModelNameRuleUnlessTheModelHasAName) {
+  ModelTable models;
+  struct Step {
+    std::int16_t record;
+    const char* text;
+    const char* given;
+  };
+  const Step steps[] = {
+      {0, "1N4148", "M1N4148"},    // a digit first: M in front
+      {1, "D1.N41.48X", "D1N41.48"},  // the first '.' dropped, eight characters kept
+      {0, "OTHER", "M1N4148"},     // a model named before keeps its name
+      {2, "m1n4148", "m1n4148A"},  // the rule's name taken by another model, ignoring case
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(register_library_model_of_text(models, "STD", kModelCodeDiode, step.record, "D", step.text).name,
+              step.given)
+        << step.text;
+}
+
 TEST(ModelTable, ModelNameRuleIsAppliedOnce) {
   ElementFixture f(kBerkeley);
   diode_record(f, 5, "A.B.C");

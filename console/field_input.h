@@ -27,22 +27,10 @@ class TextReader {
     point_at_text();
   }
   // The bytes of a file as read (platform::read_raw_file), read where they stand, and
-  // padded (padded()).
-  explicit TextReader(platform::FileBytes bytes) : bytes_(std::move(bytes)) {
-    if (const void* z = bytes_.size != 0 ? std::memchr(bytes_.data.get(), '\x1a', bytes_.size) : nullptr) {
-      const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data.get());
-      bytes_.room += bytes_.size - kept;
-      bytes_.size = kept;
-    }
-    if (bytes_.room < kPadding) {
-      auto roomier = std::make_unique_for_overwrite<char[]>(bytes_.size + kPadding);
-      if (bytes_.size != 0) std::memcpy(roomier.get(), bytes_.data.get(), bytes_.size);
-      bytes_.data = std::move(roomier);
-      bytes_.room = kPadding;
-    }
-    std::memset(bytes_.data.get() + bytes_.size, '\n', kPadding);
-    data_ = bytes_.data.get();
-    size_ = bytes_.size;
+  // padded (pad()).
+  explicit TextReader(platform::FileBytes bytes) {
+    platform::end_at_ctrl_z(bytes);
+    hold_padded(std::move(bytes));
   }
   TextReader(TextReader&& other) noexcept { *this = std::move(other); }
   TextReader& operator=(TextReader&& other) noexcept {
@@ -105,32 +93,34 @@ class TextReader {
   // read takes: a scanner of rest() may look up to kPadding characters past any place
   // in it without a check, and finds a line end at its end.
   static constexpr std::size_t kPadding = platform::kFileBytesRoom;
-  bool padded() const { return bytes_.data != nullptr; }
   // Makes the reader padded, going on where it was (a text given as a string is
   // copied once).
   void pad() {
-    if (padded()) return;
-    const std::size_t pos = pos_;
-    *this = TextReader(take_text());
-    pos_ = pos;
-  }
-  // Hands the whole text over to be kept, as text() showed it (copied once when the
-  // reader was given a string); the reader is empty afterwards.
-  platform::FileBytes take_text() {
-    platform::FileBytes taken;
-    if (bytes_.data != nullptr) {
-      taken = std::move(bytes_);
-    } else {
-      taken.data = std::make_unique_for_overwrite<char[]>(size_ + kPadding);
-      std::memcpy(taken.data.get(), data_, size_);
-      taken.size = size_;
-      taken.room = kPadding;
-    }
-    *this = TextReader();
-    return taken;
+    if (bytes_.data != nullptr) return;
+    platform::FileBytes copy;
+    copy.data = std::make_unique_for_overwrite<char[]>(size_ + kPadding);
+    if (size_ != 0) std::memcpy(copy.data.get(), data_, size_);
+    copy.size = size_;
+    copy.room = kPadding;
+    text_ = std::string();
+    hold_padded(std::move(copy));
   }
 
  private:
+  // Reads the bytes (cut at a Ctrl-Z already) where they stand, with the padding after
+  // them: made room for when the bytes have too little.
+  void hold_padded(platform::FileBytes bytes) {
+    bytes_ = std::move(bytes);
+    if (bytes_.room < kPadding) {
+      auto roomier = std::make_unique_for_overwrite<char[]>(bytes_.size + kPadding);
+      if (bytes_.size != 0) std::memcpy(roomier.get(), bytes_.data.get(), bytes_.size);
+      bytes_.data = std::move(roomier);
+      bytes_.room = kPadding;
+    }
+    std::memset(bytes_.data.get() + bytes_.size, '\n', kPadding);
+    data_ = bytes_.data.get();
+    size_ = bytes_.size;
+  }
   // The text up to the next separator (a comma or a line end, or a line end only)
   // copied to `destination` and passed.
   int copy_next(std::string& destination, bool commas_end) {

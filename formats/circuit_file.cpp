@@ -24,9 +24,9 @@ short read_number(TextReader& in) {
 }
 
 // Appends the text to the texts; returns where it starts.
-std::uint32_t pooled(std::string& texts, std::string_view text) {
+std::uint32_t pooled(CircuitTexts& texts, std::string_view text) {
   const auto at = static_cast<std::uint32_t>(texts.size());
-  texts.append(text);
+  texts.insert(texts.end(), text.begin(), text.end());
   return at;
 }
 
@@ -36,10 +36,13 @@ std::uint32_t pooled(std::string& texts, std::string_view text) {
 // at the end of the text every field is empty and every number 0. The place is kept
 // in plain pointers, so a record's stores never make the compiler load it again, and
 // the characters of a kind name or text are sought eight at a time. The text is padded
-// (console::TextReader::padded()): line ends follow its end, so the characters up to
+// (console::TextReader::pad()): line ends follow its end, so the characters up to
 // sixteen past any place are read without a check, and a search for a line end ends
 // at the end of the text at the latest.
 struct FieldScanner {
+  // The reads past a place (two words of a kind name, the sixteen characters of three
+  // fields) stay within the padding.
+  static_assert(TextReader::kPadding >= 16, "the scanner reads sixteen characters past a place unchecked");
   const char* p;
   const char* end;
 
@@ -69,7 +72,9 @@ struct FieldScanner {
     }
     pass(separator);
   }
-  static constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+  // CR LF read as one little-endian number (console::PackedName holds the machine to
+  // little-endian).
+  static constexpr std::uint16_t kCrLf = 0x0A0D;
   void pass(const char* separator) {
     if (separator == end) {
       p = end;
@@ -228,25 +233,16 @@ struct FieldScanner {
     return ~(((x & kLow7) + kOnes * (0x80u - n)) | x) & (kOnes * 0x80u);
   }
 
-  // The high bit of every zero byte of x, and of no other byte.
-  static std::uint64_t each_zero_byte(std::uint64_t x) {
-    constexpr std::uint64_t kLow7 = kOnes * 0x7Fu;
-    return ~(((x & kLow7) + kLow7) | x) & (kOnes * 0x80u);
-  }
-  static std::uint64_t word_at(const char* q) {
-    std::uint64_t chars = 0;
-    std::memcpy(&chars, q, 8);
-    if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
-    return chars;
-  }
+  // The eight characters at q as one little-endian word, the first in the low byte.
+  static std::uint64_t word_at(const char* q) { return console::packed_detail::load8(q); }
   // Three fields passed unread. When the next sixteen characters hold three commas
   // before any line end, the third comma ends them; else they are passed one by one.
   void pass_three_fields() {
     {
       const std::uint64_t low = word_at(p);
       const std::uint64_t high = word_at(p + 8);
-      std::uint64_t commas_low = each_zero_byte(low ^ (kOnes * ','));
-      std::uint64_t commas_high = each_zero_byte(high ^ (kOnes * ','));
+      std::uint64_t commas_low = bytes_below(low ^ (kOnes * ','), 1);
+      std::uint64_t commas_high = bytes_below(high ^ (kOnes * ','), 1);
       // Bytes below 0x0E, the line ends among them: a field holding one of the others
       // goes the slow way too.
       const std::uint64_t ends_low = bytes_below(low, '\r' + 1);
@@ -287,7 +283,9 @@ class KindNameIndex {
   // `packed` holds its first sixteen bytes (console::pack_name).
   std::uint32_t entry(std::string_view text, std::string_view name, const console::PackedName& packed,
                       std::vector<CircuitKindName>& names) {
-    // The names of one file are few: one multiplication spreads them well enough.
+    // The names of one file are few: one multiplication spreads them well enough, and
+    // costs a record less than console::packed_name_hash, which mixes for the larger
+    // library tables.
     std::uint64_t hash = ((packed.low + name.size()) ^ (packed.high * 31)) * 0x9E3779B97F4A7C15ull;
     if (name.size() > console::kPackedNameBytes) hash = long_name_hash(hash, name);
     hash >>= 32;
@@ -305,7 +303,7 @@ class KindNameIndex {
       }
       if (slot.low == packed.low && slot.high == packed.high && slot.size == name.size() &&
           (name.size() <= console::kPackedNameBytes ||
-           text.substr(names[static_cast<std::size_t>(slot.entry)].at, slot.size) == name))
+           console::same_key(text.substr(names[static_cast<std::size_t>(slot.entry)].at, slot.size), name)))
         return static_cast<std::uint32_t>(slot.entry);
     }
   }
@@ -318,6 +316,8 @@ class KindNameIndex {
     std::uint32_t size = 0;
     std::int32_t entry = -1;  // -1: an empty slot
   };
+  // The bytes past the packed ones mixed in, so that long names alike in their first
+  // sixteen bytes spread over the slots too.
   static std::uint64_t long_name_hash(std::uint64_t hash, std::string_view name) {
     for (std::size_t k = console::kPackedNameBytes; k < name.size(); ++k)
       hash = (hash ^ static_cast<unsigned char>(name[k])) * 0x100000001B3ull;
@@ -502,22 +502,22 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// The records' kind names and texts, places in the text read, copied into texts of the
-// file's own that hold them alone: a file kept for a run keeps what it uses of the
+// The records' kind names and texts, places in the text read, copied into the file's
+// own texts, which hold them alone: a file kept for a run keeps what it uses of the
 // text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
-// text of up to sixteen characters is copied as one block of sixteen, into texts with
-// room for the block past their end. `text_chars`: the characters of the records'
-// texts.
+// text of up to sixteen characters is copied as one block of sixteen, into texts grown
+// unfilled a block longer for the copies and cut back after them. `text_chars`: the characters
+// of the records' texts.
 void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFile& file) {
-  constexpr std::size_t kBlock = TextReader::kPadding;
+  constexpr std::size_t kBlock = 16;
+  static_assert(TextReader::kPadding >= kBlock, "a block copied from the end of the text reads into its padding");
   std::size_t size = text_chars;
   for (const CircuitKindName& name : file.kind_names) size += name.size;
-  platform::FileBytes& kept = file.read_texts;
-  kept.data = std::make_unique_for_overwrite<char[]>(size + kBlock);
-  kept.size = size;
-  kept.room = kBlock;
-  char* const start = kept.data.get();
-  char* out = start;
+  CircuitTexts& kept = file.texts;
+  const std::size_t kept_before = kept.size();
+  kept.resize(kept_before + size + kBlock);
+  char* const start = kept.data();
+  char* out = start + kept_before;
   const auto moved = [&](std::uint32_t& at, std::uint32_t length) {
     if (length <= kBlock) {
       std::memcpy(out, text.data() + at, kBlock);
@@ -529,6 +529,7 @@ void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFil
   };
   for (CircuitKindName& name : file.kind_names) moved(name.at, name.size);
   for (CircuitComponentRecord& c : file.components) moved(c.text_at, c.text_size);
+  kept.resize(kept_before + size);
 }
 
 }  // namespace
@@ -552,15 +553,10 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
 
 void CircuitFile::add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                                 std::span<const int> nodes, std::string_view text) {
-  // A file read keeps its records' texts in its text: they move to the added texts.
-  if (read_texts.data != nullptr) {
-    added_texts.assign(read_texts.view());
-    read_texts = {};
-  }
   CircuitComponentRecord& c = components.emplace_back();
   c.kind_name = static_cast<std::uint32_t>(kind_names.size());
-  kind_names.push_back({pooled(added_texts, kind_name), static_cast<std::uint32_t>(kind_name.size())});
-  c.text_at = pooled(added_texts, text);
+  kind_names.push_back({pooled(texts, kind_name), static_cast<std::uint32_t>(kind_name.size())});
+  c.text_at = pooled(texts, text);
   c.text_size = static_cast<std::uint32_t>(text.size());
   c.nodes_at = static_cast<std::uint32_t>(component_nodes.size());
   c.node_count = static_cast<std::uint32_t>(nodes.size());

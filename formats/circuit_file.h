@@ -27,10 +27,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/field_input.h"
-#include "platform/files.h"
 
 namespace qlx::formats {
 
@@ -84,6 +84,28 @@ struct CircuitKindName {
   std::uint32_t size = 0;
 };
 
+// Characters that a resize leaves as they were, unfilled, for a store whose new
+// characters are all written at once after it grows.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <typename U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using CircuitTexts = std::vector<char, UnfilledAllocator<char>>;
+
 struct CircuitFile {
   std::string library_name;
   std::vector<CircuitComponentRecord> components;
@@ -95,24 +117,20 @@ struct CircuitFile {
   // The places of a record lie within the texts: they are taken without a check.
   std::string_view kind_name(const CircuitComponentRecord& c) const {
     const CircuitKindName& name = kind_names[c.kind_name];
-    return std::string_view(texts().data() + name.at, name.size);
+    return std::string_view(texts.data() + name.at, name.size);
   }
   std::string_view text(const CircuitComponentRecord& c) const {
-    return std::string_view(texts().data() + c.text_at, c.text_size);
+    return std::string_view(texts.data() + c.text_at, c.text_size);
   }
   // Appends a record; its numbers are taken as 16-bit numbers.
   void add_component(std::string_view kind_name, int x, int y, int orientation, int last_pin,
                      std::span<const int> nodes, std::string_view text);
-  // The storage of the records. Their kind names and texts stand in the texts kept of
-  // the file read, or in the texts add_component appended; each kind name read
-  // is listed once in kind_names, in the order the records first name it (an empty
-  // name too; add_component lists one entry per record), and every record names its
-  // entry.
-  std::string_view texts() const {
-    return read_texts.data != nullptr ? read_texts.view() : std::string_view(added_texts);
-  }
-  platform::FileBytes read_texts;
-  std::string added_texts;
+  // The storage of the records. Their kind names and texts stand in `texts`: a copy of
+  // those of the file read, then those add_component appended (a read copies them in
+  // blocks into texts grown unfilled). Each kind name read is
+  // listed once in kind_names, in the order the records first name it (an empty name
+  // too; add_component lists one entry per record), and every record names its entry.
+  CircuitTexts texts;
   std::vector<CircuitKindName> kind_names;
   std::vector<std::int16_t> component_nodes;
   std::vector<CircuitLabelRecord> labels;

@@ -142,10 +142,22 @@ bool write_binary_file(std::string_view dos_path, std::span<const std::uint8_t> 
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void end_at_ctrl_z(std::string& text) {
-  if (const void* z = std::memchr(text.data(), '\x1a', text.size())) {
-    text.resize(static_cast<std::size_t>(static_cast<const char*>(z) - text.data()));
-  }
+namespace {
+
+// The characters of the text before its first Ctrl-Z byte: all of them when it holds none.
+std::size_t before_ctrl_z(const char* text, std::size_t size) {
+  const void* z = size != 0 ? std::memchr(text, '\x1a', size) : nullptr;
+  return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size;
+}
+
+}  // namespace
+
+void end_at_ctrl_z(std::string& text) { text.resize(before_ctrl_z(text.data(), text.size())); }
+
+void end_at_ctrl_z(FileBytes& bytes) {
+  const std::size_t kept = before_ctrl_z(bytes.data.get(), bytes.size);
+  bytes.room += bytes.size - kept;
+  bytes.size = kept;
 }
 
 std::string normalize_text(std::string_view raw) {

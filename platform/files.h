@@ -50,6 +50,8 @@ std::optional<FileBytes> read_raw_file(std::string_view dos_path);
 // A Ctrl-Z byte ends a DOS text: the text is cut there (the first part of the
 // line-end rule, for a reader that takes the line ends itself).
 void end_at_ctrl_z(std::string& text);
+// The same on a file's bytes: the bytes cut off become room after them.
+void end_at_ctrl_z(FileBytes& bytes);
 
 // The line-end rule of read_text_file applied to bytes already in memory.
 std::string normalize_text(std::string_view raw);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/field_input.h"
@@ -28,31 +29,54 @@ std::string undefined_component(std::string_view kind_name, std::string_view cir
 
 // The circuit model's table sizes; the reader counts what lies beyond them. The
 // positions of the components are not used.
-constexpr formats::CircuitReadLimits kModelLimits{kPinRows,      kMaxNodeLabels, kBlockEntries, kCurveRows,
-                                                  kCurveEntries, kCurveMasks,    false};
+constexpr formats::CircuitReadLimits kModelLimits{.pins = kPinRows,
+                                                  .labels = kMaxNodeLabels,
+                                                  .block_entries = kBlockEntries,
+                                                  .curve_rows = kCurveRows,
+                                                  .curve_entries = kCurveEntries,
+                                                  .curve_masks = kCurveMasks,
+                                                  .positions = false};
 
 // The kind of each kind name of the file (CircuitFile::kind_names), looked up once per
-// name, and what a store of the file's components counts.
+// name, the records a store of the file's components takes and notes as undefined, and
+// what it counts.
 CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
   CircuitKinds found;
   found.name_kinds.assign(file.kind_names.size(), 0);
-  const std::string_view texts = file.texts();
+  const std::string_view texts(file.texts.data(), file.texts.size());
   for (std::size_t k = 0; k < file.kind_names.size(); ++k) {
     const formats::CircuitKindName& name = file.kind_names[k];
     if (name.size != 0)
       found.name_kinds[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
   }
-  for (const formats::CircuitComponentRecord& record : file.components) {
-    const int kind = found.name_kinds[record.kind_name];
-    if (kind == 0 && file.kind_names[record.kind_name].size != 0) ++found.undefined;
-    if (kind == 0 || !kinds.is_exported(kind)) continue;
-    if (found.stored >= kMaxComponents) {
-      ++found.left_out;
+  // The stored records are written into room for the most a file can store, then the
+  // list is cut to those written; the loop keeps its tables and counts in locals.
+  const std::span<const formats::CircuitComponentRecord> records(file.components);
+  const std::size_t room = std::min(records.size(), static_cast<std::size_t>(kMaxComponents));
+  found.stored.resize(room);
+  std::uint32_t* const stored = found.stored.data();
+  const std::int16_t* const name_kinds = found.name_kinds.data();
+  std::size_t stored_count = 0;
+  int left_out = 0;
+  int pins_left_out = 0;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const formats::CircuitComponentRecord& record = records[r];
+    const int kind = name_kinds[record.kind_name];
+    if (kind == 0) {
+      if (file.kind_names[record.kind_name].size != 0) found.undefined.push_back(static_cast<std::uint32_t>(r));
       continue;
     }
-    ++found.stored;
-    if (record.last_pin >= kPinRows) ++found.pins_left_out;
+    if (!kinds.is_exported(kind)) continue;
+    if (stored_count == room) {
+      ++left_out;
+      continue;
+    }
+    stored[stored_count++] = static_cast<std::uint32_t>(r);
+    pins_left_out += record.last_pin >= kPinRows;
   }
+  found.stored.resize(stored_count);
+  found.left_out = left_out;
+  found.pins_left_out = pins_left_out;
   return found;
 }
 
@@ -64,34 +88,24 @@ constexpr auto kNodesKept = [] {
   return rows;
 }();
 
-// The undefined-component message of each record whose kind name the definitions lack.
-void note_undefined(const formats::CircuitFile& file, const CircuitKinds& found, std::string_view name,
-                    CircuitRead& read) {
-  for (const formats::CircuitComponentRecord& record : file.components) {
-    if (found.name_kinds[record.kind_name] == 0 && !file.kind_name(record).empty())
-      read.undefined_components.push_back(undefined_component(file.kind_name(record), name));
-  }
-}
-
-void store_components(const KindTable& kinds, CircuitModel& model, const formats::CircuitFile& file,
-                      const CircuitKinds& found, std::string_view name, CircuitPlace place, CircuitRead& read) {
-  if (found.undefined > 0) note_undefined(file, found, name, read);
+void store_components(CircuitModel& model, const formats::CircuitFile& file, const CircuitKinds& found,
+                      std::string_view name, CircuitPlace place, CircuitRead& read) {
+  for (const std::uint32_t r : found.undefined)
+    read.undefined_components.push_back(undefined_component(file.kind_name(file.components[r]), name));
   // A read for the labels counts the components without storing them.
   if (!place.labels_only) {
     int stored = 0;
     // The records' texts and nodes are read where the parse keeps them.
-    const char* const texts = file.texts().data();
+    const char* const texts = file.texts.data();
     const std::int16_t* const record_nodes = file.component_nodes.data();
     const std::size_t node_count = file.component_nodes.size();
-    for (const formats::CircuitComponentRecord& record : file.components) {
-      const int kind = found.name_kinds[record.kind_name];
-      if (kind == 0 || !kinds.is_exported(kind)) continue;
-      if (stored >= kMaxComponents) break;  // the others are left out
+    for (const std::uint32_t r : found.stored) {
+      const formats::CircuitComponentRecord& record = file.components[r];
       ++stored;
       // The component's fields are set one by one, so its strings keep their storage
       // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
       Component& component = model.components[static_cast<std::size_t>(stored)];
-      component.kind = static_cast<std::int16_t>(kind);
+      component.kind = found.name_kinds[record.kind_name];
       const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
       if (record.nodes_at + kPinRows <= node_count) {
         // The row read whole from the record's first node on and the entries past its
@@ -109,7 +123,7 @@ void store_components(const KindTable& kinds, CircuitModel& model, const formats
       component.element_name.clear();
     }
   }
-  model.count(place.cell) = static_cast<std::int16_t>(found.stored);
+  model.count(place.cell) = static_cast<std::int16_t>(found.stored.size());
   if (found.left_out > 0) {
     model.left_out.push_back(fmt::format("* {} components of {}.CIR left out: a circuit holds at most {}.",
                                          found.left_out, name, kMaxComponents));
@@ -168,7 +182,7 @@ formats::CircuitPart part_read(CircuitPlace place) {
   return place.main_circuit ? formats::CircuitPart::kAnalysis : formats::CircuitPart::kComponents;
 }
 
-CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, CircuitModel& model,
+CircuitRead read_circuit(LibraryTables& library, CircuitModel& model,
                          const formats::CircuitRead& read, const CircuitKinds& found,
                          std::string_view name, CircuitPlace place) {
   CircuitRead result;
@@ -179,7 +193,7 @@ CircuitRead read_circuit(const KindTable& kinds, LibraryTables& library, Circuit
     result.failed_file = loaded.file();
     return result;
   }
-  store_components(kinds, model, read.file, found, name, place, result);
+  store_components(model, read.file, found, name, place, result);
   store_labels(model, read, name, place.slot);
   if (place.main_circuit) result.noise_request = store_analysis_settings(model, read, name);
   return result;
@@ -214,17 +228,17 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
     return failed;
   }
   // A parse kept for the run keeps the kinds of its records too.
-  auto known = library.record_kinds.find(read);
-  if (known == library.record_kinds.end())
-    known = library.record_kinds.emplace(read, kinds_of(kinds, read->file)).first;
-  return read_circuit(kinds, library, circuit, *read, known->second, name, place);
+  auto known = library.circuit_kinds.find(read);
+  if (known == library.circuit_kinds.end())
+    known = library.circuit_kinds.emplace(read, kinds_of(kinds, read->file)).first;
+  return read_circuit(library, circuit, *read, known->second, name, place);
 }
 
 CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, CircuitModel& circuit,
                               std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
   const formats::CircuitRead read = formats::read_circuit_file(in, part_read(place), kModelLimits);
-  return read_circuit(kinds, library, circuit, read, kinds_of(kinds, read.file), name, place);
+  return read_circuit(library, circuit, read, kinds_of(kinds, read.file), name, place);
 }
 
 }  // namespace qlx::exporter

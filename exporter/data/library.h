@@ -94,11 +94,14 @@ struct RlcIndex {
 // (formats::CircuitFile::kind_names; 0 for an empty or unknown name), and what a store
 // of its components counts, the same at every read of the parse.
 struct CircuitKinds {
-  std::vector<std::int16_t> name_kinds;
-  int stored = 0;         // components stored, at most the component table's size
+  std::vector<std::int16_t> name_kinds;  // the kind of each kind name of the file, 0 for none
+  // Records by their index in the file, in file order: those stored as components (of
+  // exported kinds, at most the component table's size), and those whose kind name the
+  // definitions lack.
+  std::vector<std::uint32_t> stored;
+  std::vector<std::uint32_t> undefined;
   int left_out = 0;       // components of exported kinds beyond the table
   int pins_left_out = 0;  // components stored with pins beyond the pin rows
-  int undefined = 0;      // records whose kind name the definitions lack
 };
 
 struct LibraryTables {
@@ -144,7 +147,7 @@ struct LibraryTables {
   // The circuit files read, parsed as a main circuit (1) or as a placed one (0).
   std::array<LoadedTables<formats::CircuitRead>, 2> circuit_files;
   // The kinds of a parse above, found the first time the parse is stored.
-  std::unordered_map<const formats::CircuitRead*, CircuitKinds> record_kinds;
+  std::unordered_map<const formats::CircuitRead*, CircuitKinds> circuit_kinds;
 };
 
 // Takes data directory + library name + ".ALS" into the alias index, then ".RLC" into

@@ -192,11 +192,11 @@ platform::FileBytes bytes_of(const std::string& text) {
 }
 
 // A text given as a file's bytes reads as the same text given as a string, also after
-// the reader is moved in the middle of it or a string's reader is padded there, is
-// followed by the padding's line ends, and either hands over its whole text up to a
-// Ctrl-Z, read or not: every text of up to five characters of CRs, LFs, a Ctrl-Z and
-// field characters.
-TEST(TextReader, FileBytesReadAsTheSameTextAndAreHandedOverWhole) {
+// the reader is moved in the middle of it or a string's reader is padded there (a file's
+// reader padded again is left as it is), and both texts end at a Ctrl-Z and are
+// followed by the padding's line ends: every text of up to five characters of CRs,
+// LFs, a Ctrl-Z and field characters.
+TEST(TextReader, FileBytesReadAsTheSameTextAndArePadded) {
   constexpr std::string_view kAlphabet("\r\n\x1a,1 x", 7);
   std::mt19937 random(27);
   for (const std::string& text : testing::every_text(kAlphabet, 5)) {
@@ -207,24 +207,18 @@ TEST(TextReader, FileBytesReadAsTheSameTextAndAreHandedOverWhole) {
     from_string.read_field(field);
     from_bytes.read_field(field);
     TextReader moved(std::move(from_bytes));
+    moved.pad();
     from_string.pad();
     TextReader moved_string(std::move(from_string));
     ASSERT_EQ(moved.text(), kept) << text;
     ASSERT_EQ(moved_string.text(), kept) << text;
     for (const TextReader* reader : {&moved, &moved_string}) {
-      ASSERT_TRUE(reader->padded());
       ASSERT_EQ(std::string_view(reader->text().data() + kept.size(), TextReader::kPadding),
                 std::string(TextReader::kPadding, '\n'))
           << text;
     }
     expect_same_reads(moved, moved_string, random, text, true);
     if (HasFatalFailure()) return;
-    for (TextReader* reader : {&moved, &moved_string}) {
-      const platform::FileBytes taken = reader->take_text();
-      ASSERT_EQ(taken.view(), kept) << text;
-      ASSERT_TRUE(reader->at_end());
-      ASSERT_EQ(reader->text(), "");
-    }
   }
 }
 

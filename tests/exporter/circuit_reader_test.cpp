@@ -478,6 +478,42 @@ TEST_F(ReaderFixture, KindNamesOfEveryLengthAreFoundExactly) {
   EXPECT_EQ(shown, undefined);
 }
 
+// The records a parse stores and those it notes as undefined are found once and used by
+// every read of it: undefined kind names among and past a full table are each noted, in
+// file order, and the stored records are the first 500 of the exported kinds, on the
+// first read of the file and on a read of the kept parse alike.
+TEST_F(ReaderFixture, StoredAndUndefinedRecordsOfAParseReadAgain) {
+  std::vector<std::string> l = kHead;
+  l.push_back(" 506 ");
+  l.insert(l.end(), {"NOSUCH", "0,0,0,1,1,2,X"});
+  for (int i = 0; i < 501; ++i) {
+    if (i == 250) l.insert(l.end(), {"SHORT6", "0,0,0,1,1,2,W"});
+    if (i == 300) l.insert(l.end(), {"ALSO", "0,0,0,1,1,2,Y"});
+    l.insert(l.end(), {"RESISTOR", "0,0,0,1,1,2,R" + std::to_string(i)});
+  }
+  l.insert(l.end(), {"LAST", "0,0,0,1,1,2,Z", "", "0,0,0,1,1,2,E", " 0 ", " 0 "});
+  write_file(dir.path() / "DATA" / "MANY.CIR", join(l));
+  for (int round = 0; round < 2; ++round) {
+    messages.clear();
+    ctx.circuit.left_out.clear();
+    ASSERT_TRUE(read_file_of(ctx, "MANY", 0, 0).ok());
+    std::vector<std::string> shown;
+    for (const std::string& m : messages)
+      if (m != "<key>") shown.push_back(m);
+    EXPECT_EQ(shown, (std::vector<std::string>{"* Component NOSUCH undefined in MANY.CIR [Enter] to continue.",
+                                               "* Component ALSO undefined in MANY.CIR [Enter] to continue.",
+                                               "* Component LAST undefined in MANY.CIR [Enter] to continue."}))
+        << round;
+    ASSERT_EQ(ctx.circuit.count(0), 500) << round;
+    EXPECT_EQ(ctx.circuit.component(1).attribute_text, "R0") << round;
+    EXPECT_EQ(ctx.circuit.component(251).attribute_text, "R250") << round;
+    EXPECT_EQ(ctx.circuit.component(500).attribute_text, "R499") << round;
+    EXPECT_EQ(ctx.circuit.left_out,
+              (std::vector<std::string>{"* 1 components of MANY.CIR left out: a circuit holds at most 500."}))
+        << round;
+  }
+}
+
 // A read for the labels only (a placed circuit's instance line) has every effect of
 // a full read but the stored components: the same outcome, messages, cell count,
 // labels and left-out notes, for a file read again, one missing, one whose library

@@ -247,7 +247,7 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
     for (std::size_t a = 0; a < read.file.kind_names.size(); ++a) {
       for (std::size_t b = 0; b < a; ++b) {
         const auto name = [&](std::size_t k) {
-          return read.file.texts().substr(read.file.kind_names[k].at, read.file.kind_names[k].size);
+          return std::string_view(read.file.texts.data(), read.file.texts.size()).substr(read.file.kind_names[k].at, read.file.kind_names[k].size);
         };
         ASSERT_NE(name(a), name(b)) << text;
       }

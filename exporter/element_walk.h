@@ -20,6 +20,7 @@
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/kinds.h"
 #include "exporter/data/status.h"
+#include "exporter/key_index.h"
 #include "exporter/line_piece.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/sources.h"
@@ -111,7 +112,7 @@ class BranchTable {
 
   std::string text_;
   std::vector<Entry> entries_;
-  KeySlots by_pair_;     // the first entry of each node pair
+  NumberIndex by_pair_;  // the first entry of each node pair
   TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
 };
 

@@ -71,12 +71,6 @@ std::uint64_t pair_key(int a, int b) {
   return (static_cast<std::uint64_t>(low) << 32) | high;
 }
 
-// The pair key spread over the bits an index of slots takes.
-std::uint64_t pair_hash(std::uint64_t key) {
-  key *= 0x9E3779B97F4A7C15ull;
-  return key ^ (key >> 29);
-}
-
 // The node number as append_int writes it, at `out`; returns the end.
 char* write_node(char* out, std::int16_t node) {
   if (node < 0) *out++ = '-';
@@ -215,8 +209,8 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
   const int index = size() - 1;
   Entry& added = entries_.back();
   added.slash = static_cast<std::uint32_t>(slash);
-  const int head = by_pair_.find_or_add(pair, pair_hash(pair), index);
-  if (head < 0) {
+  const auto head = static_cast<int>(by_pair_.find_or_add(pair, static_cast<std::uint32_t>(index)));
+  if (head == index) {
     added.last_numbered = index;
   } else {
     Entry& chain = entries_[static_cast<std::size_t>(head)];
@@ -226,7 +220,8 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {
-  return by_pair_.find(pair, pair_hash(pair));
+  const std::uint32_t first = by_pair_.find(pair);
+  return first == NumberIndex::kNone ? -1 : static_cast<int>(first);
 }
 
 int BranchTable::first_by_nodes(std::int16_t node1, std::int16_t node2) const {

@@ -366,6 +366,16 @@ void write_generated_card(Deck& deck, const ModelTable& models, const ModelTable
 
 }  // namespace
 
+namespace {
+
+// Makes the library current, then its parameter file of the model kind.
+Status select_parameter_file(LibraryTables& library, std::string_view library_name, int kind) {
+  if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;
+  return cache_parameter_file(library, kind);
+}
+
+}  // namespace
+
 void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                        const formats::OptionSwitches& options, const Dialect& dialect) {
   ModelCardChoices choices{options.extended_bjt_parameters,    options.mos_model_level,
@@ -378,10 +388,9 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
     models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
-  ParameterFileSelection selection;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      const Status cached = selection.select(library, entry.library, entry.kind_code);
+      const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
       if (cached.is_failed()) {
         deck.library_failed(cached.file());
         deck.write_text_line("* Problems loading libraries!.");

@@ -37,34 +37,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
   return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
 }
 
-}  // namespace
-
-namespace {
-
-// The node pair a specification names: (node, 0) of the first label whose text it is.
-bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
-  for (const NodeLabel& label : main_labels.entries) {
-    if (label.text == trimmed) {
-      labelled = true;
-      return names_pair(label.node, 0, a, b);
-    }
-  }
-  labelled = false;
-  return false;
-}
-
-}  // namespace
-
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
-  bool labelled = false;
-  const bool matched = label_names_pair(main_labels, without_trailing_blanks(specification), a, b, labelled);
-  if (labelled) return matched;
-  const auto [first, second] = numbered_pair(specification);
-  return names_pair(first, second, a, b);
-}
-
-namespace {
-
 std::uint64_t pair_key(int a, int b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
   const auto high = static_cast<std::uint32_t>(std::max(a, b));
@@ -345,10 +317,6 @@ std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at
   return {by_node_.data() + (first - by_node_.begin()), by_node_.data() + (last - by_node_.begin())};
 }
 
-// The first entry whose node text names (a, b) by node_specification_match: the first
-// of those whose numbers name the pair (unless their text is a label's that does not),
-// or of those whose text is that of the first label of its text, when that label names
-// the pair (a label names (node, 0)), whichever comes first.
 bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b) {
   if (const NodeLabel* label = main_labels.first_with_text(without_trailing_blanks(specification)))
     return names_pair(label->node, 0, a, b);
@@ -356,6 +324,10 @@ bool node_specification_match(const LabelIndex& main_labels, std::string_view sp
   return names_pair(first, second, a, b);
 }
 
+// The first entry whose node text names (a, b) by node_specification_match: the first
+// of those whose numbers name the pair (unless their text is a label's that does not),
+// or of those whose text is that of the first label of its text, when that label names
+// the pair (a label names (node, 0)), whichever comes first.
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;

@@ -86,8 +86,7 @@ class BranchTable {
   struct Entry {
     std::uint32_t start = 0;  // in text_: the entry's text, or the name of one added by nodes
     std::uint32_t size = 0;
-    bool name_kept = false;   // the name is in `name`, not in text_
-    std::array<char, kKeptName> name{};
+    std::array<char, kKeptName> name{};  // the name of one added by nodes, when name_kept
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
     int next_numbered = -1;   // the next entry of the same pair
@@ -96,6 +95,9 @@ class BranchTable {
     std::int16_t node1 = 0;
     std::int16_t node2 = 0;
   };
+  // Whether the entry's name is in `name`, not in text_: an entry added by its nodes
+  // whose name fits there.
+  static bool name_kept(const Entry& e) { return e.by_nodes && e.size <= kKeptName; }
   // The text of an entry, where it stands: the name of one added by its nodes.
   std::string_view stored_text(const Entry& e) const;
   // The node text of an entry added as a text, where it stands.

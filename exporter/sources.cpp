@@ -104,50 +104,43 @@ bool has_slash(const console::PackedName& name) {
 }  // namespace
 
 void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
+  Entry* added = nullptr;
   // An element name is a few characters: kept in its entry, its bytes packed in two
   // words, which also tell at once that it has no '/'.
-  if (name.size() <= kKeptName) {
-    const console::PackedName packed = console::pack_name(name);
-    if (!has_slash(packed)) {
-      Entry& added = entries_.emplace_back();
-      added.size = static_cast<std::uint32_t>(name.size());
-      added.name_kept = true;
-      std::memcpy(added.name.data(), &packed.low, 8);
-      std::memcpy(added.name.data() + 8, &packed.high, 8);
-      added.by_nodes = true;
-      added.node1 = node1;
-      added.node2 = node2;
-      index_last(name.size(), pair_key(node1, node2));
+  const console::PackedName packed = name.size() <= kKeptName ? console::pack_name(name) : console::PackedName{};
+  if (name.size() <= kKeptName && !has_slash(packed)) {
+    added = &entries_.emplace_back();
+    std::memcpy(added->name.data(), &packed.low, 8);
+    std::memcpy(added->name.data() + 8, &packed.high, 8);
+  } else {
+    const std::size_t start = text_.size();
+    text_ += name;
+    added = &entries_.emplace_back();
+    added->start = static_cast<std::uint32_t>(start);
+    // Element names are a few characters: looked through without a call.
+    std::size_t slash = 0;
+    while (slash < name.size() && name[slash] != '/') ++slash;
+    if (slash < name.size()) {
+      // A name with a '/' in it makes an entry whose node text starts inside the name:
+      // kept as its text.
+      NodeTextBuffer nodes;
+      char* end = nodes.data();
+      *end++ = '/';
+      end = write_node(end, node1);
+      *end++ = '/';
+      end = write_node(end, node2);
+      text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
+      added->size = static_cast<std::uint32_t>(text_.size() - start);
+      index_last(slash);
       return;
     }
   }
-  const std::size_t start = text_.size();
-  text_ += name;
-  Entry& added = entries_.emplace_back();
-  added.start = static_cast<std::uint32_t>(start);
-  added.size = static_cast<std::uint32_t>(name.size());
-  // Element names are a few characters: looked through without a call.
-  std::size_t slash = 0;
-  while (slash < name.size() && name[slash] != '/') ++slash;
-  if (slash < name.size()) {
-    // A name with a '/' in it makes an entry whose node text starts inside the name:
-    // kept as its text.
-    NodeTextBuffer nodes;
-    char* end = nodes.data();
-    *end++ = '/';
-    end = write_node(end, node1);
-    *end++ = '/';
-    end = write_node(end, node2);
-    text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
-    added.size = static_cast<std::uint32_t>(text_.size() - start);
-    index_last(slash);
-    return;
-  }
   // The node text is the two numbers as written, which read back as themselves and
   // end in a digit.
-  added.by_nodes = true;
-  added.node1 = node1;
-  added.node2 = node2;
+  added->size = static_cast<std::uint32_t>(name.size());
+  added->by_nodes = true;
+  added->node1 = node1;
+  added->node2 = node2;
   index_last(name.size(), pair_key(node1, node2));
 }
 
@@ -212,7 +205,7 @@ void BranchTable::clear() {
 }
 
 std::string_view BranchTable::stored_text(const Entry& e) const {
-  if (e.name_kept) return {e.name.data(), e.size};
+  if (name_kept(e)) return {e.name.data(), e.size};
   return std::string_view(text_).substr(e.start, e.size);
 }
 

@@ -93,12 +93,10 @@ namespace {
 
 // Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
 bool has_slash(const console::PackedName& name) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  // A byte of x is zero where the name has a '/'; the expression is non-zero exactly
-  // when some byte of x is zero.
-  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-  return (zero_byte(name.low ^ ('/' * kOnes)) | zero_byte(name.high ^ ('/' * kOnes))) != 0;
+  using console::packed_detail::zero_bytes;
+  // A byte of the name xored with '/' in every byte is zero where the name has a '/'.
+  constexpr std::uint64_t kSlashes = 0x0101010101010101ull * '/';
+  return (zero_bytes(name.low ^ kSlashes) | zero_bytes(name.high ^ kSlashes)) != 0;
 }
 
 }  // namespace

@@ -165,8 +165,10 @@ Status select_library(LibraryTables& library, std::string_view library_name);
 std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text);
 // The same, where the RLC index, once made, turns most texts away without a call.
 inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
-  if (library.rlc_index && !library.rlc_index->may_name(text)) return std::nullopt;
-  return find_rlc_value(library, text);
+  if (!library.rlc_index) return find_rlc_value(library, text);
+  const int found = library.rlc_index->find(text);
+  if (found < 0) return std::nullopt;
+  return library.rlc_index->values[static_cast<std::size_t>(found)];
 }
 
 // Makes the model kind's parameter file of the current library the current one when it

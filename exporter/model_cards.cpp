@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/leading_number.h"
+#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
-#include "exporter/key_index.h"
 #include "exporter/model_table.h"
 #include "exporter/ngspice_models.h"
 #include "exporter/spice_number.h"
@@ -271,7 +271,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          same_key(card.type_text, entry.type_text) && same_key(card.model_name, entry.model_name))
+          console::same_key(card.type_text, entry.type_text) && console::same_key(card.model_name, entry.model_name))
         return *last;
     }
   }

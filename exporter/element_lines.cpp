@@ -333,7 +333,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
     if (!m || !n) continue;
     std::string& line = ctx.deck.line_buffer;
     line.clear();
-    append_generated_name(line, ctx.walk.name_counters, kLetterK);
+    ctx.walk.generated_names.append_next(line, ctx.walk.name_counters, kLetterK);
     line += ' ';
     line += ctx.circuit.component(m->component).element_name;
     line += ' ';

@@ -38,6 +38,13 @@ static_assert(std::endian::native == std::endian::little, "packed names assume a
 
 namespace packed_detail {
 
+// Non-zero exactly when some byte of the word is zero: the lowest byte it marks (with
+// 0x80) is the first zero byte; a byte above it may be marked without being zero.
+inline std::uint64_t zero_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  return (word - kOnes) & ~word & (kOnes * 0x80u);
+}
+
 inline std::uint64_t load8(const char* p) {
   std::uint64_t word;
   std::memcpy(&word, p, 8);

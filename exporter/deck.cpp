@@ -401,13 +401,6 @@ void Deck::write_text_line(std::string_view text) {
   write_whole_line();
 }
 
-void Deck::append_new_value(std::string& out, std::string_view label, float value) {
-  char text[kGTextSize];
-  const char* end = write_new_value(text, value);
-  out += label;
-  out.append(text, static_cast<std::size_t>(end - text));
-}
-
 char* Deck::write_new_value(char* out, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   ValueText& slot = (*value_texts_)[value_slot(bits)];

@@ -97,17 +97,12 @@ class Deck {
     if (line_buffer.capacity() < 2 * kDeckLineWidth) line_buffer.reserve(2 * kDeckLineWidth);
     append_value(line_buffer, label, value);
   }
-  // The same text appended to `out`, a text that goes into the line buffer later. A
-  // value whose text was made before is appended here, without a call.
+  // The same text appended to `out`, a text that goes into the line buffer later.
   void append_value(std::string& out, std::string_view label, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const ValueText& slot = (*value_texts_)[value_slot(bits)];
-    if (slot.size == 0 || slot.bits != bits) {
-      append_new_value(out, label, value);
-      return;
-    }
+    char text[kGTextSize];
+    const char* end = write_value(text, value);
     out += label;
-    out.append(slot.text.data(), slot.size);
+    out.append(text, static_cast<std::size_t>(end - text));
   }
 
   // Writes "%G" of the value at `out`, which has room for kGTextSize characters, and
@@ -210,8 +205,6 @@ class Deck {
   };
   static constexpr std::size_t kValueSlots = 4096;
   static std::size_t value_slot(std::uint32_t bits) { return (bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots; }
-  // append_value of a value whose text is not in its slot: made, kept and appended.
-  void append_new_value(std::string& out, std::string_view label, float value);
   // write_value of a value whose text is not in its slot: made there and kept.
   char* write_new_value(char* out, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "console/leading_number.h"
+#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
 #include "exporter/element_walk.h"
-#include "exporter/key_index.h"
 #include "exporter/line_piece.h"
 #include "exporter/model_table.h"
 #include "exporter/run_context.h"
@@ -314,7 +314,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   // The first inductor of the name; nullptr for none.
   auto first_named = [&](std::string_view name) -> const InductorEntry* {
     const int k = by_name.find(text_hash(name, same_byte),
-                               [&](int e) { return same_key(inductors[static_cast<std::size_t>(e)].name, name); });
+                               [&](int e) { return console::same_key(inductors[static_cast<std::size_t>(e)].name, name); });
     return k < 0 ? nullptr : &inductors[static_cast<std::size_t>(k)];
   };
   bool indexed = false;
@@ -333,7 +333,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
     if (!m || !n) continue;
     std::string& line = ctx.deck.line_buffer;
     line.clear();
-    append_generated_name(line, ctx.walk.name_counters, kLetterK);
+    ctx.walk.generated_names.append_next(line, ctx.walk.name_counters, kLetterK);
     line += ' ';
     line += ctx.circuit.component(m->component).element_name;
     line += ' ';

@@ -347,8 +347,8 @@ bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std
     return false;
   }
   // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new. Put together packed in two words while it fits them,
-  // else in a buffer while it fits that, and stored once.
+  // it is what tells it is new. Put together packed in two words while it fits them
+  // and stored once, else in the name itself.
   if (size <= console::kPackedNameBytes) {
     console::PackedName packed = console::pack_name(text);
     if (prefixed) {
@@ -373,27 +373,9 @@ bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std
     while (!taken.add(name));
     return true;
   }
-  char buffer[64];
-  if (size <= sizeof buffer) {
-    std::size_t end = 0;
-    if (prefixed) buffer[end++] = letter;
-    end += text.copy(buffer + end, text.size());
-    for (;;) {
-      if (taken.add(std::string_view(buffer, end))) {
-        name.assign(buffer, end);
-        return true;
-      }
-      if (end == sizeof buffer) break;
-      buffer[end++] = 'A';
-    }
-    // The buffer is full and its name taken: the name itself grows on.
-    name.assign(buffer, end);
-    name += 'A';
-  } else {
-    name.clear();
-    if (prefixed) name += letter;
-    name += text;
-  }
+  name.clear();
+  if (prefixed) name += letter;
+  name += text;
   while (!taken.add(name)) name += 'A';
   return true;
 }

@@ -20,6 +20,7 @@
 #include "exporter/data/circuit_model.h"
 #include "exporter/data/kinds.h"
 #include "exporter/data/status.h"
+#include "exporter/key_index.h"
 #include "exporter/line_piece.h"
 #include "exporter/ngspice_names.h"
 #include "exporter/sources.h"
@@ -85,8 +86,7 @@ class BranchTable {
   struct Entry {
     std::uint32_t start = 0;  // in text_: the entry's text, or the name of one added by nodes
     std::uint32_t size = 0;
-    bool name_kept = false;   // the name is in `name`, not in text_
-    std::array<char, kKeptName> name{};
+    std::array<char, kKeptName> name{};  // the name of one added by nodes, when name_kept
     std::uint32_t slash = 0;  // index of the first '/' in the entry; size when none
     std::uint32_t trimmed = 0;  // size of the node text without trailing blanks
     int next_numbered = -1;   // the next entry of the same pair
@@ -95,6 +95,9 @@ class BranchTable {
     std::int16_t node1 = 0;
     std::int16_t node2 = 0;
   };
+  // Whether the entry's name is in `name`, not in text_: an entry added by its nodes
+  // whose name fits there.
+  static bool name_kept(const Entry& e) { return e.by_nodes && e.size <= kKeptName; }
   // The text of an entry, where it stands: the name of one added by its nodes.
   std::string_view stored_text(const Entry& e) const;
   // The node text of an entry added as a text, where it stands.
@@ -111,7 +114,7 @@ class BranchTable {
 
   std::string text_;
   std::vector<Entry> entries_;
-  KeySlots by_pair_;     // the first entry of each node pair
+  NumberIndex by_pair_;  // the first entry of each node pair
   TextSlots by_text_;    // the first entry of each trimmed node text, of those added as texts
 };
 

@@ -1,5 +1,7 @@
 #include "exporter/key_index.h"
 
+#include <algorithm>
+
 #include "console/name_table.h"
 
 namespace qlx::exporter {
@@ -90,40 +92,20 @@ void KeyIndex::clear() {
   used_ = 0;
 }
 
-namespace {
-
-std::size_t number_hash(std::uint64_t key) {
-  const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
-}
-
-}  // namespace
-
-std::size_t NumberIndex::slot_of(std::uint64_t key) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = number_hash(key) & mask;; s = (s + 1) & mask) {
-    const Slot& slot = slots_[s];
-    if (slot.number == kNone || slot.key == key) return s;
-  }
-}
-
-std::uint32_t NumberIndex::find(std::uint64_t key) const {
-  if (used_ == 0) return kNone;
-  return slots_[slot_of(key)].number;
-}
-
-std::uint32_t& NumberIndex::find_or_add(std::uint64_t key, std::uint32_t number) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  Slot& slot = slots_[slot_of(key)];
-  if (slot.number == kNone) {
-    slot = {key, number};
-    ++used_;
-  }
-  return slot.number;
-}
-
 void NumberIndex::grow() {
-  grow_slots(slots_, [](const Slot& slot) { return number_hash(slot.key); });
+  std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
+  old.swap(slots_);
+  for (const Slot& slot : old)
+    if (slot.round == round_) slots_[slot_of(slot.key)] = slot;
+}
+
+void NumberIndex::clear() {
+  used_ = 0;
+  // The numbers wrap only after 4 billion clears; the slots are then emptied for real.
+  if (++round_ == 0) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    round_ = 1;
+  }
 }
 
 }  // namespace qlx::exporter

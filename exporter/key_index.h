@@ -46,25 +46,50 @@ class KeyIndex {
 };
 
 // The same for keys that are one 64-bit number (a model's packed library, kind, record
-// and type letter): the slot holds the key itself.
+// and type letter, a node pair): the slot holds the key itself. Each slot carries the
+// number of the clear it was filled after, so clearing touches no slot.
 class NumberIndex {
  public:
   static constexpr std::uint32_t kNone = KeyIndex::kNone;
 
-  std::uint32_t find(std::uint64_t key) const;
-  std::uint32_t& find_or_add(std::uint64_t key, std::uint32_t number);
+  std::uint32_t find(std::uint64_t key) const {
+    if (used_ == 0) return kNone;
+    const Slot& slot = slots_[slot_of(key)];
+    return slot.round == round_ ? slot.number : kNone;
+  }
+  std::uint32_t& find_or_add(std::uint64_t key, std::uint32_t number) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[slot_of(key)];
+    if (slot.round != round_) {
+      slot = {key, number, round_};
+      ++used_;
+    }
+    return slot.number;
+  }
   std::size_t size() const { return used_; }
+  // Empties the index, keeping its slots' memory.
+  void clear();
 
  private:
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t number = kNone;  // kNone: an empty slot
+    std::uint32_t number = kNone;
+    std::uint32_t round = 0;  // the clear the slot was filled after; another's is empty
   };
-  std::size_t slot_of(std::uint64_t key) const;
+  // The slot holding the key, or the empty one where it would go; slots_ is not empty.
+  std::size_t slot_of(std::uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    for (std::size_t s = static_cast<std::size_t>(h ^ (h >> 32)) & mask;; s = (s + 1) & mask) {
+      const Slot& slot = slots_[s];
+      if (slot.round != round_ || slot.key == key) return s;
+    }
+  }
   void grow();
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t used_ = 0;
+  std::uint32_t round_ = 1;
 };
 
 // The hash KeyIndex keeps of a key.

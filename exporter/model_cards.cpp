@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/leading_number.h"
+#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_rules.h"
-#include "exporter/key_index.h"
 #include "exporter/model_table.h"
 #include "exporter/ngspice_models.h"
 #include "exporter/spice_number.h"
@@ -271,7 +271,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          same_key(card.type_text, entry.type_text) && same_key(card.model_name, entry.model_name))
+          console::same_key(card.type_text, entry.type_text) && console::same_key(card.model_name, entry.model_name))
         return *last;
     }
   }
@@ -366,6 +366,16 @@ void write_generated_card(Deck& deck, const ModelTable& models, const ModelTable
 
 }  // namespace
 
+namespace {
+
+// Makes the library current, then its parameter file of the model kind.
+Status select_parameter_file(LibraryTables& library, std::string_view library_name, int kind) {
+  if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;
+  return cache_parameter_file(library, kind);
+}
+
+}  // namespace
+
 void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
                        const formats::OptionSwitches& options, const Dialect& dialect) {
   ModelCardChoices choices{options.extended_bjt_parameters,    options.mos_model_level,
@@ -378,10 +388,9 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
     models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
-  ParameterFileSelection selection;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      const Status cached = selection.select(library, entry.library, entry.kind_code);
+      const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
       if (cached.is_failed()) {
         deck.library_failed(cached.file());
         deck.write_text_line("* Problems loading libraries!.");

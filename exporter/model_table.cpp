@@ -114,7 +114,8 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
   // A model without a type letter is found nowhere: its positions are a scratch pair,
   // made fresh each time.
-  ModelTableIndex::Positions* place = &index.scratch;
+  ModelTableIndex::Positions scratch;
+  ModelTableIndex::Positions* place = &scratch;
   std::uint32_t positions_number = UINT32_MAX;
   if (model != 0) {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
@@ -123,8 +124,6 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     if (number == next) index.positions.emplace_back();
     place = &index.positions[number];
     positions_number = number;
-  } else {
-    index.scratch = {};
   }
   ModelTableIndex::Positions& positions = *place;
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };

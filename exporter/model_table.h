@@ -82,7 +82,6 @@ struct ModelTableIndex {
   };
   NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;
-  Positions scratch;  // of a model without a type letter
   KeyIndex given_names;  // by upper-case name: the position of the given name
   // The library named last, as it was spelled, and its number: the elements of a
   // circuit all name one library.

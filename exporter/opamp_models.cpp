@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "console/name_table.h"
 #include "exporter/data/library.h"
 #include "exporter/deck.h"
 #include "exporter/element_lines.h"
-#include "exporter/key_index.h"
 #include "exporter/opamp_macro.h"
 #include "exporter/run_context.h"
 
@@ -89,7 +89,7 @@ void opamp_element(RunContext& ctx, int component) {
   const std::string& library = ctx.library.library_name;
   auto& list = ctx.opamp_models;
   const bool listed = std::any_of(list.begin(), list.end(), [&](const OpampModel& m) {
-    return same_key(m.name, c.attribute_text) && same_key(m.library, library);
+    return console::same_key(m.name, c.attribute_text) && console::same_key(m.library, library);
   });
   if (!listed) list.push_back({library, c.attribute_text});
 }

@@ -37,44 +37,10 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
   return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
 }
 
-}  // namespace
-
-namespace {
-
-// The node pair a specification names: (node, 0) of the first label whose text it is.
-bool label_names_pair(const NodeLabelList& main_labels, std::string_view trimmed, int a, int b, bool& labelled) {
-  for (const NodeLabel& label : main_labels.entries) {
-    if (label.text == trimmed) {
-      labelled = true;
-      return names_pair(label.node, 0, a, b);
-    }
-  }
-  labelled = false;
-  return false;
-}
-
-}  // namespace
-
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b) {
-  bool labelled = false;
-  const bool matched = label_names_pair(main_labels, without_trailing_blanks(specification), a, b, labelled);
-  if (labelled) return matched;
-  const auto [first, second] = numbered_pair(specification);
-  return names_pair(first, second, a, b);
-}
-
-namespace {
-
 std::uint64_t pair_key(int a, int b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
   const auto high = static_cast<std::uint32_t>(std::max(a, b));
   return (static_cast<std::uint64_t>(low) << 32) | high;
-}
-
-// The pair key spread over the bits an index of slots takes.
-std::uint64_t pair_hash(std::uint64_t key) {
-  key *= 0x9E3779B97F4A7C15ull;
-  return key ^ (key >> 29);
 }
 
 // The node number as append_int writes it, at `out`; returns the end.
@@ -127,61 +93,52 @@ namespace {
 
 // Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
 bool has_slash(const console::PackedName& name) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  // A byte of x is zero where the name has a '/'; the expression is non-zero exactly
-  // when some byte of x is zero.
-  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-  return (zero_byte(name.low ^ ('/' * kOnes)) | zero_byte(name.high ^ ('/' * kOnes))) != 0;
+  using console::packed_detail::zero_bytes;
+  // A byte of the name xored with '/' in every byte is zero where the name has a '/'.
+  constexpr std::uint64_t kSlashes = 0x0101010101010101ull * '/';
+  return (zero_bytes(name.low ^ kSlashes) | zero_bytes(name.high ^ kSlashes)) != 0;
 }
 
 }  // namespace
 
 void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
+  Entry* added = nullptr;
   // An element name is a few characters: kept in its entry, its bytes packed in two
   // words, which also tell at once that it has no '/'.
-  if (name.size() <= kKeptName) {
-    const console::PackedName packed = console::pack_name(name);
-    if (!has_slash(packed)) {
-      Entry& added = entries_.emplace_back();
-      added.size = static_cast<std::uint32_t>(name.size());
-      added.name_kept = true;
-      std::memcpy(added.name.data(), &packed.low, 8);
-      std::memcpy(added.name.data() + 8, &packed.high, 8);
-      added.by_nodes = true;
-      added.node1 = node1;
-      added.node2 = node2;
-      index_last(name.size(), pair_key(node1, node2));
+  const console::PackedName packed = name.size() <= kKeptName ? console::pack_name(name) : console::PackedName{};
+  if (name.size() <= kKeptName && !has_slash(packed)) {
+    added = &entries_.emplace_back();
+    std::memcpy(added->name.data(), &packed.low, 8);
+    std::memcpy(added->name.data() + 8, &packed.high, 8);
+  } else {
+    const std::size_t start = text_.size();
+    text_ += name;
+    added = &entries_.emplace_back();
+    added->start = static_cast<std::uint32_t>(start);
+    // Element names are a few characters: looked through without a call.
+    std::size_t slash = 0;
+    while (slash < name.size() && name[slash] != '/') ++slash;
+    if (slash < name.size()) {
+      // A name with a '/' in it makes an entry whose node text starts inside the name:
+      // kept as its text.
+      NodeTextBuffer nodes;
+      char* end = nodes.data();
+      *end++ = '/';
+      end = write_node(end, node1);
+      *end++ = '/';
+      end = write_node(end, node2);
+      text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
+      added->size = static_cast<std::uint32_t>(text_.size() - start);
+      index_last(slash);
       return;
     }
   }
-  const std::size_t start = text_.size();
-  text_ += name;
-  Entry& added = entries_.emplace_back();
-  added.start = static_cast<std::uint32_t>(start);
-  added.size = static_cast<std::uint32_t>(name.size());
-  // Element names are a few characters: looked through without a call.
-  std::size_t slash = 0;
-  while (slash < name.size() && name[slash] != '/') ++slash;
-  if (slash < name.size()) {
-    // A name with a '/' in it makes an entry whose node text starts inside the name:
-    // kept as its text.
-    NodeTextBuffer nodes;
-    char* end = nodes.data();
-    *end++ = '/';
-    end = write_node(end, node1);
-    *end++ = '/';
-    end = write_node(end, node2);
-    text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
-    added.size = static_cast<std::uint32_t>(text_.size() - start);
-    index_last(slash);
-    return;
-  }
   // The node text is the two numbers as written, which read back as themselves and
   // end in a digit.
-  added.by_nodes = true;
-  added.node1 = node1;
-  added.node2 = node2;
+  added->size = static_cast<std::uint32_t>(name.size());
+  added->by_nodes = true;
+  added->node1 = node1;
+  added->node2 = node2;
   index_last(name.size(), pair_key(node1, node2));
 }
 
@@ -215,8 +172,8 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
   const int index = size() - 1;
   Entry& added = entries_.back();
   added.slash = static_cast<std::uint32_t>(slash);
-  const int head = by_pair_.find_or_add(pair, pair_hash(pair), index);
-  if (head < 0) {
+  const auto head = static_cast<int>(by_pair_.find_or_add(pair, static_cast<std::uint32_t>(index)));
+  if (head == index) {
     added.last_numbered = index;
   } else {
     Entry& chain = entries_[static_cast<std::size_t>(head)];
@@ -226,7 +183,8 @@ void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {
-  return by_pair_.find(pair, pair_hash(pair));
+  const std::uint32_t first = by_pair_.find(pair);
+  return first == NumberIndex::kNone ? -1 : static_cast<int>(first);
 }
 
 int BranchTable::first_by_nodes(std::int16_t node1, std::int16_t node2) const {
@@ -245,7 +203,7 @@ void BranchTable::clear() {
 }
 
 std::string_view BranchTable::stored_text(const Entry& e) const {
-  if (e.name_kept) return {e.name.data(), e.size};
+  if (name_kept(e)) return {e.name.data(), e.size};
   return std::string_view(text_).substr(e.start, e.size);
 }
 
@@ -350,10 +308,6 @@ std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at
   return {by_node_.data() + (first - by_node_.begin()), by_node_.data() + (last - by_node_.begin())};
 }
 
-// The first entry whose node text names (a, b) by node_specification_match: the first
-// of those whose numbers name the pair (unless their text is a label's that does not),
-// or of those whose text is that of the first label of its text, when that label names
-// the pair (a label names (node, 0)), whichever comes first.
 bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b) {
   if (const NodeLabel* label = main_labels.first_with_text(without_trailing_blanks(specification)))
     return names_pair(label->node, 0, a, b);
@@ -361,6 +315,10 @@ bool node_specification_match(const LabelIndex& main_labels, std::string_view sp
   return names_pair(first, second, a, b);
 }
 
+// The first entry whose node text names (a, b) by node_specification_match: the first
+// of those whose numbers name the pair (unless their text is a label's that does not),
+// or of those whose text is that of the first label of its text, when that label names
+// the pair (a label names (node, 0)), whichever comes first.
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b) {
   int found = table.size();
   BranchTable::NodeTextBuffer buffer;

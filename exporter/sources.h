@@ -26,10 +26,6 @@ struct AnalysisInputs {
   std::string dc_sweep_source2;
 };
 
-// true when the node text names the node pair (a, b) in either order: a label text
-// of the main circuit stands for (its node, 0), anything else is read as "n1/n2".
-bool node_specification_match(const NodeLabelList& main_labels, std::string_view specification, int a, int b);
-
 // The element name of the first "%s/%d/%d" entry of the branch table between nodes a
 // and b (either order), or "*NotFound*".
 inline constexpr std::string_view kNotFound = "*NotFound*";
@@ -62,7 +58,8 @@ class LabelIndex {
   bool has_node_pair_text_ = false;
 };
 
-// node_specification_match with the labels indexed.
+// true when the node text names the node pair (a, b) in either order: a label text
+// of the main circuit stands for (its node, 0), anything else is read as "n1/n2".
 bool node_specification_match(const LabelIndex& main_labels, std::string_view specification, int a, int b);
 
 // branch_lookup with the labels indexed; the name is a view of the table's text (or

@@ -138,7 +138,7 @@ void write_instance_line(RunContext& ctx, int row, int column) {
   }
   std::string& line = ctx.deck.line_buffer;
   line.clear();
-  append_generated_name(line, ctx.walk.name_counters, kLetterX);
+  ctx.walk.generated_names.append_next(line, ctx.walk.name_counters, kLetterX);
   const auto order = ctx.kinds.definitions.spice_pins(placement.kind);
   for (const NodeLabel& label : labels.entries) {
     const int pin = label_pin(label);

@@ -100,30 +100,11 @@ std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std
   return index.values[static_cast<std::size_t>(found)];
 }
 
-namespace {
-
-// What cache_parameter_file does when the kind's file of the current library is one
-// loaded before: made current without a Status; false when it would do more.
-bool make_loaded_file_current(LibraryTables& library, int kind) {
-  if (!formats::is_model_kind(kind)) return false;
-  auto& slots = library.parameter_slots;
-  if (!same_key(slots.library, library.library_name)) return false;
-  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
-  if (!slot || *slot == nullptr) return false;
-  library.parameters = *slot;
-  library.cached_kind = kind;
-  return true;
-}
-
-}  // namespace
-
-Status cache_parameter_file(LibraryTables& library, int kind) {
+Status load_parameter_file_slot(LibraryTables& library, int kind) {
   // Every caller asks for a model kind; anything else has no file to load.
   if (!formats::is_model_kind(kind)) return Status::failed(std::string());
   auto& slots = library.parameter_slots;
   const bool same_library = same_key(slots.library, library.library_name);
-  // The current file stays while the library and model kind do.
-  if (kind == library.cached_kind && same_library) return Status::ok();
   library.cached_kind = kNoCachedKind;
   library.parameters = nullptr;
   // The slots hold the data directory of their library: load_library_tables empties
@@ -150,31 +131,6 @@ Status cache_parameter_file(LibraryTables& library, int kind) {
   return Status::ok();
 }
 
-Status ParameterFileSelection::select(LibraryTables& library, std::string_view library_name, int kind) {
-  if (!selected_ || !same_key(library_, library_name)) {
-    selected_ = false;
-    files_.fill(nullptr);
-    if (Status selected = select_library(library, library_name); selected.is_failed()) return selected;
-    library_.assign(library_name);
-    selected_ = true;
-  }
-  if (formats::is_model_kind(kind)) {
-    // What cache_parameter_file does for a file it gave for this library before.
-    if (const formats::ParameterFile* file = files_[static_cast<std::size_t>(kind)]) {
-      library.parameters = file;
-      library.cached_kind = kind;
-      return Status::ok();
-    }
-  }
-  if (make_loaded_file_current(library, kind)) {
-    files_[static_cast<std::size_t>(kind)] = library.parameters;
-    return Status::ok();
-  }
-  Status cached = cache_parameter_file(library, kind);
-  if (cached.is_ok() && formats::is_model_kind(kind)) files_[static_cast<std::size_t>(kind)] = library.parameters;
-  return cached;
-}
-
 AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name) {
   AliasLookup lookup;
   if (!formats::is_model_kind(kind)) return lookup;
@@ -183,12 +139,10 @@ AliasLookup lookup_alias(LibraryTables& library, int kind, std::string_view name
     lookup.comment = "*Warning: No Alias specified for . Check circuit ";
     return lookup;
   }
-  if (!make_loaded_file_current(library, kind)) {
-    if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
-      lookup.status = AliasStatus::kFailed;
-      lookup.failed_file = loaded.file();
-      return lookup;
-    }
+  if (Status loaded = cache_parameter_file(library, kind); loaded.is_failed()) {
+    lookup.status = AliasStatus::kFailed;
+    lookup.failed_file = loaded.file();
+    return lookup;
   }
   lookup.record = alias_names(library, kind).find(name);
   if (lookup.record >= 0) {

@@ -168,29 +168,35 @@ Status select_library(LibraryTables& library, std::string_view library_name);
 std::optional<std::string_view> find_rlc_value(const LibraryTables& library, std::string_view text);
 // The same, where the RLC index, once made, turns most texts away without a call.
 inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& library, std::string_view text) {
-  if (library.rlc_index && !library.rlc_index->may_name(text)) return std::nullopt;
-  return find_rlc_value(library, text);
+  if (!library.rlc_index) return find_rlc_value(library, text);
+  const int found = library.rlc_index->find(text);
+  if (found < 0) return std::nullopt;
+  return library.rlc_index->values[static_cast<std::size_t>(found)];
 }
+
+// Makes the model kind's parameter file of the current library the current one when it
+// was loaded before, without a Status; false when it was not (or the load failed).
+inline bool make_loaded_file_current(LibraryTables& library, int kind) {
+  if (!formats::is_model_kind(kind)) return false;
+  auto& slots = library.parameter_slots;
+  if (!console::same_key(slots.library, library.library_name)) return false;
+  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  if (!slot || *slot == nullptr) return false;
+  library.parameters = *slot;
+  library.cached_kind = kind;
+  return true;
+}
+
+// Loads the model kind's parameter file of the current library the first time it is
+// named, and makes it the current one. After a failed load there is none.
+Status load_parameter_file_slot(LibraryTables& library, int kind);
 
 // Makes the model kind's parameter file of the current library the current one, loading
 // it the first time it is named. After a failed load there is none.
-Status cache_parameter_file(LibraryTables& library, int kind);
-
-// select_library then cache_parameter_file for one list of models after another (a
-// definition's model cards), keeping what they gave: the library selected last and the
-// parameter file of each kind made current for it since, so that an entry of the same
-// library makes its kind's file current again without comparing the library's and the
-// data directory's names. Valid while nothing else changes the library tables; a
-// failure is not kept, so it is asked again as it would be.
-class ParameterFileSelection {
- public:
-  Status select(LibraryTables& library, std::string_view library_name, int kind);
-
- private:
-  std::string library_;
-  bool selected_ = false;
-  std::array<const formats::ParameterFile*, formats::kModelKinds> files_{};
-};
+inline Status cache_parameter_file(LibraryTables& library, int kind) {
+  if (make_loaded_file_current(library, kind)) return Status::ok();
+  return load_parameter_file_slot(library, kind);
+}
 
 enum class AliasStatus {
   kFound,     // record holds the alias record 0..49

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -37,6 +39,22 @@ TEST(PackedName, AgreesWithACopyAndTheByteRule) {
       std::memcpy(&upper_high, upper + 8, 8);
       ASSERT_EQ(upper_word(packed.low), upper_low) << size << " " << round;
       ASSERT_EQ(upper_word(packed.high), upper_high) << size << " " << round;
+    }
+  }
+}
+
+// The first zero byte of a word is the lowest one marked, whatever the bytes around it.
+TEST(ZeroBytes, LowestMarkIsTheFirstZeroByte) {
+  using packed_detail::zero_bytes;
+  EXPECT_EQ(zero_bytes(0x0101010101010101ull), 0u);
+  EXPECT_EQ(zero_bytes(0xFFFFFFFFFFFFFFFFull), 0u);
+  EXPECT_EQ(zero_bytes(0x8080808080808080ull), 0u);
+  for (int at = 0; at < 8; ++at) {
+    for (std::uint64_t fill : {0x0101010101010101ull, 0xFFFFFFFFFFFFFFFFull, 0x2F2F2F2F2F2F2F2Full}) {
+      const std::uint64_t word = fill & ~(std::uint64_t{0xFF} << (8 * at));
+      const std::uint64_t marks = zero_bytes(word);
+      ASSERT_NE(marks, 0u) << at;
+      EXPECT_EQ(std::countr_zero(marks), 8 * at + 7) << at << " " << fill;
     }
   }
 }

@@ -154,8 +154,12 @@ TEST(ElementWalk, DerivedNamesStayUniqueWhateverTheOrderAndCase) {
       // Names that grow past the 16 bytes of two packed words.
       {{"XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "XXXXXXXXXXXXXX", "RXXXXXXXXXXXXXX"},
        {"RXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXA", "RXXXXXXXXXXXXXXAA", "RXXXXXXXXXXXXXXAAA"}},
+      // A name that fills the two words, one of 16 bytes that has its letter, one past
+      // them, and one of another case that grows past them.
+      {{"XXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXXA", "xxxxxxxxxxxxxxx"},
+       {"RXXXXXXXXXXXXXXX", "RXXXXXXXXXXXXXXXA", "RXXXXXXXXXXXXXXXAA", "RXXXXXXXXXXXXXXXAAA", "RxxxxxxxxxxxxxxxAAAA"}},
   };
-  // Names long enough to outgrow the buffer they are put together in.
+  // Names far past the packed words.
   const std::string long_text(62, 'X');
   const std::string long_name = "R" + long_text;
   Case long_names{{long_text, long_text, long_text, long_text, long_text},

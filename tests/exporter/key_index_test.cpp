@@ -84,6 +84,14 @@ TEST(NumberIndex, KeysThatShareMostBitsStayApart) {
   EXPECT_EQ(index.find(std::uint64_t{7} << 40), NumberIndex::kNone);
   index.find_or_add(keys[5], 0) = 1234;
   EXPECT_EQ(index.find(keys[5]), 1234u);
+
+  // A cleared index forgets every key, and a key added again takes its new number.
+  index.clear();
+  EXPECT_EQ(index.size(), 0u);
+  for (std::size_t n = 0; n < keys.size(); n += 7) EXPECT_EQ(index.find(keys[n]), NumberIndex::kNone);
+  EXPECT_EQ(index.find_or_add(keys[5], 99), 99u);
+  EXPECT_EQ(index.find(keys[5]), 99u);
+  EXPECT_EQ(index.find(keys[6]), NumberIndex::kNone);
 }
 
 }  // namespace

@@ -169,37 +169,40 @@ TEST_F(LibraryFixture, SameLibraryInAnotherDataDirectoryHasItsOwnFiles) {
   EXPECT_FLOAT_EQ(parameter(lib, 1, 39, 0), 139.0f);
 }
 
-// A selection kept across entries leaves the library tables as select_library and
-// cache_parameter_file called for every entry leave them, failures included.
-TEST_F(LibraryFixture, SelectionGivesWhatEachCallGives) {
+// Going from library to library and kind to kind makes the named library's file current
+// again each time, and fails again by the same name for a file that failed.
+TEST_F(LibraryFixture, SelectingLibrariesAndKindsInTurn) {
   build("OTHER.ALS", "qlxtool ALS\n");
   build("OTHER.RLC", "qlxtool RLC\n");
   build("OTHER.BJT", "qlxtool BJT\nrecord 0 plane 1: " + values(40, 500) + "\n");
   struct Step {
     const char* library;
     int kind;
+    const char* failed;  // the file a failure names; empty when the file is current
+    float bjt_value;     // plane 1, parameter 0, record 0 of the current file
+    float dio_value;     // plane 0, parameter 0, record 1
   };
   const Step steps[] = {
-      {"STD", formats::kBjt},   {"STD", formats::kDio},   {"STD", formats::kBjt},  {"STD", formats::kMos},
-      {"STD", formats::kMos},   {"STD", formats::kBjt},   {"OTHER", formats::kBjt}, {"NONE", formats::kBjt},
-      {"NONE", formats::kDio},  {"OTHER", formats::kDio}, {"OTHER", formats::kBjt}, {"STD", formats::kBjt},
+      {"STD", formats::kBjt, "", 100.0f, 0.0f},  {"STD", formats::kDio, "", 0.0f, 1e-14f},
+      {"STD", formats::kBjt, "", 100.0f, 0.0f},  {"STD", formats::kMos, "STD.MOS", 0.0f, 0.0f},
+      {"STD", formats::kMos, "STD.MOS", 0.0f, 0.0f}, {"STD", formats::kBjt, "", 100.0f, 0.0f},
+      {"OTHER", formats::kBjt, "", 500.0f, 0.0f}, {"NONE", formats::kBjt, "NONE.ALS", 0.0f, 0.0f},
+      {"NONE", formats::kDio, "NONE.ALS", 0.0f, 0.0f}, {"OTHER", formats::kDio, "OTHER.DIO", 0.0f, 0.0f},
+      {"OTHER", formats::kBjt, "", 500.0f, 0.0f}, {"STD", formats::kBjt, "", 100.0f, 0.0f},
   };
-  LibraryTables each;
-  each.data_directory = lib.data_directory;
-  ParameterFileSelection selection;
   for (const Step& step : steps) {
     const std::string where = std::string(step.library) + " kind " + std::to_string(step.kind);
-    Status expected = select_library(each, step.library);
-    if (expected.is_ok()) expected = cache_parameter_file(each, step.kind);
-    const Status status = selection.select(lib, step.library, step.kind);
-    EXPECT_EQ(status.is_ok(), expected.is_ok()) << where;
-    EXPECT_EQ(status.file(), expected.file()) << where;
-    EXPECT_EQ(lib.library_name, each.library_name) << where;
-    EXPECT_EQ(lib.cached_kind, each.cached_kind) << where;
-    EXPECT_FLOAT_EQ(parameter(lib, 1, 0, 0), parameter(each, 1, 0, 0)) << where;
-    EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), parameter(each, 0, 0, 1)) << where;
+    Status status = select_library(lib, step.library);
+    if (status.is_ok()) status = cache_parameter_file(lib, step.kind);
+    const std::string failed = *step.failed ? lib.data_directory + step.failed : "";
+    EXPECT_EQ(status.is_failed(), !failed.empty()) << where;
+    EXPECT_EQ(status.file(), failed) << where;
+    if (status.is_failed()) continue;
+    EXPECT_EQ(lib.library_name, step.library) << where;
+    EXPECT_EQ(lib.cached_kind, step.kind) << where;
+    EXPECT_FLOAT_EQ(parameter(lib, 1, 0, 0), step.bjt_value) << where;
+    EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), step.dio_value) << where;
   }
-  EXPECT_FLOAT_EQ(parameter(lib, 1, 0, 0), 100.0f) << "STD's file again at the end";
 }
 
 // The exporter's fixed tables hold 421 alias entries (5052 bytes), 40 RLC entries

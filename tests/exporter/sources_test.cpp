@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text.h"
 #include "exporter/sources.h"
 #include "tests/exporter/element_fixture.h"
 
@@ -231,7 +232,6 @@ TEST(Sources, NodeSpecificationAndBranchLookup) {
       {"5", 9, 0, true},     {"x/2", 0, 2, true}, {"", 0, 0, true}, {"OUT", 4, 0, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(node_specification_match(ctx.circuit.main_labels, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
     EXPECT_EQ(node_specification_match(index, c.spec, c.a, c.b), c.match) << c.spec << " " << c.a << "," << c.b;
   }
 
@@ -287,6 +287,18 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
 // The lookup finds the first entry whose node text names the pair as a node
 // specification does (a label's text naming its node and 0, else the numbers), over
 // random labels (texts repeated, some like node numbers) and entries.
+// Whether a node text names (a, b), found by scanning the labels in order: the first
+// label of the text stands for (its node, 0), any other text reads as "n1/n2".
+bool names_by_scan(const NodeLabelList& labels, std::string_view text, int a, int b) {
+  const auto names = [&](int first, int second) { return (a == first && b == second) || (a == second && b == first); };
+  const std::string_view trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
+  for (const NodeLabel& label : labels.entries)
+    if (label.text == trimmed) return names(label.node, 0);
+  const std::size_t slash = text.find('/');
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
+  return names(console::parse_number(text.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/'))));
+}
+
 TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
   const std::vector<std::string> texts = {"IN", "OUT", "5", "1/2", "0/3", "3", "2/1"};
   std::mt19937 random(7);
@@ -313,7 +325,7 @@ TEST(BranchLookup, FirstEntryWhoseNodeTextNamesThePair) {
       for (int b = -1; b <= 4; ++b) {
         std::string_view expected = kNotFound;
         for (int e = 0; e < table.size(); ++e) {
-          if (node_specification_match(labels, table.node_text(e), a, b)) {
+          if (names_by_scan(labels, table.node_text(e), a, b)) {
             expected = table.name(e);
             break;
           }

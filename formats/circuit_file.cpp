@@ -49,7 +49,7 @@ struct FieldScanner {
   static constexpr std::uint64_t kOnes = 0x0101010101010101u;
   // The high bit of the first zero byte of x is set, and none below it (higher bits
   // may be set too: the lowest one is the first zero).
-  static std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x & (kOnes * 0x80u); }
+  static std::uint64_t zero_bytes(std::uint64_t x) { return console::packed_detail::zero_bytes(x); }
 
   // A digit's value, or a number above 9 for any other character.
   static unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }

@@ -71,33 +71,27 @@ bool record_analysis_inputs(RunContext& ctx, int component) {
   return ac_input;
 }
 
-// The output pair, then the voltage source whose current controls the element: the
-// element between the control nodes in the branch table. A controlling element that
-// is not a voltage source turns the line into a warning comment.
-void controlling_source_form(RunContext& ctx, int component, bool linear_form) {
+// The element name, the output pair, then the voltage source whose current controls
+// the element: the element between the control nodes in the branch table. A
+// controlling element that is not a voltage source turns the line into a warning
+// comment.
+void add_controlling_source_form(RunContext& ctx, LineText& line, const Component& c, bool linear_form) {
   const BranchTable& table = ctx.branch_table();
-  const std::string_view control =
-      branch_lookup(ctx.walk.main_labels, table, spice_node(ctx, component, 2), spice_node(ctx, component, 3));
-  if (control.empty() || control[0] != 'V') {
-    // Assigned in place: the line buffer keeps its storage.
-    ctx.deck.line_buffer.assign("* Warning: ");
-    ctx.deck.line_buffer += ctx.circuit.component(component).element_name;
-  }
-  const int s0 = spice_node(ctx, component, 0);
-  const int s1 = spice_node(ctx, component, 1);
-  std::string& line = ctx.deck.line_buffer;
-  LinePiece piece;
-  piece.add("  ").add_number(s0).add("  ").add_number(s1).add(linear_form ? " " : "  POLY(1) ").append_to(line);
-  line += control;
-  line += ' ';
+  const std::string_view control = branch_lookup(ctx.walk.main_labels, table, c.pin_nodes[2], c.pin_nodes[3]);
+  if (control.empty() || control[0] != 'V') line.add("* Warning: ");
+  add_name(line, c.element_name);
+  add_nodes(line, ctx.walk.node_texts, c.pin_nodes.data(), 2);
+  if (!linear_form) line.add(" POLY(1) ");
+  line.add(control);
+  line.add(' ');
 }
 
 // The value, then the coefficient (parts per million per degree in the text) as the
 // instance parameter " tc1=".
-void append_temperature_parameter(RunContext& ctx, const SlashViews& parts) {
-  ctx.deck.line_buffer += ' ';
-  ctx.deck.line_buffer += parts.part1;
-  ctx.deck.append_value(" tc1=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
+void add_temperature_parameter(RunContext& ctx, LineText& line, const SlashViews& parts) {
+  line.add(' ');
+  line.add(parts.part1);
+  add_value(line, ctx.deck, " tc1=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
 }
 
 // The text a temperature model is registered by: the letter, "/" and the coefficient.
@@ -110,99 +104,89 @@ std::string temperature_model_text(char letter, const SlashViews& parts) {
 
 }  // namespace
 
-bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
-  std::string& line = ctx.deck.line_buffer;
+bool add_element_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+                        bool linear_form) {
   const Component& c = ctx.circuit.component(component);
   NodeTexts& texts = ctx.walk.node_texts;
-  // The name and the nodes at positions 0..count-1, each as "  n", then one blank: put
-  // together in a buffer and stored at once when the name is short. Inlined where it is
-  // used, with the count known there.
-  auto name_and_nodes = [&](std::size_t count) __attribute__((always_inline)) {
-    constexpr std::size_t kShortName = 32;
-    const std::string& name = c.element_name;
-    if (name.size() > kShortName) {
-      line = name;
-      texts.append(line, c.pin_nodes.data(), count);
-      return;
-    }
-    char text[kShortName + NodeTexts::kRoom];
-    copy_short_text(text, name);
-    const char* end = texts.write(text + name.size(), c.pin_nodes.data(), count);
-    // Appended to the emptied line: unlike assign, append need not allow for a text
-    // that is part of the line.
-    line.clear();
-    line.append(text, static_cast<std::size_t>(end - text));
-  };
-  auto nodes = [&](std::size_t first, std::size_t count) { texts.append(line, c.pin_nodes.data() + first, count); };
   using formats::NodeList;
   switch (node_list) {
-    case NodeList::kTwo: name_and_nodes(2); return false;
-    case NodeList::kThree: name_and_nodes(3); return false;
+    case NodeList::kTwo:
+      add_name(line, c.element_name);
+      add_nodes(line, texts, c.pin_nodes.data(), 2);
+      return false;
+    case NodeList::kThree:
+      add_name(line, c.element_name);
+      add_nodes(line, texts, c.pin_nodes.data(), 3);
+      return false;
     case NodeList::kFour:
+      add_name(line, c.element_name);
       if (linear_form) {
-        name_and_nodes(4);
+        add_nodes(line, texts, c.pin_nodes.data(), 4);
       } else {
-        name_and_nodes(2);
-        line += " POLY(1)";
-        nodes(2, 2);
+        add_nodes(line, texts, c.pin_nodes.data(), 2);
+        line.add(" POLY(1)");
+        add_nodes(line, texts, c.pin_nodes.data() + 2, 2);
       }
       return false;
     case NodeList::kSource:
     case NodeList::kWaveformSource: {
-      name_and_nodes(2);
+      add_name(line, c.element_name);
+      add_nodes(line, texts, c.pin_nodes.data(), 2);
       const bool ac_input = record_analysis_inputs(ctx, component);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
-      if (ac_input && node_list == NodeList::kWaveformSource) line += " AC 1 ";
+      if (ac_input && node_list == NodeList::kWaveformSource) line.add(" AC 1 ");
       return ac_input;
     }
-    case NodeList::kControlled:
-      line = c.element_name;
-      controlling_source_form(ctx, component, linear_form);
-      return false;
-    case NodeList::kNameOnly: line = c.element_name; return false;
+    case NodeList::kControlled: add_controlling_source_form(ctx, line, c, linear_form); return false;
+    case NodeList::kNameOnly: line.add(c.element_name); return false;
   }
   return false;
 }
 
+bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
+  LineText line(ctx.deck.line_buffer);
+  const bool ac_input = add_element_prefix(ctx, line, component, node_list, linear_form);
+  line.finish();
+  return ac_input;
+}
+
 void resistor_line(RunContext& ctx, int component) {
-  element_prefix(ctx, component, formats::NodeList::kTwo);
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, formats::NodeList::kTwo);
   const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
-  std::string& line = ctx.deck.line_buffer;
   if (parts.part3.empty()) {
-    line += ' ';
-    line += parts.part1;
+    line.add(' ').add(parts.part1);
   } else if (ctx.dialect().rlc_temperature_parameters) {
-    append_temperature_parameter(ctx, parts);
+    add_temperature_parameter(ctx, line, parts);
   } else if (!ctx.dialect().rlc_temperature_models) {
-    line += ' ';
-    line += parts.part1;
+    line.add(' ').add(parts.part1);
     // The coefficient is written in parts per million per degree.
-    ctx.deck.append_value(" TC=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
+    add_value(line, ctx.deck, " TC=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
   } else {
-    line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, temperature_model_text('R', parts));
-    line += ' ';
-    line += parts.part1;
+    line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, temperature_model_text('R', parts)));
+    line.add(' ').add(parts.part1);
   }
+  line.finish();
 }
 
 void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  element_prefix(ctx, component, row.node_list);
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, row.node_list);
   const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
-  std::string& line = ctx.deck.line_buffer;
   // Without temperature models an inductor or a capacitor has no coefficient.
   if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
     if (row.number == formats::kClassInductor)
-      line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, temperature_model_text('L', parts));
+      line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, temperature_model_text('L', parts)));
     else
-      line += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, temperature_model_text('C', parts));
+      line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, temperature_model_text('C', parts)));
   }
   if (ctx.dialect().rlc_temperature_parameters && !parts.part3.empty()) {
-    append_temperature_parameter(ctx, parts);
+    add_temperature_parameter(ctx, line, parts);
   } else {
-    line += ' ';
-    line += parts.part1;
+    line.add(' ').add(parts.part1);
   }
+  line.finish();
 }
 
 namespace {
@@ -228,8 +212,10 @@ Status semiconductor_line(RunContext& ctx, int component, const formats::Element
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   c.attribute_text = library_model_name(ctx, row, lookup.record, c.attribute_text);
-  element_prefix(ctx, component, row.node_list);
-  ctx.deck.line_buffer += c.attribute_text;
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, row.node_list);
+  line.add(c.attribute_text);
+  line.finish();
   return Status::ok();
 }
 
@@ -239,9 +225,6 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const int record = lookup.record;
   c.attribute_text = library_model_name(ctx, row, record, c.attribute_text);
-  element_prefix(ctx, component, row.node_list);
-  ctx.deck.line_buffer += ' ';
-  ctx.deck.line_buffer += c.attribute_text;
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
   // The geometry is the record's: its text is made once.
@@ -258,7 +241,10 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
       if (const float v = value(p); v != 0.0f && v != 1.0f) ctx.deck.append_value(geometry.text, label, v);
     geometry.made = true;
   }
-  ctx.deck.line_buffer += geometry.text;
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, row.node_list);
+  line.add(' ').add(c.attribute_text).add(geometry.text);
+  line.finish();
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.
@@ -277,27 +263,31 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
 void transformer_line(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
   const SlashViews parts = slash_views(c.attribute_text);
-  std::string& line = ctx.deck.line_buffer;
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
-    line = "* Values for transformer not fully specified.";
+    ctx.deck.line_buffer = "* Values for transformer not fully specified.";
     return;
   }
   // The two windings take the next two generated inductor names.
   const int primary = ++ctx.walk.name_counters[kLetterL];
   const int secondary = ++ctx.walk.name_counters[kLetterL];
-  line = c.element_name;
-  LinePiece names;
-  names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ').append_to(line);
-  line += parts.part3;
+  {
+    LineText line(ctx.deck.line_buffer);
+    add_name(line, c.element_name);
+    LinePiece names;
+    names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ');
+    line.add(names.view()).add(parts.part3);
+    line.finish();
+  }
   ctx.deck.write_whole_line();
   // "Ln  a  b  value" for each winding: the nodes' texts end in one blank.
   auto winding = [&](int number, std::size_t first_node, std::string_view value) {
+    LineText line(ctx.deck.line_buffer);
     LinePiece name;
     name.add('L').add_number(number);
-    line.assign(name.view());
-    ctx.walk.node_texts.append(line, c.pin_nodes.data() + first_node, 2);
-    line += ' ';
-    line += value;
+    line.add(name.view());
+    add_nodes(line, ctx.walk.node_texts, c.pin_nodes.data() + first_node, 2);
+    line.add(' ').add(value);
+    line.finish();
   };
   winding(primary, 0, parts.part1);
   ctx.deck.write_whole_line();
@@ -331,15 +321,14 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
     const InductorEntry* m = first_named(parts.part1);
     const InductorEntry* n = first_named(parts.part2);
     if (!m || !n) continue;
-    std::string& line = ctx.deck.line_buffer;
-    line.clear();
-    ctx.walk.generated_names.append_next(line, ctx.walk.name_counters, kLetterK);
-    line += ' ';
-    line += ctx.circuit.component(m->component).element_name;
-    line += ' ';
-    line += ctx.circuit.component(n->component).element_name;
-    line += ' ';
-    line += parts.part3;
+    LineText line(ctx.deck.line_buffer);
+    line.add(ctx.walk.generated_names.next(ctx.walk.name_counters, kLetterK));
+    line.add(' ');
+    add_name(line, ctx.circuit.component(m->component).element_name);
+    line.add(' ');
+    add_name(line, ctx.circuit.component(n->component).element_name);
+    line.add(' ').add(parts.part3);
+    line.finish();
     ctx.deck.write_whole_line();
   }
 }

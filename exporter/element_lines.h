@@ -7,6 +7,7 @@
 #include "exporter/data/status.h"
 #include "exporter/deck.h"
 #include "exporter/element_walk.h"
+#include "exporter/line_piece.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
@@ -30,10 +31,40 @@ int spice_node(const RunContext& ctx, int component, int position);
 // inputs; returns true when the component is the AC input (a waveform source then
 // already carries " AC 1 ").
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form = true);
+// The same put at the start of a line text, for the handler to go on with.
+bool add_element_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+                        bool linear_form = true);
 
 // The record's text of the table in the current parameter file (RecordTexts::of):
 // `made` is false when the caller is to fill it in (and set it).
 RecordTexts::Text& record_text(RunContext& ctx, RecordTexts::Table table, int record);
+
+// Pieces of element lines.
+// The element name, in one fixed-width store when it is short.
+[[gnu::always_inline]] inline void add_name(LineText& line, const std::string& name) {
+  if (name.size() <= kShortCopy)
+    line.end_at(copy_short_text(line.room(kShortCopy), name));
+  else
+    line.add(name);
+}
+
+// The nodes' texts, "  n" each, then one blank.
+[[gnu::always_inline]] inline void add_nodes(LineText& line, NodeTexts& texts, const std::int16_t* nodes,
+                                             std::size_t count) {
+  line.end_at(texts.write(line.room(NodeTexts::kRoom), nodes, count));
+}
+
+// The label, then the "%G" text of the value.
+inline void add_value(LineText& line, Deck& deck, std::string_view label, float value) {
+  line.add(label);
+  line.end_at(deck.write_value(line.room(kGTextSize), value));
+}
+
+// The "%G" text of a value computed in double precision.
+inline void add_g(LineText& line, double value) {
+  char* const out = line.room(kGTextSize);
+  line.end_at(out + g_text(value, out));
+}
 
 // Handlers of the passive and semiconductor classes. Those with a library lookup fail
 // when a library file cannot be loaded (the pass then ends at once).

@@ -142,7 +142,7 @@ void append_generated_name(std::string& out, NameCounters& counters, int letter_
   out.append(start, static_cast<std::size_t>(name + sizeof name - start));
 }
 
-void GeneratedNames::append_next(std::string& out, NameCounters& counters, int letter_index) {
+std::string_view GeneratedNames::next(NameCounters& counters, int letter_index) {
   const auto index = static_cast<std::size_t>(letter_index);
   const auto number = static_cast<unsigned>(++counters.at(index));
   Last& last = last_[index];
@@ -165,7 +165,7 @@ void GeneratedNames::append_next(std::string& out, NameCounters& counters, int l
     last.start = static_cast<std::size_t>(start - text);
   }
   last.number = number;
-  out.append(text + last.start, kText - last.start);
+  return {text + last.start, kText - last.start};
 }
 
 std::string generated_name(NameCounters& counters, int letter_index) {

@@ -296,7 +296,11 @@ class RecordTexts {
 class GeneratedNames {
  public:
   // Appends the letter's next generated name, as append_generated_name does.
-  void append_next(std::string& out, NameCounters& counters, int letter_index);
+  void append_next(std::string& out, NameCounters& counters, int letter_index) {
+    out.append(next(counters, letter_index));
+  }
+  // The same name, as the table's text: good until the letter's next name.
+  std::string_view next(NameCounters& counters, int letter_index);
 
  private:
   static constexpr std::size_t kText = 12;  // the letter and the ten digits of an unsigned

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -49,6 +50,90 @@ inline char* copy_short_text(char* out, const std::string& text) {
   }
   return out + text.size();
 }
+
+// Copies n bytes without a call: a text of up to 16 bytes in two overlapping loads and
+// stores of a fixed width (of 8, 4 or 1 bytes), a longer one by memcpy.
+inline void copy_small(char* out, const char* from, std::size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(out, from, n);
+      return;
+    }
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+  } else if (n > 0) {
+    out[0] = from[0];
+    out[n / 2] = from[n / 2];
+    out[n - 1] = from[n - 1];
+  }
+}
+
+// A deck line put together in a fixed buffer and stored into its line at once: each
+// piece (a name, a node list, a value text) is a few fixed-width stores, where an append
+// to the line is a call with its checks. The line is emptied when the text is started;
+// what does not fit the buffer goes to the line first, so any length is kept whole.
+// Nothing else may change the line until finish() has put the text there.
+class LineText {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  explicit LineText(std::string& line) : line_(line) { line_.clear(); }
+  LineText(const LineText&) = delete;
+  LineText& operator=(const LineText&) = delete;
+
+  LineText& add(std::string_view text) {
+    if (text.size() > kCapacity - size_) return add_long(text);
+    copy_small(text_ + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
+  LineText& add(char ch) {
+    if (size_ == kCapacity) spill();
+    text_[size_++] = ch;
+    return *this;
+  }
+  // Room for `n` bytes (at most kCapacity) at the end of the text, to be written there
+  // and taken in with end_at.
+  char* room(std::size_t n) {
+    if (n > kCapacity - size_) spill();
+    return text_ + size_;
+  }
+  void end_at(const char* end) { size_ = static_cast<std::size_t>(end - text_); }
+  // Puts the text in the line.
+  void finish() {
+    line_.append(text_, size_);
+    size_ = 0;
+  }
+
+ private:
+  void spill() {
+    line_.append(text_, size_);
+    size_ = 0;
+  }
+  LineText& add_long(std::string_view text) {
+    spill();
+    if (text.size() > kCapacity) {
+      line_.append(text);
+    } else {
+      copy_small(text_, text.data(), text.size());
+      size_ = text.size();
+    }
+    return *this;
+  }
+
+  std::string& line_;
+  std::size_t size_ = 0;
+  char text_[kCapacity];
+};
 
 class LinePiece {
  public:

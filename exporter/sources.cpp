@@ -358,9 +358,11 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
-  const bool ac_input = element_prefix(ctx, component, row.node_list);
-  ctx.deck.line_buffer += parts.part1;
-  if (ac_input) ctx.deck.line_buffer += " AC 1 ";
+  LineText line(ctx.deck.line_buffer);
+  const bool ac_input = add_element_prefix(ctx, line, component, row.node_list);
+  line.add(parts.part1);
+  if (ac_input) line.add(" AC 1 ");
+  line.finish();
 }
 
 namespace {
@@ -382,13 +384,11 @@ Status pulse_source_line(RunContext& ctx, int component) {
     for (float v : pulse_values(times)) ctx.deck.append_value(values.text, " ", v);
     values.made = true;
   }
-  element_prefix(ctx, component, formats::element_class_row(formats::kClassPulseSource).node_list);
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
-  std::string& line = ctx.deck.line_buffer;
-  line += " PULSE ";
-  line += brackets.open;
-  line += values.text;
-  line += brackets.close;
+  line.add(" PULSE ").add(brackets.open).add(values.text).add(brackets.close);
+  line.finish();
   return Status::ok();
 }
 
@@ -397,8 +397,8 @@ Status sine_source_line(RunContext& ctx, int component) {
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
   const float resistance = value(4);
-  std::string& line = ctx.deck.line_buffer;
   if (resistance > 1.0f) {
+    std::string& line = ctx.deck.line_buffer;
     line = "* Warning: SPICE does not include the ";
     append_g(line, static_cast<double>(resistance));
     line += " OHMS Resistance found in the QLX";
@@ -414,13 +414,11 @@ Status sine_source_line(RunContext& ctx, int component) {
     for (float v : {value(2), value(1), frequency, delay}) ctx.deck.append_value(values.text, " ", v);
     values.made = true;
   }
-  element_prefix(ctx, component, formats::element_class_row(formats::kClassSineSource).node_list);
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
-  line += "SIN ";
-  line += brackets.open;
-  line += values.text;
-  line += ' ';
-  line += brackets.close;
+  line.add("SIN ").add(brackets.open).add(values.text).add(' ').add(brackets.close);
+  line.finish();
   return Status::ok();
 }
 
@@ -477,8 +475,10 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   }
   // The line takes the node list of the controlled source the record describes.
   const int source_class = kPolyClasses[values.flags >> kPolyClassShift];
-  element_prefix(ctx, component, formats::element_class_row(source_class).node_list, linear_form);
-  ctx.deck.line_buffer += values.text;
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, formats::element_class_row(source_class).node_list, linear_form);
+  line.add(values.text);
+  line.finish();
   return Status::ok();
 }
 
@@ -491,12 +491,16 @@ void switch_line(RunContext& ctx, int component) {
   if (ctx.main_circuit) ctx.inputs.uic_request = true;
   const std::string& text = ctx.circuit.component(component).attribute_text;
   const char first = text.empty() ? '\0' : text[0];
-  if (first == 'V') {
-    element_prefix(ctx, component, formats::NodeList::kFour);
-    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text);
-  } else if (first == 'I') {
-    element_prefix(ctx, component, formats::NodeList::kControlled);
-    ctx.deck.line_buffer += generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text);
+  if (first == 'V' || first == 'I') {
+    LineText line(ctx.deck.line_buffer);
+    if (first == 'V') {
+      add_element_prefix(ctx, line, component, formats::NodeList::kFour);
+      line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text));
+    } else {
+      add_element_prefix(ctx, line, component, formats::NodeList::kControlled);
+      line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text));
+    }
+    line.finish();
   } else {
     ctx.deck.line_buffer = "* No model for Time Dependent Switches exists.";
   }
@@ -508,14 +512,13 @@ void transmission_line(RunContext& ctx, int component) {
     ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
   }
-  element_prefix(ctx, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
+  LineText line(ctx.deck.line_buffer);
+  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   // The delay is the line's length times its delay per unit length.
   const double delay = spice_number(parts.part1) * spice_number(parts.part2);
-  std::string& line = ctx.deck.line_buffer;
-  line += " Z0=";
-  line += parts.part3;
-  line += " TD=";
-  append_g(line, delay);
+  line.add(" Z0=").add(parts.part3).add(" TD=");
+  add_g(line, delay);
+  line.finish();
 }
 
 }  // namespace qlx::exporter

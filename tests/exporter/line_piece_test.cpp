@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "exporter/deck.h"
@@ -33,6 +34,35 @@ TEST(LinePiece, AppendsItsTextToTheLine) {
   LinePiece piece;
   piece.add("  ").add_number(3).add("  ").add_number(0).add(' ').append_to(line);
   EXPECT_EQ(line, "R1  3  0 ");
+}
+
+// A line text keeps every piece in order whatever its length: short pieces of every
+// size, pieces that cross the end of the buffer, one longer than the buffer, and room
+// asked for at its end.
+TEST(LineText, KeepsPiecesOfAnyLengthInOrder) {
+  std::string line = "left over";
+  std::string expected;
+  {
+    LineText text(line);
+    for (std::size_t n = 0; n <= 40; ++n) {
+      const std::string piece(n, static_cast<char>('a' + n % 26));
+      text.add(piece);
+      expected += piece;
+      text.add('|');
+      expected += '|';
+    }
+    const std::string long_piece(LineText::kCapacity + 7, 'L');
+    text.add(long_piece);
+    expected += long_piece;
+    for (int k = 0; k < 30; ++k) {
+      char* out = text.room(12);
+      std::memcpy(out, "  12345", 7);
+      text.end_at(out + 7);
+      expected += "  12345";
+    }
+    text.finish();
+  }
+  EXPECT_EQ(line, expected);
 }
 
 }  // namespace

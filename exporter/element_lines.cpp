@@ -154,7 +154,7 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
 void resistor_line(RunContext& ctx, int component) {
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, component, formats::NodeList::kTwo);
-  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
   if (parts.part3.empty()) {
     line.add(' ').add(parts.part1);
   } else if (ctx.dialect().rlc_temperature_parameters) {
@@ -173,7 +173,7 @@ void resistor_line(RunContext& ctx, int component) {
 void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, component, row.node_list);
-  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
   // Without temperature models an inductor or a capacitor has no coefficient.
   if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
     if (row.number == formats::kClassInductor)
@@ -262,7 +262,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
 
 void transformer_line(RunContext& ctx, int component) {
   const Component& c = ctx.circuit.component(component);
-  const SlashViews parts = slash_views(c.attribute_text);
+  const SlashViews parts = slash_parts(c.attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Values for transformer not fully specified.";
     return;
@@ -317,7 +317,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
         if (!first_named(inductors[k].name)) by_name.insert(text_hash(inductors[k].name, same_byte), static_cast<int>(k));
       indexed = true;
     }
-    const SlashViews parts = slash_views(std::string_view(label.text).substr(kMutual.size()));
+    const SlashViews parts = slash_parts(std::string_view(label.text).substr(kMutual.size()));
     const InductorEntry* m = first_named(parts.part1);
     const InductorEntry* n = first_named(parts.part2);
     if (!m || !n) continue;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/name_table.h"
 #include "console/text.h"
 
 namespace qlx::exporter {
@@ -16,6 +19,53 @@ using console::SlashParts;
 using console::slash_split;
 using console::SlashViews;
 using console::slash_views;
+
+// slash_views of a text, without a call for a text of up to 16 bytes: its slashes are
+// found a word at a time. Inlined: the element lines split a text each.
+[[gnu::always_inline]] inline SlashViews slash_parts(std::string_view text) {
+  if (text.size() > console::kPackedNameBytes) return slash_views(text);
+  // 0x80 in each byte of the word that is a '/' and in no other: the bytes past the
+  // text are zero, and the sum never carries from one byte into the next.
+  auto slashes = [](std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (0x0101010101010101ull * '/');
+    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+  };
+  const console::PackedName packed = console::pack_name(text);
+  std::uint64_t low = slashes(packed.low);
+  std::uint64_t high = slashes(packed.high);
+  // The index of the next slash, taken off the marks; npos when none is left.
+  auto next_slash = [&]() -> std::size_t {
+    if (low != 0) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      low &= low - 1;
+      return at;
+    }
+    if (high != 0) {
+      const auto at = 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      high &= high - 1;
+      return at;
+    }
+    return std::string_view::npos;
+  };
+  SlashViews parts;
+  const std::size_t first = next_slash();
+  if (first == std::string_view::npos) {
+    parts.part1 = text;
+    return parts;
+  }
+  parts.part1 = text.substr(0, first);
+  const std::size_t second = next_slash();
+  if (second == std::string_view::npos) {
+    parts.part2 = text.substr(first + 1);
+    return parts;
+  }
+  parts.part2 = text.substr(first + 1, second - first - 1);
+  // A third slash ends the third part.
+  const std::size_t third = next_slash();
+  parts.part3 = text.substr(second + 1, third == std::string_view::npos ? third : third - second - 1);
+  return parts;
+}
 
 // The text without its trailing blanks, where it stands.
 inline std::string_view without_trailing_blanks(std::string_view text) {

@@ -53,7 +53,7 @@ inline char* copy_short_text(char* out, const std::string& text) {
 
 // Copies n bytes without a call: a text of up to 16 bytes in two overlapping loads and
 // stores of a fixed width (of 8, 4 or 1 bytes), a longer one by memcpy.
-inline void copy_small(char* out, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void copy_small(char* out, const char* from, std::size_t n) {
   if (n >= 8) {
     if (n > 16) {
       std::memcpy(out, from, n);
@@ -90,13 +90,13 @@ class LineText {
   LineText(const LineText&) = delete;
   LineText& operator=(const LineText&) = delete;
 
-  LineText& add(std::string_view text) {
+  [[gnu::always_inline]] LineText& add(std::string_view text) {
     if (text.size() > kCapacity - size_) return add_long(text);
     copy_small(text_ + size_, text.data(), text.size());
     size_ += text.size();
     return *this;
   }
-  LineText& add(char ch) {
+  [[gnu::always_inline]] LineText& add(char ch) {
     if (size_ == kCapacity) spill();
     text_[size_++] = ch;
     return *this;

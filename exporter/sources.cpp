@@ -357,7 +357,7 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
   LineText line(ctx.deck.line_buffer);
   const bool ac_input = add_element_prefix(ctx, line, component, row.node_list);
   line.add(parts.part1);
@@ -507,7 +507,7 @@ void switch_line(RunContext& ctx, int component) {
 }
 
 void transmission_line(RunContext& ctx, int component) {
-  const SlashViews parts = slash_views(ctx.circuit.component(component).attribute_text);
+  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;

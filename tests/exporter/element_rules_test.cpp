@@ -38,6 +38,43 @@ TEST(SlashSplit, GivesUpToThreePartsWithMissingPartsEmpty) {
   }
 }
 
+// The word-at-a-time split gives slash_views' parts for every text of up to 8 bytes of
+// slashes, blanks, a '.' (a '/' that differs in one bit), a letter and a high byte, and
+// for longer texts of them up to and past the 16 bytes it handles itself.
+TEST(SlashSplit, SlashPartsAreSlashViews) {
+  constexpr char kBytes[] = {'/', '.', ' ', 'a', '\xAF', '0'};
+  constexpr std::size_t kKinds = sizeof kBytes;
+  auto check = [](const std::string& text) {
+    const SlashViews expected = slash_views(text);
+    const SlashViews parts = slash_parts(text);
+    ASSERT_EQ(parts.part1, expected.part1) << text;
+    ASSERT_EQ(parts.part2, expected.part2) << text;
+    ASSERT_EQ(parts.part3, expected.part3) << text;
+    // The views stand where the text's parts do.
+    ASSERT_EQ(parts.part1.data(), expected.part1.data()) << text;
+  };
+  std::string text;
+  for (std::size_t size = 0; size <= 8; ++size) {
+    std::size_t count = 1;
+    for (std::size_t k = 0; k < size; ++k) count *= kKinds;
+    for (std::size_t n = 0; n < count; ++n) {
+      text.clear();
+      for (std::size_t k = 0, rest = n; k < size; ++k, rest /= kKinds) text += kBytes[rest % kKinds];
+      check(text);
+    }
+  }
+  unsigned state = 12345;
+  for (int round = 0; round < 200000; ++round) {
+    state = state * 1103515245u + 12345u;
+    text.assign(9 + (state >> 16) % 12, 'x');
+    for (char& ch : text) {
+      state = state * 1103515245u + 12345u;
+      ch = kBytes[(state >> 16) % kKinds];
+    }
+    check(text);
+  }
+}
+
 TEST(ModelNameRule, LeadingDigitFirstDotAndEightCharacters) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1N4148", "M1N4148"},

@@ -396,7 +396,6 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   Component* const components = ctx.circuit.components.data();
   for (int i = 1; i <= count; ++i) components[i].element_name.clear();
   ctx.walk.taken_names.clear();
-  ctx.walk.kind_plans.clear();
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     Component& c = components[i];

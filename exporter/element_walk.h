@@ -162,7 +162,8 @@ class TakenNames {
 };
 
 // What the walk and the element pass take from a kind, worked out the first time the
-// kind is met after a clear: its element class row, the index of its class's letter in
+// kind is met in the run (the kind table stays as it is for the run; a plan is made
+// again after a clear or for another table): its element class row, the index of its class's letter in
 // the letter table, and for each SPICE node position 0..3 where its node comes from:
 // the pin row 0..7 whose node it takes (the kind's SPICE pin order applied to the
 // class's rows), kGround, or the position itself when it keeps its node.
@@ -178,6 +179,10 @@ class KindPlans {
 
   void clear() { known_.fill(false); }
   const Plan& of(const KindTable& kinds, int kind) {
+    if (&kinds != table_) {
+      clear();
+      table_ = &kinds;
+    }
     if (kind < 0 || kind > formats::kMaxKinds) {
       other_ = make(kinds, kind);
       return other_;
@@ -195,6 +200,7 @@ class KindPlans {
 
   std::array<Plan, formats::kMaxKinds + 1> plans_{};
   std::array<bool, formats::kMaxKinds + 1> known_{};
+  const KindTable* table_ = nullptr;  // the table the known plans are of
   Plan other_;
 };
 
@@ -321,7 +327,7 @@ struct WalkTables {
   std::vector<InductorEntry> inductors;  // reset at every walk
   TextSlots inductor_names;              // the first of each name, made for the mutual lines
   NgspiceNames plain_names;              // per deck, where the dialect changes names
-  KindPlans kind_plans;                  // reset at every walk
+  KindPlans kind_plans;                  // for the run
   LabelIndex main_labels;                // the main circuit's labels, at every element pass
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run

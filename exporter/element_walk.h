@@ -331,6 +331,7 @@ struct WalkTables {
   LabelIndex main_labels;                // the main circuit's labels, at every element pass
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run
+  TextMemo line_ends;                    // transmission lines' texts after the nodes, for the run
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

@@ -507,17 +507,29 @@ void switch_line(RunContext& ctx, int component) {
 }
 
 void transmission_line(RunContext& ctx, int component) {
-  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
-  if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
+  const std::string& text = ctx.circuit.component(component).attribute_text;
+  // What follows the nodes comes from the text alone: made once per text and run.
+  const std::string* end = ctx.walk.line_ends.find(text);
+  if (end == nullptr) {
+    const SlashViews parts = slash_parts(text);
+    std::string made;
+    if (!parts.part1.empty() && !parts.part2.empty() && !parts.part3.empty()) {
+      // The delay is the line's length times its delay per unit length.
+      const double delay = spice_number(parts.part1) * spice_number(parts.part2);
+      made = " Z0=";
+      made += parts.part3;
+      made += " TD=";
+      append_g(made, delay);
+    }
+    end = &ctx.walk.line_ends.add(text, std::move(made));
+  }
+  if (end->empty()) {
     ctx.deck.line_buffer = "* Parameters not fully specified for Transmission Lines. Check the circuit.";
     return;
   }
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
-  // The delay is the line's length times its delay per unit length.
-  const double delay = spice_number(parts.part1) * spice_number(parts.part2);
-  line.add(" Z0=").add(parts.part3).add(" TD=");
-  add_g(line, delay);
+  line.add(*end);
   line.finish();
 }
 

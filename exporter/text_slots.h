@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qlx::exporter {
@@ -75,6 +77,31 @@ class TextSlots {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+};
+
+// Texts made from a key text and kept: each key's text is made once, the first time it
+// is asked for.
+class TextMemo {
+ public:
+  // The text kept for the key; nullptr when none is kept yet.
+  const std::string* find(std::string_view key) const {
+    const int entry = index_.find(hash(key), [&](int e) { return entries_[static_cast<std::size_t>(e)].first == key; });
+    return entry < 0 ? nullptr : &entries_[static_cast<std::size_t>(entry)].second;
+  }
+  // Keeps the text of a key that find did not find.
+  const std::string& add(std::string_view key, std::string text) {
+    entries_.emplace_back(std::string(key), std::move(text));
+    index_.insert(hash(key), static_cast<int>(entries_.size()) - 1);
+    return entries_.back().second;
+  }
+
+ private:
+  static std::uint64_t hash(std::string_view key) {
+    return text_hash(key, [](char ch) { return ch; });
+  }
+
+  std::vector<std::pair<std::string, std::string>> entries_;
+  TextSlots index_;
 };
 
 }  // namespace qlx::exporter

@@ -394,13 +394,18 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   // Components 1..count, reached without a range check each (the last one checked).
   if (count > 0) (void)ctx.circuit.component(count);
   Component* const components = ctx.circuit.components.data();
-  for (int i = 1; i <= count; ++i) components[i].element_name.clear();
   ctx.walk.taken_names.clear();
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     Component& c = components[i];
+    // Naming looks at no other component's name: each is emptied as it is reached.
+    c.element_name.clear();
     const KindPlans::Plan& plan = ctx.walk.kind_plans.of(ctx.kinds, c.kind);
-    if (Status named = name_component(ctx, i, c, plan); named.is_failed()) return named;
+    if (Status named = name_component(ctx, i, c, plan); named.is_failed()) {
+      // The walk ends here: the components not reached are left unnamed.
+      for (int k = i + 1; k <= count; ++k) components[k].element_name.clear();
+      return named;
+    }
     if (!dialect.plain_names) map_pins(ctx, c, plan, dialect);
   }
   // Plain names are given once every name is unique, so that two names never meet in

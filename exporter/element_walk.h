@@ -55,8 +55,34 @@ class BranchTable {
   // Room for the node text of an entry added by its nodes ("-32768/-32768").
   using NodeTextBuffer = std::array<char, 16>;
 
-  // Adds the entry "name/node1/node2".
-  void add(std::string_view name, std::int16_t node1, std::int16_t node2);
+  // Adds the entry "name/node1/node2". Inlined: the walk adds one for most components.
+  [[gnu::always_inline]] void add(std::string_view name, std::int16_t node1, std::int16_t node2) {
+    // An element name is a few characters: kept in its entry, its bytes packed in two
+    // words, which also tell at once that it has no '/'.
+    if (name.size() <= kKeptName) {
+      const console::PackedName packed = console::pack_name(name);
+      if (!has_slash(packed)) {
+        Entry& added = entries_.emplace_back();
+        std::memcpy(added.name.data(), &packed.low, 8);
+        std::memcpy(added.name.data() + 8, &packed.high, 8);
+        // The node text is the two numbers as written, which read back as themselves
+        // and end in a digit.
+        added.size = static_cast<std::uint32_t>(name.size());
+        added.by_nodes = true;
+        added.node1 = node1;
+        added.node2 = node2;
+        index_last(name.size(), pair_key(node1, node2));
+        return;
+      }
+    }
+    add_with_text(name, node1, node2);
+  }
+  // The key of the node pair (a, b) in either order.
+  static std::uint64_t pair_key(int a, int b) {
+    const auto low = static_cast<std::uint32_t>(a < b ? a : b);
+    const auto high = static_cast<std::uint32_t>(a < b ? b : a);
+    return (static_cast<std::uint64_t>(low) << 32) | high;
+  }
   // Adds an entry of any text.
   void add(std::string_view entry);
   void clear();
@@ -109,8 +135,30 @@ class BranchTable {
   int first_of_pair(std::uint64_t pair) const;
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
   int first_by_nodes(std::int16_t node1, std::int16_t node2) const;
+  // Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
+  static bool has_slash(const console::PackedName& name) {
+    using console::packed_detail::zero_bytes;
+    // A byte of the name xored with '/' in every byte is zero where the name has a '/'.
+    constexpr std::uint64_t kSlashes = 0x0101010101010101ull * '/';
+    return (zero_bytes(name.low ^ kSlashes) | zero_bytes(name.high ^ kSlashes)) != 0;
+  }
+  // add of a name that is not kept in its entry: a long one, or one with a '/'.
+  void add_with_text(std::string_view name, std::int16_t node1, std::int16_t node2);
   void index_last(std::size_t slash);
-  [[gnu::always_inline]] inline void index_last(std::size_t slash, std::uint64_t pair);
+  // Puts the entry just added on the chain of its node pair.
+  [[gnu::always_inline]] void index_last(std::size_t slash, std::uint64_t pair) {
+    const int index = size() - 1;
+    Entry& added = entries_.back();
+    added.slash = static_cast<std::uint32_t>(slash);
+    const auto head = static_cast<int>(by_pair_.find_or_add(pair, static_cast<std::uint32_t>(index)));
+    if (head == index) {
+      added.last_numbered = index;
+    } else {
+      Entry& chain = entries_[static_cast<std::size_t>(head)];
+      entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
+      chain.last_numbered = index;
+    }
+  }
 
   std::string text_;
   std::vector<Entry> entries_;

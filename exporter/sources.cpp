@@ -37,12 +37,6 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
   return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
 }
 
-std::uint64_t pair_key(int a, int b) {
-  const auto low = static_cast<std::uint32_t>(std::min(a, b));
-  const auto high = static_cast<std::uint32_t>(std::max(a, b));
-  return (static_cast<std::uint64_t>(low) << 32) | high;
-}
-
 // The node number as append_int writes it, at `out`; returns the end.
 char* write_node(char* out, std::int16_t node) {
   if (node < 0) *out++ = '-';
@@ -89,56 +83,33 @@ BranchTable::BranchTable(std::initializer_list<std::string_view> entries) {
   for (std::string_view entry : entries) add(entry);
 }
 
-namespace {
-
-// Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
-bool has_slash(const console::PackedName& name) {
-  using console::packed_detail::zero_bytes;
-  // A byte of the name xored with '/' in every byte is zero where the name has a '/'.
-  constexpr std::uint64_t kSlashes = 0x0101010101010101ull * '/';
-  return (zero_bytes(name.low ^ kSlashes) | zero_bytes(name.high ^ kSlashes)) != 0;
-}
-
-}  // namespace
-
-void BranchTable::add(std::string_view name, std::int16_t node1, std::int16_t node2) {
-  Entry* added = nullptr;
-  // An element name is a few characters: kept in its entry, its bytes packed in two
-  // words, which also tell at once that it has no '/'.
-  const console::PackedName packed = name.size() <= kKeptName ? console::pack_name(name) : console::PackedName{};
-  if (name.size() <= kKeptName && !has_slash(packed)) {
-    added = &entries_.emplace_back();
-    std::memcpy(added->name.data(), &packed.low, 8);
-    std::memcpy(added->name.data() + 8, &packed.high, 8);
-  } else {
-    const std::size_t start = text_.size();
-    text_ += name;
-    added = &entries_.emplace_back();
-    added->start = static_cast<std::uint32_t>(start);
-    // Element names are a few characters: looked through without a call.
-    std::size_t slash = 0;
-    while (slash < name.size() && name[slash] != '/') ++slash;
-    if (slash < name.size()) {
-      // A name with a '/' in it makes an entry whose node text starts inside the name:
-      // kept as its text.
-      NodeTextBuffer nodes;
-      char* end = nodes.data();
-      *end++ = '/';
-      end = write_node(end, node1);
-      *end++ = '/';
-      end = write_node(end, node2);
-      text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
-      added->size = static_cast<std::uint32_t>(text_.size() - start);
-      index_last(slash);
-      return;
-    }
+void BranchTable::add_with_text(std::string_view name, std::int16_t node1, std::int16_t node2) {
+  const std::size_t start = text_.size();
+  text_ += name;
+  Entry& added = entries_.emplace_back();
+  added.start = static_cast<std::uint32_t>(start);
+  // Element names are a few characters: looked through without a call.
+  std::size_t slash = 0;
+  while (slash < name.size() && name[slash] != '/') ++slash;
+  if (slash < name.size()) {
+    // A name with a '/' in it makes an entry whose node text starts inside the name:
+    // kept as its text.
+    NodeTextBuffer nodes;
+    char* end = nodes.data();
+    *end++ = '/';
+    end = write_node(end, node1);
+    *end++ = '/';
+    end = write_node(end, node2);
+    text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
+    added.size = static_cast<std::uint32_t>(text_.size() - start);
+    index_last(slash);
+    return;
   }
-  // The node text is the two numbers as written, which read back as themselves and
-  // end in a digit.
-  added->size = static_cast<std::uint32_t>(name.size());
-  added->by_nodes = true;
-  added->node1 = node1;
-  added->node2 = node2;
+  // A long name without a '/': the node text is the two numbers as written.
+  added.size = static_cast<std::uint32_t>(name.size());
+  added.by_nodes = true;
+  added.node1 = node1;
+  added.node2 = node2;
   index_last(name.size(), pair_key(node1, node2));
 }
 
@@ -165,21 +136,6 @@ void BranchTable::index_last(std::size_t slash) {
   const int index = size() - 1;
   const std::string_view text = nodes.substr(0, added.trimmed);
   if (first_stored_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
-}
-
-// Puts the entry just added on the chain of its node pair.
-void BranchTable::index_last(std::size_t slash, std::uint64_t pair) {
-  const int index = size() - 1;
-  Entry& added = entries_.back();
-  added.slash = static_cast<std::uint32_t>(slash);
-  const auto head = static_cast<int>(by_pair_.find_or_add(pair, static_cast<std::uint32_t>(index)));
-  if (head == index) {
-    added.last_numbered = index;
-  } else {
-    Entry& chain = entries_[static_cast<std::size_t>(head)];
-    entries_[static_cast<std::size_t>(chain.last_numbered)].next_numbered = index;
-    chain.last_numbered = index;
-  }
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {

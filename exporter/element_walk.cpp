@@ -142,10 +142,7 @@ void append_generated_name(std::string& out, NameCounters& counters, int letter_
   out.append(start, static_cast<std::size_t>(name + sizeof name - start));
 }
 
-std::string_view GeneratedNames::next(NameCounters& counters, int letter_index) {
-  const auto index = static_cast<std::size_t>(letter_index);
-  const auto number = static_cast<unsigned>(++counters.at(index));
-  Last& last = last_[index];
+std::string_view GeneratedNames::make(Last& last, std::size_t index, unsigned number) {
   char* const text = last.text.data();
   if (last.number != 0 && last.number + 1 == number) {
     // One added to the digits: trailing 9s become 0s and the digit before them rises.

@@ -353,8 +353,21 @@ class GeneratedNames {
   void append_next(std::string& out, NameCounters& counters, int letter_index) {
     out.append(next(counters, letter_index));
   }
-  // The same name, as the table's text: good until the letter's next name.
-  std::string_view next(NameCounters& counters, int letter_index);
+  // The same name, as the table's text: good until the letter's next name. Inlined for
+  // the common case, a last digit that rises without a carry.
+  std::string_view next(NameCounters& counters, int letter_index) {
+    const auto index = static_cast<std::size_t>(letter_index);
+    // A counter only ever rises from 0, so it is never negative.
+    const auto number = static_cast<unsigned>(++counters.at(index));
+    Last& last = last_[index];
+    char& units = last.text[kText - 1];
+    if (last.number != 0 && last.number + 1 == number && units != '9') {
+      ++units;
+      last.number = number;
+      return {last.text.data() + last.start, kText - last.start};
+    }
+    return make(last, index, number);
+  }
 
  private:
   static constexpr std::size_t kText = 12;  // the letter and the ten digits of an unsigned
@@ -363,6 +376,9 @@ class GeneratedNames {
     std::size_t start = kText;  // where the letter stands; the digits follow it
     std::array<char, kText> text{};
   };
+  // The text of the letter's name numbered `number`, from the last one when that is
+  // one below it.
+  std::string_view make(Last& last, std::size_t index, unsigned number);
   std::array<Last, std::tuple_size_v<NameCounters>> last_{};
 };
 

@@ -195,7 +195,9 @@ namespace {
 // name its line carries: the model name rule applied once (the card carries the same
 // name), or the model's own name when that name denotes another model, after the
 // comment that says so. The name is the model table entry's, valid until the table
-// changes: the caller copies it into the element's text at once.
+// changes: the caller puts it in the element line at once. (The component's text is
+// left as it was: nothing reads it after its line, and the next walk copies the texts
+// from the circuit's parse again.)
 std::string_view library_model_name(RunContext& ctx, const formats::ElementClassRow& row, int record,
                                     std::string_view text) {
   const LibraryModelName given = register_library_model_of_text(
@@ -211,10 +213,10 @@ Status semiconductor_line(RunContext& ctx, int component, const formats::Element
   Component& c = ctx.circuit.component(component);
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
-  c.attribute_text = library_model_name(ctx, row, lookup.record, c.attribute_text);
+  const std::string_view model = library_model_name(ctx, row, lookup.record, c.attribute_text);
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, component, row.node_list);
-  line.add(c.attribute_text);
+  line.add(model);
   line.finish();
   return Status::ok();
 }
@@ -224,7 +226,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const int record = lookup.record;
-  c.attribute_text = library_model_name(ctx, row, record, c.attribute_text);
+  const std::string_view model = library_model_name(ctx, row, record, c.attribute_text);
 
   auto value = [&](int p) { return parameter(ctx.library, 0, p, record); };
   // The geometry is the record's: its text is made once.
@@ -243,7 +245,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   }
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, component, row.node_list);
-  line.add(' ').add(c.attribute_text).add(geometry.text);
+  line.add(' ').add(model).add(geometry.text);
   line.finish();
 
   if (ctx.settings.options.mos_model_level == 0) {

@@ -104,28 +104,23 @@ std::string temperature_model_text(char letter, const SlashViews& parts) {
 
 }  // namespace
 
-bool add_element_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
-                        bool linear_form) {
+bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+                      bool linear_form) {
   const Component& c = ctx.circuit.component(component);
   NodeTexts& texts = ctx.walk.node_texts;
   using formats::NodeList;
   switch (node_list) {
     case NodeList::kTwo:
-      add_name(line, c.element_name);
-      add_nodes(line, texts, c.pin_nodes.data(), 2);
-      return false;
     case NodeList::kThree:
-      add_name(line, c.element_name);
-      add_nodes(line, texts, c.pin_nodes.data(), 3);
-      return false;
     case NodeList::kFour:
+      // add_element_prefix writes all but the POLY(1) form itself.
       add_name(line, c.element_name);
-      if (linear_form) {
-        add_nodes(line, texts, c.pin_nodes.data(), 4);
-      } else {
+      if (node_list == NodeList::kFour && !linear_form) {
         add_nodes(line, texts, c.pin_nodes.data(), 2);
         line.add(" POLY(1)");
         add_nodes(line, texts, c.pin_nodes.data() + 2, 2);
+      } else {
+        add_nodes(line, texts, c.pin_nodes.data(), node_list == NodeList::kTwo ? 2 : node_list == NodeList::kThree ? 3 : 4);
       }
       return false;
     case NodeList::kSource:

@@ -8,6 +8,7 @@
 #include "exporter/deck.h"
 #include "exporter/element_walk.h"
 #include "exporter/line_piece.h"
+#include "exporter/run_context.h"
 #include "formats/element_classes.h"
 
 namespace qlx::exporter {
@@ -31,9 +32,6 @@ int spice_node(const RunContext& ctx, int component, int position);
 // inputs; returns true when the component is the AC input (a waveform source then
 // already carries " AC 1 ").
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form = true);
-// The same put at the start of a line text, for the handler to go on with.
-bool add_element_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
-                        bool linear_form = true);
 
 // The record's text of the table in the current parameter file (RecordTexts::of):
 // `made` is false when the caller is to fill it in (and set it).
@@ -64,6 +62,27 @@ inline void add_value(LineText& line, Deck& deck, std::string_view label, float 
 inline void add_g(LineText& line, double value) {
   char* const out = line.room(kGTextSize);
   line.end_at(out + g_text(value, out));
+}
+
+// element_prefix of the node lists that need more than the name and nodes: sources,
+// controlled sources, the POLY(1) form and a name alone.
+bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+                      bool linear_form);
+
+// element_prefix put at the start of a line text, for the handler to go on with.
+// Inlined: the name and two to four nodes of most lines are a few stores.
+[[gnu::always_inline]] inline bool add_element_prefix(RunContext& ctx, LineText& line, int component,
+                                                     formats::NodeList node_list, bool linear_form = true) {
+  using formats::NodeList;
+  std::size_t count = 0;
+  if (node_list == NodeList::kTwo) count = 2;
+  else if (node_list == NodeList::kThree) count = 3;
+  else if (node_list == NodeList::kFour && linear_form) count = 4;
+  if (count == 0) return add_other_prefix(ctx, line, component, node_list, linear_form);
+  const Component& c = ctx.circuit.component(component);
+  add_name(line, c.element_name);
+  add_nodes(line, ctx.walk.node_texts, c.pin_nodes.data(), count);
+  return false;
 }
 
 // Handlers of the passive and semiconductor classes. Those with a library lookup fail

@@ -120,7 +120,8 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
         line.add(" POLY(1)");
         add_nodes(line, texts, c.pin_nodes.data() + 2, 2);
       } else {
-        add_nodes(line, texts, c.pin_nodes.data(), node_list == NodeList::kTwo ? 2 : node_list == NodeList::kThree ? 3 : 4);
+        const std::size_t count = node_list == NodeList::kTwo ? 2 : node_list == NodeList::kThree ? 3 : 4;
+        add_nodes(line, texts, c.pin_nodes.data(), count);
       }
       return false;
     case NodeList::kSource:

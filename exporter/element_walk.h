@@ -77,12 +77,6 @@ class BranchTable {
     }
     add_with_text(name, node1, node2);
   }
-  // The key of the node pair (a, b) in either order.
-  static std::uint64_t pair_key(int a, int b) {
-    const auto low = static_cast<std::uint32_t>(a < b ? a : b);
-    const auto high = static_cast<std::uint32_t>(a < b ? b : a);
-    return (static_cast<std::uint64_t>(low) << 32) | high;
-  }
   // Adds an entry of any text.
   void add(std::string_view entry);
   void clear();
@@ -135,6 +129,12 @@ class BranchTable {
   int first_of_pair(std::uint64_t pair) const;
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
   int first_by_nodes(std::int16_t node1, std::int16_t node2) const;
+  // The key of the node pair (a, b) in either order.
+  static std::uint64_t pair_key(int a, int b) {
+    const auto low = static_cast<std::uint32_t>(a < b ? a : b);
+    const auto high = static_cast<std::uint32_t>(a < b ? b : a);
+    return (static_cast<std::uint64_t>(low) << 32) | high;
+  }
   // Whether a byte of the packed name is a '/' (its zero bytes past the end are not).
   static bool has_slash(const console::PackedName& name) {
     using console::packed_detail::zero_bytes;
@@ -211,8 +211,9 @@ class TakenNames {
 
 // What the walk and the element pass take from a kind, worked out the first time the
 // kind is met in the run (the kind table stays as it is for the run; a plan is made
-// again after a clear or for another table): its element class row, the index of its class's letter in
-// the letter table, and for each SPICE node position 0..3 where its node comes from:
+// again after a clear or for another table): its element class row, the index of its
+// class's letter in the letter table, and for each SPICE node position 0..3 where its
+// node comes from:
 // the pin row 0..7 whose node it takes (the kind's SPICE pin order applied to the
 // class's rows), kGround, or the position itself when it keeps its node.
 class KindPlans {

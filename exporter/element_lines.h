@@ -78,6 +78,8 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
   if (node_list == NodeList::kTwo) count = 2;
   else if (node_list == NodeList::kThree) count = 3;
   else if (node_list == NodeList::kFour && linear_form) count = 4;
+  // Only the main circuit's sources can be analysis inputs.
+  else if ((node_list == NodeList::kSource || node_list == NodeList::kWaveformSource) && !ctx.main_circuit) count = 2;
   if (count == 0) return add_other_prefix(ctx, line, component, node_list, linear_form);
   const Component& c = ctx.circuit.component(component);
   add_name(line, c.element_name);

@@ -89,7 +89,7 @@ struct FieldScanner {
     pass(separator);
     return static_cast<short>(n);
   }
-  short number() {
+  [[gnu::always_inline]] short number() {
     // Fields of one to three digits and their separator, most fields of a circuit
     // file, are converted without a loop. The end of the text is a line end here, and
     // a line end at the end is passed to the end.
@@ -193,7 +193,7 @@ struct FieldScanner {
     std::string_view text;
     console::PackedName packed;
   };
-  PackedField packed_field() {
+  [[gnu::always_inline]] PackedField packed_field() {
     const char* start = p;
     {
       const std::uint64_t first = word_at(p);
@@ -347,59 +347,89 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-// Returns the characters of the records' texts.
-std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
-                            CircuitPlacementText* placement_text) {
-  const short n = read_number(in);
-  const std::string_view text = in.text();
-  const std::string_view rest = in.rest();
-  FieldScanner scan{rest.data(), rest.data() + rest.size()};
-  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
-  // the records and their nodes are written into room made once, and only what was
-  // read is kept. Kind names and texts stay where they stand in the text.
-  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
-  file.components.reserve(records);
-  const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
-  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
-  std::int16_t* const nodes_start = nodes.get();
-  std::int16_t* node_out = nodes_start;
-  const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
+// How a run of records takes their position fields.
+enum class Positions {
+  kRead,        // converted
+  kPassed,      // passed unread (they read as 0)
+  kKeptAsText,  // converted, and kept as text too (CircuitPlacementText)
+};
+
+// The records of the component list, written into the file; returns the characters of
+// their texts. One loop per way of taking the positions, so that a record makes no
+// test of it.
+template <Positions positions>
+std::size_t read_records(FieldScanner& place, std::string_view text, int n, int pins, CircuitFile& file,
+                         std::int16_t*& nodes_end, CircuitPlacementText* placement_text) {
+  // The scanner and the node store are the loop's own, so that their places stay in
+  // registers.
+  FieldScanner scan = place;
+  std::int16_t* node_out = nodes_end;
   const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
   KindNameIndex kind_names;
   std::size_t text_chars = 0;
+  auto nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = file.components.emplace_back();
     const FieldScanner::PackedField name = scan.packed_field();
     c.kind_name = kind_names.entry(text, name.text, name.packed, file.kind_names);
-    if (placement_text != nullptr) {
+    if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);
       c.y = scan_position(scan, &fields[1]);
       c.orientation = scan_position(scan, &fields[2]);
-    } else if (limits.positions) {
+    } else if constexpr (positions == Positions::kRead) {
       c.x = scan.number();
       c.y = scan.number();
       c.orientation = scan.number();
     } else {
       scan.pass_three_fields();
     }
-    c.last_pin = scan.number();
-    c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
+    const int last_pin = scan.number();
+    c.last_pin = static_cast<std::int16_t>(last_pin);
+    c.nodes_at = nodes_at;
     // The nodes of the first pins are kept, the others passed.
-    const int nodes_read = c.last_pin + 1;
-    const int nodes_kept = std::max(0, std::min(nodes_read, static_cast<int>(pins)));
+    const int nodes_kept = std::max(0, std::min(last_pin + 1, pins));
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
-    for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
+    nodes_at += static_cast<std::uint32_t>(nodes_kept);
+    for (int k = nodes_kept; k <= last_pin; ++k) scan.number();
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
-    const char* attribute = scan.p;
-    c.text_at = at(attribute);
-    c.text_size = at(scan.pass_field<false>()) - c.text_at;
-    text_chars += c.text_size;
+    const std::uint32_t text_at = at(scan.p);
+    const std::uint32_t text_size = at(scan.pass_field<false>()) - text_at;
+    c.text_at = text_at;
+    c.text_size = text_size;
+    text_chars += text_size;
+  }
+  place = scan;
+  nodes_end = node_out;
+  return text_chars;
+}
+
+// Returns the characters of the records' texts.
+std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                            CircuitPlacementText* placement_text) {
+  const short n = read_number(in);
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
+  // the records and their nodes are written into room made once, and only what was
+  // read is kept. Kind names and texts stay where they stand in the text.
+  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
+  file.components.reserve(file.components.size() + records);
+  const int pins = std::max(0, limits.pins);
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * static_cast<std::size_t>(pins));
+  std::int16_t* nodes_end = nodes.get();
+  std::size_t text_chars = 0;
+  if (placement_text != nullptr) {
+    text_chars = read_records<Positions::kKeptAsText>(scan, in.text(), n, pins, file, nodes_end, placement_text);
+  } else if (limits.positions) {
+    text_chars = read_records<Positions::kRead>(scan, in.text(), n, pins, file, nodes_end, nullptr);
+  } else {
+    text_chars = read_records<Positions::kPassed>(scan, in.text(), n, pins, file, nodes_end, nullptr);
   }
   in.skip_to(scan.p);
-  file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
+  file.component_nodes.insert(file.component_nodes.end(), nodes.get(), nodes_end);
   return text_chars;
 }
 

@@ -43,11 +43,16 @@ constexpr formats::CircuitReadLimits kModelLimits{.pins = kPinRows,
 CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
   CircuitKinds found;
   found.name_kinds.assign(file.kind_names.size(), 0);
+  // What a store does with the records of each kind name, worked out once per name.
+  enum Use : std::uint8_t { kPassed, kStored, kUndefined };
+  std::vector<std::uint8_t> uses(file.kind_names.size(), kPassed);
   const std::string_view texts(file.texts.data(), file.texts.size());
   for (std::size_t k = 0; k < file.kind_names.size(); ++k) {
     const formats::CircuitKindName& name = file.kind_names[k];
-    if (name.size != 0)
-      found.name_kinds[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
+    if (name.size == 0) continue;
+    const int kind = kinds.find_kind(texts.substr(name.at, name.size));
+    found.name_kinds[k] = static_cast<std::int16_t>(kind);
+    uses[k] = kind == 0 ? kUndefined : kinds.is_exported(kind) ? kStored : kPassed;
   }
   // The stored records are written into room for the most a file can store, then the
   // list is cut to those written; the loop keeps its tables and counts in locals.
@@ -55,24 +60,23 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) 
   const std::size_t room = std::min(records.size(), static_cast<std::size_t>(kMaxComponents));
   found.stored.resize(room);
   std::uint32_t* const stored = found.stored.data();
-  const std::int16_t* const name_kinds = found.name_kinds.data();
+  const std::uint8_t* const use = uses.data();
   std::size_t stored_count = 0;
   int left_out = 0;
   int pins_left_out = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const formats::CircuitComponentRecord& record = records[r];
-    const int kind = name_kinds[record.kind_name];
-    if (kind == 0) {
-      if (file.kind_names[record.kind_name].size != 0) found.undefined.push_back(static_cast<std::uint32_t>(r));
-      continue;
+    const std::uint8_t record_use = use[record.kind_name];
+    if (record_use == kStored) {
+      if (stored_count == room) {
+        ++left_out;
+        continue;
+      }
+      stored[stored_count++] = static_cast<std::uint32_t>(r);
+      pins_left_out += record.last_pin >= kPinRows;
+    } else if (record_use == kUndefined) {
+      found.undefined.push_back(static_cast<std::uint32_t>(r));
     }
-    if (!kinds.is_exported(kind)) continue;
-    if (stored_count == room) {
-      ++left_out;
-      continue;
-    }
-    stored[stored_count++] = static_cast<std::uint32_t>(r);
-    pins_left_out += record.last_pin >= kPinRows;
   }
   found.stored.resize(stored_count);
   found.left_out = left_out;

@@ -84,6 +84,18 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) 
   return found;
 }
 
+// Sets `s` to `text`. A text no longer than the one `s` holds is copied over it inline
+// and the rest cut off, without a call: most components' texts are short, and the
+// string of the same row held one of a like length for the circuit read before.
+[[gnu::always_inline]] inline void assign_text(std::string& s, std::string_view text) {
+  if (text.size() <= s.size()) {
+    formats::circuit_text::put_text(s.data(), text);
+    s.erase(text.size());
+  } else {
+    s.assign(text.data(), text.size());
+  }
+}
+
 // Row k keeps the first k entries of a row of pin nodes and clears the others.
 constexpr auto kNodesKept = [] {
   std::array<std::array<std::int16_t, kPinRows>, kPinRows + 1> rows{};
@@ -122,8 +134,7 @@ void store_components(CircuitModel& model, const formats::CircuitFile& file, con
         component.pin_nodes.fill(0);
         std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
       }
-      // The text fits the storage the string kept nearly always.
-      component.attribute_text.assign(texts + record.text_at, record.text_size);
+      assign_text(component.attribute_text, std::string_view(texts + record.text_at, record.text_size));
       component.element_name.clear();
     }
   }
@@ -146,7 +157,7 @@ void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::st
     const formats::CircuitLabelRecord& label = read.file.labels[k];
     NodeLabel& entry = list.entries[k];
     entry.node = static_cast<std::int16_t>(label.node);
-    entry.text.assign(label.text);
+    assign_text(entry.text, label.text);
   }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",

@@ -354,25 +354,25 @@ enum class Positions {
   kKeptAsText,  // converted, and kept as text too (CircuitPlacementText)
 };
 
-// The records of the component list, written into the file; returns the characters of
-// their texts. One loop per way of taking the positions, so that a record makes no
-// test of it.
+// The records of the component list, written from `out` on; returns the end of those
+// written. One loop per way of taking the positions, so that a record makes no test of
+// it.
 template <Positions positions>
-std::size_t read_records(FieldScanner& place, std::string_view text, int n, int pins, CircuitFile& file,
-                         std::int16_t*& nodes_end, CircuitPlacementText* placement_text) {
-  // The scanner and the node store are the loop's own, so that their places stay in
+CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, int n, int pins,
+                                     CircuitComponentRecord* out, std::int16_t*& nodes_end,
+                                     std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
+                                     CircuitPlacementText* placement_text) {
+  // The scanner and the stores are the loop's own, so that their places stay in
   // registers.
   FieldScanner scan = place;
   std::int16_t* node_out = nodes_end;
-  const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
+  const char* const base = text.data();
   KindNameIndex kind_names;
-  std::size_t text_chars = 0;
-  auto nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
-    CircuitComponentRecord& c = file.components.emplace_back();
+    CircuitComponentRecord& c = *out++;
     const FieldScanner::PackedField name = scan.packed_field();
-    c.kind_name = kind_names.entry(text, name.text, name.packed, file.kind_names);
+    c.kind_name = kind_names.entry(text, name.text, name.packed, kind_name_list);
     if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);
@@ -395,20 +395,17 @@ std::size_t read_records(FieldScanner& place, std::string_view text, int n, int 
     nodes_at += static_cast<std::uint32_t>(nodes_kept);
     for (int k = nodes_kept; k <= last_pin; ++k) scan.number();
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
-    const std::uint32_t text_at = at(scan.p);
-    const std::uint32_t text_size = at(scan.pass_field<false>()) - text_at;
-    c.text_at = text_at;
-    c.text_size = text_size;
-    text_chars += text_size;
+    const char* const attribute = scan.p;
+    c.text_at = static_cast<std::uint32_t>(attribute - base);
+    c.text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
   }
   place = scan;
   nodes_end = node_out;
-  return text_chars;
+  return out;
 }
 
-// Returns the characters of the records' texts.
-std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
-                            CircuitPlacementText* placement_text) {
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                     CircuitPlacementText* placement_text) {
   const short n = read_number(in);
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
@@ -416,21 +413,27 @@ std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, Cir
   // the records and their nodes are written into room made once, and only what was
   // read is kept. Kind names and texts stay where they stand in the text.
   const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
-  file.components.reserve(file.components.size() + records);
+  const std::size_t before = file.components.size();
+  file.components.resize(before + records);
+  CircuitComponentRecord* const out = file.components.data() + before;
   const int pins = std::max(0, limits.pins);
   const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * static_cast<std::size_t>(pins));
   std::int16_t* nodes_end = nodes.get();
-  std::size_t text_chars = 0;
+  const auto nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
+  const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
-    text_chars = read_records<Positions::kKeptAsText>(scan, in.text(), n, pins, file, nodes_end, placement_text);
+    written = read_records<Positions::kKeptAsText>(scan, in.text(), n, pins, out, nodes_end, nodes_at,
+                                                   file.kind_names, placement_text);
   } else if (limits.positions) {
-    text_chars = read_records<Positions::kRead>(scan, in.text(), n, pins, file, nodes_end, nullptr);
+    written = read_records<Positions::kRead>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
+                                             nullptr);
   } else {
-    text_chars = read_records<Positions::kPassed>(scan, in.text(), n, pins, file, nodes_end, nullptr);
+    written = read_records<Positions::kPassed>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
+                                               nullptr);
   }
+  file.components.resize(before + static_cast<std::size_t>(written - out));
   in.skip_to(scan.p);
   file.component_nodes.insert(file.component_nodes.end(), nodes.get(), nodes_end);
-  return text_chars;
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -536,12 +539,12 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
 // own texts, which hold them alone: a file kept for a run keeps what it uses of the
 // text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
 // text of up to sixteen characters is copied as one block of sixteen, into texts grown
-// unfilled a block longer for the copies and cut back after them. `text_chars`: the characters
-// of the records' texts.
-void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFile& file) {
+// unfilled a block longer for the copies and cut back after them.
+void keep_record_texts(std::string_view text, CircuitFile& file) {
   constexpr std::size_t kBlock = 16;
   static_assert(TextReader::kPadding >= kBlock, "a block copied from the end of the text reads into its padding");
-  std::size_t size = text_chars;
+  std::size_t size = 0;
+  for (const CircuitComponentRecord& c : file.components) size += c.text_size;
   for (const CircuitKindName& name : file.kind_names) size += name.size;
   CircuitTexts& kept = file.texts;
   const std::size_t kept_before = kept.size();
@@ -571,13 +574,13 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  const std::size_t text_chars = read_components(in, limits, read.file, placement_text);
+  read_components(in, limits, read.file, placement_text);
   read_labels(in, limits, read, placement_text);
   if (part != CircuitPart::kComponents) {
     read_analysis(in, limits, read);
     if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
   }
-  keep_record_texts(in.text(), text_chars, read.file);
+  keep_record_texts(in.text(), read.file);
   return read;
 }
 

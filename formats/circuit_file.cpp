@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/name_table.h"
 #include "console/text.h"
 
@@ -171,6 +175,26 @@ struct FieldScanner {
   template <bool commas_end>
   const char* pass_field() {
     const char* q = p;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: a bit for each below the highest separator, each
+    // of them looked at in turn (mostly the first is the separator sought).
+    const __m128i above = _mm_set1_epi8(commas_end ? ',' + 1 : '\r' + 1);
+    for (;; q += 16) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      for (auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, above))); low != 0;
+           low &= low - 1) {
+        const char* const at = q + std::countr_zero(low);
+        if (is_line_end(*at)) {
+          pass_line_end(at);
+          return at;
+        }
+        if (commas_end && *at == ',') {
+          p = at + 1;
+          return at;
+        }
+      }
+    }
+#endif
     for (;;) {
       const std::uint64_t found = first_separator<commas_end>(q, word_at(q));
       if (found != 0) {
@@ -212,6 +236,41 @@ struct FieldScanner {
     const std::string_view text(start, static_cast<std::size_t>(pass_field<true>() - start));
     return {text, console::pack_name(text.substr(0, console::kPackedNameBytes))};
   }
+  // The kind name field as it nearly always stands: fewer than sixteen characters, none
+  // below ',' + 1 (no blank, sign or control character), ended by a line end. It is
+  // passed and returned packed (console::pack_name), with its size in the top byte of
+  // the word that the packing leaves zero there, so that the two words alone tell it
+  // from every other such name. Returns false, with nothing passed, for a field of any
+  // other form, which packed_field() takes.
+  [[gnu::always_inline]] bool short_kind_line(console::PackedName& key, std::size_t& size) {
+    const std::uint64_t first = word_at(p);
+    std::uint64_t low = bytes_below(first, ',' + 1);
+    std::size_t k = 0;
+    if (low != 0) {
+      k = static_cast<std::size_t>(std::countr_zero(low) / 8);
+      key = {(first & ((std::uint64_t{1} << (8 * k)) - 1)) | std::uint64_t{k} << 56, 0};
+    } else {
+      const std::uint64_t second = word_at(p + 8);
+      low = bytes_below(second, ',' + 1);
+      if (low == 0) return false;
+      k = 8 + static_cast<std::size_t>(std::countr_zero(low) / 8);
+      key = {first, (second & ((std::uint64_t{1} << (8 * (k - 8))) - 1)) | std::uint64_t{k} << 56};
+    }
+    const char* const separator = p + k;
+    if (*separator == '\r') {
+      // A CR that ends the text is followed by no LF.
+      if (separator[1] != '\n' || separator + 1 == end) return false;
+      p = separator + 2;
+    } else if (*separator == '\n') {
+      // The end of the text reads as a line end here, and is passed to the end.
+      p = separator == end ? end : separator + 1;
+    } else {
+      return false;
+    }
+    size = k;
+    return true;
+  }
+
   // The lowest set high bit marks the first separator (a comma, when commas_end, or a
   // line end) of the eight characters at q, `chars` (word_at(q)); none is set when
   // they hold none. The separators lie below every other character but a few (blanks,
@@ -238,6 +297,25 @@ struct FieldScanner {
   // Three fields passed unread. When the next sixteen characters hold three commas
   // before any line end, the third comma ends them; else they are passed one by one.
   void pass_three_fields() {
+#if defined(__SSE2__)
+    {
+      // The same test on the sixteen characters as one vector: a bit per comma and a
+      // bit per character below 0x0E (the line ends among them; a byte of 0x80 or
+      // above counts as one too, as a signed byte, and goes the slow way).
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(','))));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, _mm_set1_epi8('\r' + 1))));
+      commas &= commas - 1;
+      commas &= commas - 1;
+      if (commas != 0) {
+        const unsigned third = commas & (0u - commas);
+        if ((ends & (third - 1)) == 0) {
+          p += std::countr_zero(third) + 1;
+          return;
+        }
+      }
+    }
+#else
     {
       const std::uint64_t low = word_at(p);
       const std::uint64_t high = word_at(p + 8);
@@ -269,6 +347,7 @@ struct FieldScanner {
         }
       }
     }
+#endif
     for (int k = 0; k < 3; ++k) pass_field<true>();
   }
 };
@@ -340,6 +419,36 @@ class KindNameIndex {
   std::size_t mask_ = kFirstSlots - 1;
 };
 
+// The entries of the short kind names of one file (FieldScanner::short_kind_line) by
+// their two words, one slot per hash of them: a record whose name a slot holds is
+// given its entry with one comparison of two numbers. A name the slot does not hold is
+// found in the KindNameIndex and takes the slot.
+class KindLineCache {
+ public:
+  static std::size_t slot_of(const console::PackedName& key) {
+    return static_cast<std::size_t>(((key.low ^ (key.high * 31)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  // The entry of the name in slot `at`, or -1.
+  std::int32_t find(std::size_t at, const console::PackedName& key) const {
+    const Slot& slot = slots_[at];
+    return slot.low == key.low && slot.high == key.high ? slot.entry : -1;
+  }
+  void keep(std::size_t at, const console::PackedName& key, std::uint32_t entry) {
+    slots_[at] = {key.low, key.high, static_cast<std::int32_t>(entry)};
+  }
+
+ private:
+  static constexpr int kSlotBits = 8;
+  // An empty slot holds no name: the top byte of a name's second word is zero, or its
+  // size when the name has more than seven characters, below 0xFF.
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = ~std::uint64_t{0};
+    std::int32_t entry = -1;
+  };
+  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+};
+
 // A position field: its number, and the field's text in `text` when one is given.
 short scan_position(FieldScanner& in, std::string* text) {
   if (text == nullptr) return in.number();
@@ -368,11 +477,28 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   std::int16_t* node_out = nodes_end;
   const char* const base = text.data();
   KindNameIndex kind_names;
+  KindLineCache kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
   for (int record = 0; record < n && scan.p != scan.end; ++record) {
     CircuitComponentRecord& c = *out++;
-    const FieldScanner::PackedField name = scan.packed_field();
-    c.kind_name = kind_names.entry(text, name.text, name.packed, kind_name_list);
+    const char* const name_at = scan.p;
+    console::PackedName key;
+    std::size_t size = 0;
+    if (scan.short_kind_line(key, size)) {
+      const std::size_t slot = kind_lines.slot_of(key);
+      std::int32_t entry = kind_lines.find(slot, key);
+      if (entry < 0) {
+        // The packing without the size.
+        console::PackedName packed = key;
+        (size < 8 ? packed.low : packed.high) &= ~(std::uint64_t{0xFF} << 56);
+        entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name_at, size), packed, kind_name_list));
+        kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
+      }
+      c.kind_name = static_cast<std::uint32_t>(entry);
+    } else {
+      const FieldScanner::PackedField name = scan.packed_field();
+      c.kind_name = kind_names.entry(text, name.text, name.packed, kind_name_list);
+    }
     if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);

@@ -463,6 +463,30 @@ enum class Positions {
   kKeptAsText,  // converted, and kept as text too (CircuitPlacementText)
 };
 
+// The file's own copy of its records' texts and kind names (CircuitFile::texts), made
+// while they are read, so that a file kept for a run keeps what it uses of the text
+// and the reader's text is let go. The copy is written into room for the whole text
+// read and a block more (the texts lie within it and are fewer), cut to what it holds
+// at the end.
+struct KeptTexts {
+  char* start = nullptr;
+  char* end = nullptr;  // where the next text goes
+};
+
+// A text of up to sixteen characters copied as one block of sixteen: the text read is
+// padded (TextReader::pad), and the kept room ends a block past the text. Returns the
+// end of the copy.
+constexpr std::size_t kKeptBlock = 16;
+static_assert(TextReader::kPadding >= kKeptBlock, "a block copied from the end of the text reads into its padding");
+[[gnu::always_inline]] inline char* keep_text(char* out, const char* text, std::size_t size) {
+  if (size <= kKeptBlock) {
+    std::memcpy(out, text, kKeptBlock);
+  } else {
+    std::memcpy(out, text, size);
+  }
+  return out + size;
+}
+
 // The records of the component list, written from `out` on; returns the end of those
 // written. One loop per way of taking the positions, so that a record makes no test of
 // it.
@@ -470,12 +494,13 @@ template <Positions positions>
 CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, int n, int pins,
                                      CircuitComponentRecord* out, std::int16_t*& nodes_end,
                                      std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
-                                     CircuitPlacementText* placement_text) {
+                                     KeptTexts& kept, CircuitPlacementText* placement_text) {
   // The scanner and the stores are the loop's own, so that their places stay in
   // registers.
   FieldScanner scan = place;
   std::int16_t* node_out = nodes_end;
-  const char* const base = text.data();
+  char* const kept_start = kept.start;
+  char* kept_out = kept.end;
   KindNameIndex kind_names;
   KindLineCache kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
@@ -522,11 +547,14 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     for (int k = nodes_kept; k <= last_pin; ++k) scan.number();
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* const attribute = scan.p;
-    c.text_at = static_cast<std::uint32_t>(attribute - base);
-    c.text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
+    const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
+    kept_out = keep_text(kept_out, attribute, text_size);
+    c.text_at = static_cast<std::uint32_t>(kept_out - kept_start) - text_size;
+    c.text_size = text_size;
   }
   place = scan;
   nodes_end = node_out;
+  kept.end = kept_out;
   return out;
 }
 
@@ -546,17 +574,31 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * static_cast<std::size_t>(pins));
   std::int16_t* nodes_end = nodes.get();
   const auto nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
+  CircuitTexts& texts = file.texts;
+  const std::size_t texts_before = texts.size();
+  texts.resize(texts_before + rest.size() + kKeptBlock);
+  KeptTexts kept{texts.data(), texts.data() + texts_before};
+  const std::size_t names_before = file.kind_names.size();
   const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
     written = read_records<Positions::kKeptAsText>(scan, in.text(), n, pins, out, nodes_end, nodes_at,
-                                                   file.kind_names, placement_text);
+                                                   file.kind_names, kept, placement_text);
   } else if (limits.positions) {
     written = read_records<Positions::kRead>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
-                                             nullptr);
+                                             kept, nullptr);
   } else {
     written = read_records<Positions::kPassed>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
-                                               nullptr);
+                                               kept, nullptr);
   }
+  // The kind names, places in the text read so far, follow the records' texts.
+  for (std::size_t k = names_before; k < file.kind_names.size(); ++k) {
+    CircuitKindName& name = file.kind_names[k];
+    const char* const at = in.text().data() + name.at;
+    name.at = static_cast<std::uint32_t>(kept.end - kept.start);
+    kept.end = keep_text(kept.end, at, name.size);
+  }
+  texts.resize(static_cast<std::size_t>(kept.end - kept.start));
+  texts.shrink_to_fit();
   file.components.resize(before + static_cast<std::size_t>(written - out));
   in.skip_to(scan.p);
   file.component_nodes.insert(file.component_nodes.end(), nodes.get(), nodes_end);
@@ -661,36 +703,6 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// The records' kind names and texts, places in the text read, copied into the file's
-// own texts, which hold them alone: a file kept for a run keeps what it uses of the
-// text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
-// text of up to sixteen characters is copied as one block of sixteen, into texts grown
-// unfilled a block longer for the copies and cut back after them.
-void keep_record_texts(std::string_view text, CircuitFile& file) {
-  constexpr std::size_t kBlock = 16;
-  static_assert(TextReader::kPadding >= kBlock, "a block copied from the end of the text reads into its padding");
-  std::size_t size = 0;
-  for (const CircuitComponentRecord& c : file.components) size += c.text_size;
-  for (const CircuitKindName& name : file.kind_names) size += name.size;
-  CircuitTexts& kept = file.texts;
-  const std::size_t kept_before = kept.size();
-  kept.resize(kept_before + size + kBlock);
-  char* const start = kept.data();
-  char* out = start + kept_before;
-  const auto moved = [&](std::uint32_t& at, std::uint32_t length) {
-    if (length <= kBlock) {
-      std::memcpy(out, text.data() + at, kBlock);
-    } else {
-      std::memcpy(out, text.data() + at, length);
-    }
-    at = static_cast<std::uint32_t>(out - start);
-    out += length;
-  };
-  for (CircuitKindName& name : file.kind_names) moved(name.at, name.size);
-  for (CircuitComponentRecord& c : file.components) moved(c.text_at, c.text_size);
-  kept.resize(kept_before + size);
-}
-
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
@@ -706,7 +718,6 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
     read_analysis(in, limits, read);
     if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
   }
-  keep_record_texts(in.text(), read.file);
   return read;
 }
 

@@ -239,23 +239,38 @@ struct FieldScanner {
   // The kind name field as it nearly always stands: fewer than sixteen characters, none
   // below ',' + 1 (no blank, sign or control character), ended by a line end. It is
   // passed and returned packed (console::pack_name), with its size in the top byte of
-  // the word that the packing leaves zero there, so that the two words alone tell it
-  // from every other such name. Returns false, with nothing passed, for a field of any
-  // other form, which packed_field() takes.
+  // the second word, which the packing leaves zero for such a name, so that the two
+  // words alone tell it from every other such name. Returns false, with nothing
+  // passed, for a field of any other form, which packed_field() takes.
   [[gnu::always_inline]] bool short_kind_line(console::PackedName& key, std::size_t& size) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // The sixteen characters as one vector: a bit for each below ',' + 1 (a byte of 0x80
+    // or above counts as one too, as a signed byte, and is no line end), and the name's
+    // characters kept by a mask of its size.
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, _mm_set1_epi8(',' + 1))));
+    if (low == 0) return false;
+    k = static_cast<std::size_t>(std::countr_zero(low));
+    const __m128i name =
+        _mm_and_si128(chars, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes[k].data())));
+    key = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(name)),
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)))};
+#else
     const std::uint64_t first = word_at(p);
     std::uint64_t low = bytes_below(first, ',' + 1);
-    std::size_t k = 0;
     if (low != 0) {
       k = static_cast<std::size_t>(std::countr_zero(low) / 8);
-      key = {(first & ((std::uint64_t{1} << (8 * k)) - 1)) | std::uint64_t{k} << 56, 0};
+      key = {first & ((std::uint64_t{1} << (8 * k)) - 1), 0};
     } else {
       const std::uint64_t second = word_at(p + 8);
       low = bytes_below(second, ',' + 1);
       if (low == 0) return false;
       k = 8 + static_cast<std::size_t>(std::countr_zero(low) / 8);
-      key = {first, (second & ((std::uint64_t{1} << (8 * (k - 8))) - 1)) | std::uint64_t{k} << 56};
+      key = {first, second & ((std::uint64_t{1} << (8 * (k - 8))) - 1)};
     }
+#endif
+    key.high |= std::uint64_t{k} << 56;
     const char* const separator = p + k;
     if (*separator == '\r') {
       // A CR that ends the text is followed by no LF.
@@ -270,6 +285,15 @@ struct FieldScanner {
     size = k;
     return true;
   }
+#if defined(__SSE2__)
+  // Row k: k bytes of 0xFF, then zeros.
+  static constexpr auto kFirstBytes = [] {
+    std::array<std::array<char, 16>, 16> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      for (std::size_t i = 0; i < k; ++i) rows[k][i] = static_cast<char>(0xFF);
+    return rows;
+  }();
+#endif
 
   // The lowest set high bit marks the first separator (a comma, when commas_end, or a
   // line end) of the eight characters at q, `chars` (word_at(q)); none is set when
@@ -426,7 +450,7 @@ class KindNameIndex {
 class KindLineCache {
  public:
   static std::size_t slot_of(const console::PackedName& key) {
-    return static_cast<std::size_t>(((key.low ^ (key.high * 31)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    return static_cast<std::size_t>(((key.low ^ key.high) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
   }
   // The entry of the name in slot `at`, or -1.
   std::int32_t find(std::size_t at, const console::PackedName& key) const {
@@ -439,8 +463,8 @@ class KindLineCache {
 
  private:
   static constexpr int kSlotBits = 8;
-  // An empty slot holds no name: the top byte of a name's second word is zero, or its
-  // size when the name has more than seven characters, below 0xFF.
+  // An empty slot holds no name: the top byte of a name's second word is its size,
+  // below 16.
   struct Slot {
     std::uint64_t low = 0;
     std::uint64_t high = ~std::uint64_t{0};
@@ -515,7 +539,7 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
       if (entry < 0) {
         // The packing without the size.
         console::PackedName packed = key;
-        (size < 8 ? packed.low : packed.high) &= ~(std::uint64_t{0xFF} << 56);
+        packed.high &= ~(std::uint64_t{0xFF} << 56);
         entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name_at, size), packed, kind_name_list));
         kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
       }

@@ -515,7 +515,7 @@ static_assert(TextReader::kPadding >= kKeptBlock, "a block copied from the end o
 // written. One loop per way of taking the positions, so that a record makes no test of
 // it.
 template <Positions positions>
-CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, int n, int pins,
+CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, std::size_t records, int pins,
                                      CircuitComponentRecord* out, std::int16_t*& nodes_end,
                                      std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
                                      KeptTexts& kept, CircuitPlacementText* placement_text) {
@@ -528,7 +528,9 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   KindNameIndex kind_names;
   KindLineCache kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
-  for (int record = 0; record < n && scan.p != scan.end; ++record) {
+  // `records` is the count read, or the characters left where fewer (each record takes
+  // at least one).
+  for (CircuitComponentRecord* const out_end = out + records; out != out_end && scan.p != scan.end;) {
     CircuitComponentRecord& c = *out++;
     const char* const name_at = scan.p;
     console::PackedName key;
@@ -605,13 +607,13 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const std::size_t names_before = file.kind_names.size();
   const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
-    written = read_records<Positions::kKeptAsText>(scan, in.text(), n, pins, out, nodes_end, nodes_at,
+    written = read_records<Positions::kKeptAsText>(scan, in.text(), records, pins, out, nodes_end, nodes_at,
                                                    file.kind_names, kept, placement_text);
   } else if (limits.positions) {
-    written = read_records<Positions::kRead>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
+    written = read_records<Positions::kRead>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
                                              kept, nullptr);
   } else {
-    written = read_records<Positions::kPassed>(scan, in.text(), n, pins, out, nodes_end, nodes_at, file.kind_names,
+    written = read_records<Positions::kPassed>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
                                                kept, nullptr);
   }
   // The kind names, places in the text read so far, follow the records' texts.

@@ -480,6 +480,32 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
+// The entry of a short kind name that the cache does not hold, which then holds it. Not
+// inlined, as other_kind_field(): the records' loop keeps its registers for the
+// common records.
+[[gnu::noinline]] std::int32_t listed_kind_line(KindNameIndex& kind_names, KindLineCache& kind_lines, std::size_t slot,
+                                                console::PackedName key, std::string_view text, const char* name,
+                                                std::size_t size, std::vector<CircuitKindName>& kind_name_list) {
+  // The packing without the size.
+  console::PackedName packed = key;
+  packed.high &= ~(std::uint64_t{0xFF} << 56);
+  const auto entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name, size), packed, kind_name_list));
+  kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
+  return entry;
+}
+
+// A kind name field of any other form than FieldScanner::short_kind_line takes: its
+// entry, and the place after it.
+struct KindField {
+  const char* next;
+  std::uint32_t entry;
+};
+[[gnu::noinline]] KindField other_kind_field(FieldScanner scan, KindNameIndex& kind_names, std::string_view text,
+                                            std::vector<CircuitKindName>& kind_name_list) {
+  const FieldScanner::PackedField name = scan.packed_field();
+  return {scan.p, kind_names.entry(text, name.text, name.packed, kind_name_list)};
+}
+
 // How a run of records takes their position fields.
 enum class Positions {
   kRead,        // converted
@@ -538,17 +564,12 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     if (scan.short_kind_line(key, size)) {
       const std::size_t slot = kind_lines.slot_of(key);
       std::int32_t entry = kind_lines.find(slot, key);
-      if (entry < 0) {
-        // The packing without the size.
-        console::PackedName packed = key;
-        packed.high &= ~(std::uint64_t{0xFF} << 56);
-        entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name_at, size), packed, kind_name_list));
-        kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
-      }
+      if (entry < 0) entry = listed_kind_line(kind_names, kind_lines, slot, key, text, name_at, size, kind_name_list);
       c.kind_name = static_cast<std::uint32_t>(entry);
     } else {
-      const FieldScanner::PackedField name = scan.packed_field();
-      c.kind_name = kind_names.entry(text, name.text, name.packed, kind_name_list);
+      const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
+      scan.p = field.next;
+      c.kind_name = field.entry;
     }
     if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();

@@ -127,20 +127,34 @@ struct FieldScanner {
         }
       }
     }
-    if (p == end) return 0;
+    const Number other = other_number(*this);
+    p = other.next;
+    return other.value;
+  }
+  // number() for the fields of other forms: the number and the place after it. Not
+  // inlined, so that the records' loop keeps its registers for the common fields.
+  struct Number {
+    const char* next;
+    short value;
+  };
+  [[gnu::noinline]] static Number other_number(FieldScanner in) {
+    if (in.p == in.end) return {in.p, 0};
     // The other fields of digits and then a comma or a line end are converted here with
     // parse_number's arithmetic; any other goes through parse_number's own scan.
     unsigned digits = 0;
-    const char* q = p;
-    for (; q != end; ++q) {
+    const char* q = in.p;
+    for (; q != in.end; ++q) {
       const unsigned digit = digit_of(*q);
       if (digit > 9) break;
       digits = digits * 10u + digit;
     }
-    if (q != p && q != end && is_separator(*q)) return passed(q, static_cast<unsigned short>(digits));
     short n = 0;
-    pass(field_end(console::scan_number(p, end, n)));
-    return n;
+    if (q != in.p && q != in.end && is_separator(*q)) {
+      n = in.passed(q, static_cast<unsigned short>(digits));
+    } else {
+      in.pass(in.field_end(console::scan_number(in.p, in.end, n)));
+    }
+    return {in.p, n};
   }
   // A field as the labels' are written, blanks around a number with or without a sign
   // (" 12 ", "-1 "), converted with parse_number's arithmetic; any other is read as

@@ -520,6 +520,13 @@ struct KindField {
   return {scan.p, kind_names.entry(text, name.text, name.packed, kind_name_list)};
 }
 
+// The place after n number fields, those of pins beyond the ones kept. Not inlined:
+// few records have them.
+[[gnu::noinline]] const char* numbers_passed(FieldScanner scan, int n) {
+  for (int k = 0; k < n; ++k) scan.number();
+  return scan.p;
+}
+
 // How a run of records takes their position fields.
 enum class Positions {
   kRead,        // converted
@@ -605,7 +612,7 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
     nodes_at += static_cast<std::uint32_t>(nodes_kept);
-    for (int k = nodes_kept; k <= last_pin; ++k) scan.number();
+    if (nodes_kept <= last_pin) scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* const attribute = scan.p;
     const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);

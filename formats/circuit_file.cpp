@@ -160,6 +160,24 @@ struct FieldScanner {
   // (" 12 ", "-1 "), converted with parse_number's arithmetic; any other is read as
   // number() reads it.
   short padded_number() {
+    {
+      // The field as the writer pads it: a blank, a minus sign or not, one to three
+      // digits, a blank and a comma (" 7 ,", "-1 ,"), read without a check for the end
+      // of the text: none of those characters is its padding.
+      const char* q = p + (*p == ' ');
+      const bool negative = *q == '-';
+      q += negative;
+      unsigned digits = digit_of(*q);
+      if (digits <= 9) {
+        for (int k = 1; k < 3 && digit_of(q[1]) <= 9; ++k) digits = digits * 10 + digit_of(*++q);
+        ++q;
+        q += *q == ' ';
+        if (*q == ',') {
+          p = q + 1;
+          return static_cast<short>(negative ? 0u - digits : digits);
+        }
+      }
+    }
     const char* q = p;
     while (q != end && *q == ' ') ++q;
     bool negative = false;
@@ -332,9 +350,14 @@ struct FieldScanner {
 
   // The eight characters at q as one little-endian word, the first in the low byte.
   static std::uint64_t word_at(const char* q) { return console::packed_detail::load8(q); }
-  // Three fields passed unread. When the next sixteen characters hold three commas
-  // before any line end, the third comma ends them; else they are passed one by one.
-  void pass_three_fields() {
+  // Three fields passed unread (a record's positions).
+  void pass_three_fields() { pass_fields<3>(); }
+  // `count` fields passed unread. When the next sixteen characters hold `count` commas
+  // before any line end, the last of them ends the fields; else they are passed one by
+  // one.
+  template <int count>
+  void pass_fields() {
+    static_assert(count >= 1, "at least one field is passed");
 #if defined(__SSE2__)
     {
       // The same test on the sixteen characters as one vector: a bit per comma and a
@@ -343,12 +366,11 @@ struct FieldScanner {
       const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(','))));
       const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, _mm_set1_epi8('\r' + 1))));
-      commas &= commas - 1;
-      commas &= commas - 1;
+      for (int k = 1; k < count; ++k) commas &= commas - 1;
       if (commas != 0) {
-        const unsigned third = commas & (0u - commas);
-        if ((ends & (third - 1)) == 0) {
-          p += std::countr_zero(third) + 1;
+        const unsigned last = commas & (0u - commas);
+        if ((ends & (last - 1)) == 0) {
+          p += std::countr_zero(last) + 1;
           return;
         }
       }
@@ -363,8 +385,8 @@ struct FieldScanner {
       // goes the slow way too.
       const std::uint64_t ends_low = bytes_below(low, '\r' + 1);
       const std::uint64_t ends_high = bytes_below(high, '\r' + 1);
-      // The two first commas dropped, the third is the lowest left.
-      for (int k = 0; k < 2; ++k) {
+      // The first commas dropped, the last is the lowest left.
+      for (int k = 1; k < count; ++k) {
         if (commas_low != 0) {
           commas_low &= commas_low - 1;
         } else {
@@ -372,21 +394,21 @@ struct FieldScanner {
         }
       }
       if (commas_low != 0) {
-        const std::uint64_t third = commas_low & (0 - commas_low);
-        if ((ends_low & (third - 1)) == 0) {
-          p += std::countr_zero(third) / 8 + 1;
+        const std::uint64_t last = commas_low & (0 - commas_low);
+        if ((ends_low & (last - 1)) == 0) {
+          p += std::countr_zero(last) / 8 + 1;
           return;
         }
       } else if (commas_high != 0 && ends_low == 0) {
-        const std::uint64_t third = commas_high & (0 - commas_high);
-        if ((ends_high & (third - 1)) == 0) {
-          p += 8 + std::countr_zero(third) / 8 + 1;
+        const std::uint64_t last = commas_high & (0 - commas_high);
+        if ((ends_high & (last - 1)) == 0) {
+          p += 8 + std::countr_zero(last) / 8 + 1;
           return;
         }
       }
     }
 #endif
-    for (int k = 0; k < 3; ++k) pass_field<true>();
+    for (int k = 0; k < count; ++k) pass_field<true>();
   }
 };
 
@@ -701,8 +723,7 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
       label.x = scan.padded_number();
       label.y = scan.padded_number();
     } else {
-      scan.pass_field<true>();
-      scan.pass_field<true>();
+      scan.pass_fields<2>();
     }
     label.node = scan.padded_number();
     label.text.assign(scan.line());

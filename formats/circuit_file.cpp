@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/name_table.h"
 #include "console/text.h"
 
@@ -89,7 +93,7 @@ struct FieldScanner {
     pass(separator);
     return static_cast<short>(n);
   }
-  short number() {
+  [[gnu::always_inline]] short number() {
     // Fields of one to three digits and their separator, most fields of a circuit
     // file, are converted without a loop. The end of the text is a line end here, and
     // a line end at the end is passed to the end.
@@ -123,25 +127,57 @@ struct FieldScanner {
         }
       }
     }
-    if (p == end) return 0;
+    const Number other = other_number(*this);
+    p = other.next;
+    return other.value;
+  }
+  // number() for the fields of other forms: the number and the place after it. Not
+  // inlined, so that the records' loop keeps its registers for the common fields.
+  struct Number {
+    const char* next;
+    short value;
+  };
+  [[gnu::noinline]] static Number other_number(FieldScanner in) {
+    if (in.p == in.end) return {in.p, 0};
     // The other fields of digits and then a comma or a line end are converted here with
     // parse_number's arithmetic; any other goes through parse_number's own scan.
     unsigned digits = 0;
-    const char* q = p;
-    for (; q != end; ++q) {
+    const char* q = in.p;
+    for (; q != in.end; ++q) {
       const unsigned digit = digit_of(*q);
       if (digit > 9) break;
       digits = digits * 10u + digit;
     }
-    if (q != p && q != end && is_separator(*q)) return passed(q, static_cast<unsigned short>(digits));
     short n = 0;
-    pass(field_end(console::scan_number(p, end, n)));
-    return n;
+    if (q != in.p && q != in.end && is_separator(*q)) {
+      n = in.passed(q, static_cast<unsigned short>(digits));
+    } else {
+      in.pass(in.field_end(console::scan_number(in.p, in.end, n)));
+    }
+    return {in.p, n};
   }
   // A field as the labels' are written, blanks around a number with or without a sign
   // (" 12 ", "-1 "), converted with parse_number's arithmetic; any other is read as
   // number() reads it.
   short padded_number() {
+    {
+      // The field as the writer pads it: a blank, a minus sign or not, one to three
+      // digits, a blank and a comma (" 7 ,", "-1 ,"), read without a check for the end
+      // of the text: none of those characters is its padding.
+      const char* q = p + (*p == ' ');
+      const bool negative = *q == '-';
+      q += negative;
+      unsigned digits = digit_of(*q);
+      if (digits <= 9) {
+        for (int k = 1; k < 3 && digit_of(q[1]) <= 9; ++k) digits = digits * 10 + digit_of(*++q);
+        ++q;
+        q += *q == ' ';
+        if (*q == ',') {
+          p = q + 1;
+          return static_cast<short>(negative ? 0u - digits : digits);
+        }
+      }
+    }
     const char* q = p;
     while (q != end && *q == ' ') ++q;
     bool negative = false;
@@ -171,6 +207,26 @@ struct FieldScanner {
   template <bool commas_end>
   const char* pass_field() {
     const char* q = p;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: a bit for each below the highest separator, each
+    // of them looked at in turn (mostly the first is the separator sought).
+    const __m128i above = _mm_set1_epi8(commas_end ? ',' + 1 : '\r' + 1);
+    for (;; q += 16) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      for (auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, above))); low != 0;
+           low &= low - 1) {
+        const char* const at = q + std::countr_zero(low);
+        if (is_line_end(*at)) {
+          pass_line_end(at);
+          return at;
+        }
+        if (commas_end && *at == ',') {
+          p = at + 1;
+          return at;
+        }
+      }
+    }
+#endif
     for (;;) {
       const std::uint64_t found = first_separator<commas_end>(q, word_at(q));
       if (found != 0) {
@@ -193,7 +249,7 @@ struct FieldScanner {
     std::string_view text;
     console::PackedName packed;
   };
-  PackedField packed_field() {
+  [[gnu::always_inline]] PackedField packed_field() {
     const char* start = p;
     {
       const std::uint64_t first = word_at(p);
@@ -212,6 +268,65 @@ struct FieldScanner {
     const std::string_view text(start, static_cast<std::size_t>(pass_field<true>() - start));
     return {text, console::pack_name(text.substr(0, console::kPackedNameBytes))};
   }
+  // The kind name field as it nearly always stands: fewer than sixteen characters, none
+  // below ',' + 1 (no blank, sign or control character), ended by a line end. It is
+  // passed and returned packed (console::pack_name), with its size in the top byte of
+  // the second word, which the packing leaves zero for such a name, so that the two
+  // words alone tell it from every other such name. Returns false, with nothing
+  // passed, for a field of any other form, which packed_field() takes.
+  [[gnu::always_inline]] bool short_kind_line(console::PackedName& key, std::size_t& size) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // The sixteen characters as one vector: a bit for each below ',' + 1 (a byte of 0x80
+    // or above counts as one too, as a signed byte, and is no line end), and the name's
+    // characters kept by a mask of its size.
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, _mm_set1_epi8(',' + 1))));
+    if (low == 0) return false;
+    k = static_cast<std::size_t>(std::countr_zero(low));
+    const __m128i name =
+        _mm_and_si128(chars, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes[k].data())));
+    key = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(name)),
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)))};
+#else
+    const std::uint64_t first = word_at(p);
+    std::uint64_t low = bytes_below(first, ',' + 1);
+    if (low != 0) {
+      k = static_cast<std::size_t>(std::countr_zero(low) / 8);
+      key = {first & ((std::uint64_t{1} << (8 * k)) - 1), 0};
+    } else {
+      const std::uint64_t second = word_at(p + 8);
+      low = bytes_below(second, ',' + 1);
+      if (low == 0) return false;
+      k = 8 + static_cast<std::size_t>(std::countr_zero(low) / 8);
+      key = {first, second & ((std::uint64_t{1} << (8 * (k - 8))) - 1)};
+    }
+#endif
+    key.high |= std::uint64_t{k} << 56;
+    const char* const separator = p + k;
+    if (*separator == '\r') {
+      // A CR that ends the text is followed by no LF.
+      if (separator[1] != '\n' || separator + 1 == end) return false;
+      p = separator + 2;
+    } else if (*separator == '\n') {
+      // The end of the text reads as a line end here, and is passed to the end.
+      p = separator == end ? end : separator + 1;
+    } else {
+      return false;
+    }
+    size = k;
+    return true;
+  }
+#if defined(__SSE2__)
+  // Row k: k bytes of 0xFF, then zeros.
+  static constexpr auto kFirstBytes = [] {
+    std::array<std::array<char, 16>, 16> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      for (std::size_t i = 0; i < k; ++i) rows[k][i] = static_cast<char>(0xFF);
+    return rows;
+  }();
+#endif
+
   // The lowest set high bit marks the first separator (a comma, when commas_end, or a
   // line end) of the eight characters at q, `chars` (word_at(q)); none is set when
   // they hold none. The separators lie below every other character but a few (blanks,
@@ -235,9 +350,32 @@ struct FieldScanner {
 
   // The eight characters at q as one little-endian word, the first in the low byte.
   static std::uint64_t word_at(const char* q) { return console::packed_detail::load8(q); }
-  // Three fields passed unread. When the next sixteen characters hold three commas
-  // before any line end, the third comma ends them; else they are passed one by one.
-  void pass_three_fields() {
+  // Three fields passed unread (a record's positions).
+  void pass_three_fields() { pass_fields<3>(); }
+  // `count` fields passed unread. When the next sixteen characters hold `count` commas
+  // before any line end, the last of them ends the fields; else they are passed one by
+  // one.
+  template <int count>
+  void pass_fields() {
+    static_assert(count >= 1, "at least one field is passed");
+#if defined(__SSE2__)
+    {
+      // The same test on the sixteen characters as one vector: a bit per comma and a
+      // bit per character below 0x0E (the line ends among them; a byte of 0x80 or
+      // above counts as one too, as a signed byte, and goes the slow way).
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(','))));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chars, _mm_set1_epi8('\r' + 1))));
+      for (int k = 1; k < count; ++k) commas &= commas - 1;
+      if (commas != 0) {
+        const unsigned last = commas & (0u - commas);
+        if ((ends & (last - 1)) == 0) {
+          p += std::countr_zero(last) + 1;
+          return;
+        }
+      }
+    }
+#else
     {
       const std::uint64_t low = word_at(p);
       const std::uint64_t high = word_at(p + 8);
@@ -247,8 +385,8 @@ struct FieldScanner {
       // goes the slow way too.
       const std::uint64_t ends_low = bytes_below(low, '\r' + 1);
       const std::uint64_t ends_high = bytes_below(high, '\r' + 1);
-      // The two first commas dropped, the third is the lowest left.
-      for (int k = 0; k < 2; ++k) {
+      // The first commas dropped, the last is the lowest left.
+      for (int k = 1; k < count; ++k) {
         if (commas_low != 0) {
           commas_low &= commas_low - 1;
         } else {
@@ -256,20 +394,21 @@ struct FieldScanner {
         }
       }
       if (commas_low != 0) {
-        const std::uint64_t third = commas_low & (0 - commas_low);
-        if ((ends_low & (third - 1)) == 0) {
-          p += std::countr_zero(third) / 8 + 1;
+        const std::uint64_t last = commas_low & (0 - commas_low);
+        if ((ends_low & (last - 1)) == 0) {
+          p += std::countr_zero(last) / 8 + 1;
           return;
         }
       } else if (commas_high != 0 && ends_low == 0) {
-        const std::uint64_t third = commas_high & (0 - commas_high);
-        if ((ends_high & (third - 1)) == 0) {
-          p += 8 + std::countr_zero(third) / 8 + 1;
+        const std::uint64_t last = commas_high & (0 - commas_high);
+        if ((ends_high & (last - 1)) == 0) {
+          p += 8 + std::countr_zero(last) / 8 + 1;
           return;
         }
       }
     }
-    for (int k = 0; k < 3; ++k) pass_field<true>();
+#endif
+    for (int k = 0; k < count; ++k) pass_field<true>();
   }
 };
 
@@ -340,6 +479,36 @@ class KindNameIndex {
   std::size_t mask_ = kFirstSlots - 1;
 };
 
+// The entries of the short kind names of one file (FieldScanner::short_kind_line) by
+// their two words, one slot per hash of them: a record whose name a slot holds is
+// given its entry with one comparison of two numbers. A name the slot does not hold is
+// found in the KindNameIndex and takes the slot.
+class KindLineCache {
+ public:
+  static std::size_t slot_of(const console::PackedName& key) {
+    return static_cast<std::size_t>(((key.low ^ key.high) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  // The entry of the name in slot `at`, or -1.
+  std::int32_t find(std::size_t at, const console::PackedName& key) const {
+    const Slot& slot = slots_[at];
+    return slot.low == key.low && slot.high == key.high ? slot.entry : -1;
+  }
+  void keep(std::size_t at, const console::PackedName& key, std::uint32_t entry) {
+    slots_[at] = {key.low, key.high, static_cast<std::int32_t>(entry)};
+  }
+
+ private:
+  static constexpr int kSlotBits = 8;
+  // An empty slot holds no name: the top byte of a name's second word is its size,
+  // below 16.
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = ~std::uint64_t{0};
+    std::int32_t entry = -1;
+  };
+  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+};
+
 // A position field: its number, and the field's text in `text` when one is given.
 short scan_position(FieldScanner& in, std::string* text) {
   if (text == nullptr) return in.number();
@@ -347,60 +516,182 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-// Returns the characters of the records' texts.
-std::size_t read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
-                            CircuitPlacementText* placement_text) {
-  const short n = read_number(in);
-  const std::string_view text = in.text();
-  const std::string_view rest = in.rest();
-  FieldScanner scan{rest.data(), rest.data() + rest.size()};
-  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
-  // the records and their nodes are written into room made once, and only what was
-  // read is kept. Kind names and texts stay where they stand in the text.
-  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
-  file.components.reserve(records);
-  const std::size_t pins = limits.pins > 0 ? static_cast<std::size_t>(limits.pins) : 0;
-  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * pins);
-  std::int16_t* const nodes_start = nodes.get();
-  std::int16_t* node_out = nodes_start;
-  const auto nodes_used = static_cast<std::uint32_t>(file.component_nodes.size());
-  const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - text.data()); };
+// The entry of a short kind name that the cache does not hold, which then holds it. Not
+// inlined, as other_kind_field(): the records' loop keeps its registers for the
+// common records.
+[[gnu::noinline]] std::int32_t listed_kind_line(KindNameIndex& kind_names, KindLineCache& kind_lines, std::size_t slot,
+                                                console::PackedName key, std::string_view text, const char* name,
+                                                std::size_t size, std::vector<CircuitKindName>& kind_name_list) {
+  // The packing without the size.
+  console::PackedName packed = key;
+  packed.high &= ~(std::uint64_t{0xFF} << 56);
+  const auto entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name, size), packed, kind_name_list));
+  kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
+  return entry;
+}
+
+// A kind name field of any other form than FieldScanner::short_kind_line takes: its
+// entry, and the place after it.
+struct KindField {
+  const char* next;
+  std::uint32_t entry;
+};
+[[gnu::noinline]] KindField other_kind_field(FieldScanner scan, KindNameIndex& kind_names, std::string_view text,
+                                            std::vector<CircuitKindName>& kind_name_list) {
+  const FieldScanner::PackedField name = scan.packed_field();
+  return {scan.p, kind_names.entry(text, name.text, name.packed, kind_name_list)};
+}
+
+// The place after n number fields, those of pins beyond the ones kept. Not inlined:
+// few records have them.
+[[gnu::noinline]] const char* numbers_passed(FieldScanner scan, int n) {
+  for (int k = 0; k < n; ++k) scan.number();
+  return scan.p;
+}
+
+// How a run of records takes their position fields.
+enum class Positions {
+  kRead,        // converted
+  kPassed,      // passed unread (they read as 0)
+  kKeptAsText,  // converted, and kept as text too (CircuitPlacementText)
+};
+
+// The file's own copy of its records' texts and kind names (CircuitFile::texts), made
+// while they are read, so that a file kept for a run keeps what it uses of the text
+// and the reader's text is let go. The copy is written into room for the whole text
+// read and a block more (the texts lie within it and are fewer), cut to what it holds
+// at the end.
+struct KeptTexts {
+  char* start = nullptr;
+  char* end = nullptr;  // where the next text goes
+};
+
+// A text of up to sixteen characters copied as one block of sixteen: the text read is
+// padded (TextReader::pad), and the kept room ends a block past the text. Returns the
+// end of the copy.
+constexpr std::size_t kKeptBlock = 16;
+static_assert(TextReader::kPadding >= kKeptBlock, "a block copied from the end of the text reads into its padding");
+[[gnu::always_inline]] inline char* keep_text(char* out, const char* text, std::size_t size) {
+  if (size <= kKeptBlock) {
+    std::memcpy(out, text, kKeptBlock);
+  } else {
+    std::memcpy(out, text, size);
+  }
+  return out + size;
+}
+
+// The records of the component list, written from `out` on; returns the end of those
+// written. One loop per way of taking the positions, so that a record makes no test of
+// it.
+template <Positions positions>
+CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, std::size_t records, int pins,
+                                     CircuitComponentRecord* out, std::int16_t*& nodes_end,
+                                     std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
+                                     KeptTexts& kept, CircuitPlacementText* placement_text) {
+  // The scanner and the stores are the loop's own, so that their places stay in
+  // registers.
+  FieldScanner scan = place;
+  std::int16_t* node_out = nodes_end;
+  char* const kept_start = kept.start;
+  char* kept_out = kept.end;
   KindNameIndex kind_names;
-  std::size_t text_chars = 0;
+  KindLineCache kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
-  for (int record = 0; record < n && scan.p != scan.end; ++record) {
-    CircuitComponentRecord& c = file.components.emplace_back();
-    const FieldScanner::PackedField name = scan.packed_field();
-    c.kind_name = kind_names.entry(text, name.text, name.packed, file.kind_names);
-    if (placement_text != nullptr) {
+  // `records` is the count read, or the characters left where fewer (each record takes
+  // at least one).
+  for (CircuitComponentRecord* const out_end = out + records; out != out_end && scan.p != scan.end;) {
+    CircuitComponentRecord& c = *out++;
+    const char* const name_at = scan.p;
+    console::PackedName key;
+    std::size_t size = 0;
+    if (scan.short_kind_line(key, size)) {
+      const std::size_t slot = kind_lines.slot_of(key);
+      std::int32_t entry = kind_lines.find(slot, key);
+      if (entry < 0) entry = listed_kind_line(kind_names, kind_lines, slot, key, text, name_at, size, kind_name_list);
+      c.kind_name = static_cast<std::uint32_t>(entry);
+    } else {
+      const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
+      scan.p = field.next;
+      c.kind_name = field.entry;
+    }
+    if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
       c.x = scan_position(scan, &fields[0]);
       c.y = scan_position(scan, &fields[1]);
       c.orientation = scan_position(scan, &fields[2]);
-    } else if (limits.positions) {
+    } else if constexpr (positions == Positions::kRead) {
       c.x = scan.number();
       c.y = scan.number();
       c.orientation = scan.number();
     } else {
       scan.pass_three_fields();
     }
-    c.last_pin = scan.number();
-    c.nodes_at = nodes_used + static_cast<std::uint32_t>(node_out - nodes_start);
+    const int last_pin = scan.number();
+    c.last_pin = static_cast<std::int16_t>(last_pin);
+    c.nodes_at = nodes_at;
     // The nodes of the first pins are kept, the others passed.
-    const int nodes_read = c.last_pin + 1;
-    const int nodes_kept = std::max(0, std::min(nodes_read, static_cast<int>(pins)));
+    const int nodes_kept = std::max(0, std::min(last_pin + 1, pins));
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
-    for (int k = nodes_kept; k < nodes_read; ++k) scan.number();
+    nodes_at += static_cast<std::uint32_t>(nodes_kept);
+    if (nodes_kept <= last_pin) scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
-    const char* attribute = scan.p;
-    c.text_at = at(attribute);
-    c.text_size = at(scan.pass_field<false>()) - c.text_at;
-    text_chars += c.text_size;
+    const char* const attribute = scan.p;
+    const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
+    kept_out = keep_text(kept_out, attribute, text_size);
+    c.text_at = static_cast<std::uint32_t>(kept_out - kept_start) - text_size;
+    c.text_size = text_size;
   }
+  place = scan;
+  nodes_end = node_out;
+  kept.end = kept_out;
+  return out;
+}
+
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+                     CircuitPlacementText* placement_text) {
+  const short n = read_number(in);
+  const std::string_view rest = in.rest();
+  FieldScanner scan{rest.data(), rest.data() + rest.size()};
+  // Each record read takes at least its kind's field and keeps at most `pins` nodes:
+  // the records and their nodes are written into room made once, and only what was
+  // read is kept. Kind names and texts stay where they stand in the text.
+  const std::size_t records = n > 0 ? std::min(static_cast<std::size_t>(n), rest.size()) : 0;
+  const std::size_t before = file.components.size();
+  file.components.resize(before + records);
+  CircuitComponentRecord* const out = file.components.data() + before;
+  const int pins = std::max(0, limits.pins);
+  const auto nodes = std::make_unique_for_overwrite<std::int16_t[]>(records * static_cast<std::size_t>(pins));
+  std::int16_t* nodes_end = nodes.get();
+  const auto nodes_at = static_cast<std::uint32_t>(file.component_nodes.size());
+  CircuitTexts& texts = file.texts;
+  const std::size_t texts_before = texts.size();
+  texts.resize(texts_before + rest.size() + kKeptBlock);
+  KeptTexts kept{texts.data(), texts.data() + texts_before};
+  const std::size_t names_before = file.kind_names.size();
+  const CircuitComponentRecord* written = out;
+  if (placement_text != nullptr) {
+    written = read_records<Positions::kKeptAsText>(scan, in.text(), records, pins, out, nodes_end, nodes_at,
+                                                   file.kind_names, kept, placement_text);
+  } else if (limits.positions) {
+    written = read_records<Positions::kRead>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
+                                             kept, nullptr);
+  } else {
+    written = read_records<Positions::kPassed>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
+                                               kept, nullptr);
+  }
+  // The kind names, places in the text read so far, follow the records' texts.
+  for (std::size_t k = names_before; k < file.kind_names.size(); ++k) {
+    CircuitKindName& name = file.kind_names[k];
+    const char* const at = in.text().data() + name.at;
+    name.at = static_cast<std::uint32_t>(kept.end - kept.start);
+    kept.end = keep_text(kept.end, at, name.size);
+  }
+  texts.resize(static_cast<std::size_t>(kept.end - kept.start));
+  texts.shrink_to_fit();
+  file.components.resize(before + static_cast<std::size_t>(written - out));
   in.skip_to(scan.p);
-  file.component_nodes.insert(file.component_nodes.end(), nodes_start, node_out);
-  return text_chars;
+  file.component_nodes.insert(file.component_nodes.end(), nodes.get(), nodes_end);
 }
 
 void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
@@ -432,8 +723,7 @@ void read_labels(TextReader& in, const CircuitReadLimits& limits, CircuitRead& r
       label.x = scan.padded_number();
       label.y = scan.padded_number();
     } else {
-      scan.pass_field<true>();
-      scan.pass_field<true>();
+      scan.pass_fields<2>();
     }
     label.node = scan.padded_number();
     label.text.assign(scan.line());
@@ -502,36 +792,6 @@ void read_converter_items(TextReader& in, CircuitFile& file) {
   for (int e = 0; e <= s && !in.at_end(); ++e) in.read_line(file.spare.emplace_back());
 }
 
-// The records' kind names and texts, places in the text read, copied into the file's
-// own texts, which hold them alone: a file kept for a run keeps what it uses of the
-// text, and the reader's text is let go. `text` is padded (TextReader::pad): a name or
-// text of up to sixteen characters is copied as one block of sixteen, into texts grown
-// unfilled a block longer for the copies and cut back after them. `text_chars`: the characters
-// of the records' texts.
-void keep_record_texts(std::string_view text, std::size_t text_chars, CircuitFile& file) {
-  constexpr std::size_t kBlock = 16;
-  static_assert(TextReader::kPadding >= kBlock, "a block copied from the end of the text reads into its padding");
-  std::size_t size = text_chars;
-  for (const CircuitKindName& name : file.kind_names) size += name.size;
-  CircuitTexts& kept = file.texts;
-  const std::size_t kept_before = kept.size();
-  kept.resize(kept_before + size + kBlock);
-  char* const start = kept.data();
-  char* out = start + kept_before;
-  const auto moved = [&](std::uint32_t& at, std::uint32_t length) {
-    if (length <= kBlock) {
-      std::memcpy(out, text.data() + at, kBlock);
-    } else {
-      std::memcpy(out, text.data() + at, length);
-    }
-    at = static_cast<std::uint32_t>(out - start);
-    out += length;
-  };
-  for (CircuitKindName& name : file.kind_names) moved(name.at, name.size);
-  for (CircuitComponentRecord& c : file.components) moved(c.text_at, c.text_size);
-  kept.resize(kept_before + size);
-}
-
 }  // namespace
 
 CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitReadLimits& limits,
@@ -541,13 +801,12 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  const std::size_t text_chars = read_components(in, limits, read.file, placement_text);
+  read_components(in, limits, read.file, placement_text);
   read_labels(in, limits, read, placement_text);
   if (part != CircuitPart::kComponents) {
     read_analysis(in, limits, read);
     if (part == CircuitPart::kWhole) read_converter_items(in, read.file);
   }
-  keep_record_texts(in.text(), text_chars, read.file);
   return read;
 }
 

@@ -43,11 +43,16 @@ constexpr formats::CircuitReadLimits kModelLimits{.pins = kPinRows,
 CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
   CircuitKinds found;
   found.name_kinds.assign(file.kind_names.size(), 0);
+  // What a store does with the records of each kind name, worked out once per name.
+  enum Use : std::uint8_t { kPassed, kStored, kUndefined };
+  std::vector<std::uint8_t> uses(file.kind_names.size(), kPassed);
   const std::string_view texts(file.texts.data(), file.texts.size());
   for (std::size_t k = 0; k < file.kind_names.size(); ++k) {
     const formats::CircuitKindName& name = file.kind_names[k];
-    if (name.size != 0)
-      found.name_kinds[k] = static_cast<std::int16_t>(kinds.find_kind(texts.substr(name.at, name.size)));
+    if (name.size == 0) continue;
+    const int kind = kinds.find_kind(texts.substr(name.at, name.size));
+    found.name_kinds[k] = static_cast<std::int16_t>(kind);
+    uses[k] = kind == 0 ? kUndefined : kinds.is_exported(kind) ? kStored : kPassed;
   }
   // The stored records are written into room for the most a file can store, then the
   // list is cut to those written; the loop keeps its tables and counts in locals.
@@ -55,29 +60,40 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) 
   const std::size_t room = std::min(records.size(), static_cast<std::size_t>(kMaxComponents));
   found.stored.resize(room);
   std::uint32_t* const stored = found.stored.data();
-  const std::int16_t* const name_kinds = found.name_kinds.data();
+  const std::uint8_t* const use = uses.data();
   std::size_t stored_count = 0;
   int left_out = 0;
   int pins_left_out = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const formats::CircuitComponentRecord& record = records[r];
-    const int kind = name_kinds[record.kind_name];
-    if (kind == 0) {
-      if (file.kind_names[record.kind_name].size != 0) found.undefined.push_back(static_cast<std::uint32_t>(r));
-      continue;
+    const std::uint8_t record_use = use[record.kind_name];
+    if (record_use == kStored) {
+      if (stored_count == room) {
+        ++left_out;
+        continue;
+      }
+      stored[stored_count++] = static_cast<std::uint32_t>(r);
+      pins_left_out += record.last_pin >= kPinRows;
+    } else if (record_use == kUndefined) {
+      found.undefined.push_back(static_cast<std::uint32_t>(r));
     }
-    if (!kinds.is_exported(kind)) continue;
-    if (stored_count == room) {
-      ++left_out;
-      continue;
-    }
-    stored[stored_count++] = static_cast<std::uint32_t>(r);
-    pins_left_out += record.last_pin >= kPinRows;
   }
   found.stored.resize(stored_count);
   found.left_out = left_out;
   found.pins_left_out = pins_left_out;
   return found;
+}
+
+// Sets `s` to `text`. A text no longer than the one `s` holds is copied over it inline
+// and the rest cut off, without a call: most components' texts are short, and the
+// string of the same row held one of a like length for the circuit read before.
+[[gnu::always_inline]] inline void assign_text(std::string& s, std::string_view text) {
+  if (text.size() <= s.size()) {
+    formats::circuit_text::put_text(s.data(), text);
+    s.erase(text.size());
+  } else {
+    s.assign(text.data(), text.size());
+  }
 }
 
 // Row k keeps the first k entries of a row of pin nodes and clears the others.
@@ -118,8 +134,7 @@ void store_components(CircuitModel& model, const formats::CircuitFile& file, con
         component.pin_nodes.fill(0);
         std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
       }
-      // The text fits the storage the string kept nearly always.
-      component.attribute_text.assign(texts + record.text_at, record.text_size);
+      assign_text(component.attribute_text, std::string_view(texts + record.text_at, record.text_size));
       component.element_name.clear();
     }
   }
@@ -142,7 +157,7 @@ void store_labels(CircuitModel& model, const formats::CircuitRead& read, std::st
     const formats::CircuitLabelRecord& label = read.file.labels[k];
     NodeLabel& entry = list.entries[k];
     entry.node = static_cast<std::int16_t>(label.node);
-    entry.text.assign(label.text);
+    assign_text(entry.text, label.text);
   }
   if (read.labels_left_out > 0) {
     model.left_out.push_back(fmt::format("* {} node labels of {}.CIR left out: a circuit holds at most {}.",

@@ -412,6 +412,37 @@ TEST_F(ReaderFixture, TextsKeepEveryByteButLineEnds) {
   ASSERT_EQ(messages.size(), 0u);
 }
 
+// A circuit read after another replaces each component's and label's text whole,
+// whether it is shorter, as long or longer than the text the row held before: texts
+// of every length up to 40 characters, then the same rows with the lengths reversed.
+TEST_F(ReaderFixture, TextsReplaceThoseOfTheCircuitReadBefore) {
+  constexpr int kRows = 41;
+  const auto circuit = [](bool reversed) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < kRows; ++k) {
+      const int length = reversed ? kRows - 1 - k : k;
+      std::string t;
+      for (int i = 0; i < length; ++i) t += static_cast<char>((reversed ? 'a' : 'A') + (i + k) % 26);
+      texts.push_back(t);
+    }
+    std::string text = "1\nQ\nV\nSTD\n " + std::to_string(kRows) + " \n";
+    for (const std::string& t : texts) text += "RESISTOR\n0,0,0,1,1,2," + t + "\n";
+    text += " 0 \n 3 \n";
+    for (int k = 0; k < 3; ++k) text += " 0 , 0 , 1 ," + texts[static_cast<std::size_t>(k * 20)] + "\n";
+    return std::pair(text, texts);
+  };
+  for (const bool reversed : {false, true}) {
+    const auto [text, texts] = circuit(reversed);
+    ASSERT_EQ(read_circuit_text(ctx, text, "TEXTS", 0, 0), 0);
+    ASSERT_EQ(ctx.circuit.count(0), kRows);
+    for (int k = 0; k < kRows; ++k)
+      EXPECT_EQ(ctx.circuit.component(k + 1).attribute_text, texts[static_cast<std::size_t>(k)]) << k;
+    ASSERT_EQ(ctx.circuit.labels(0).count(), 3);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(ctx.circuit.labels(0).entries[static_cast<std::size_t>(k)].text, texts[static_cast<std::size_t>(k * 20)]);
+  }
+}
+
 TEST_F(ReaderFixture, MissingFiles) {
   ctx.main_circuit = true;
   CircuitRead read = read_file_of(ctx, "NONE", 0, 0);

@@ -136,7 +136,7 @@ void end_group_unless_bare(Deck& deck) {
 // Appends the parameters of the list to the line buffer, ending each group. A group's
 // labels and values are put together in a buffer in fixed-width stores and appended at
 // once.
-void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
+void append_parameters(Deck& deck, const RecordValues& values, std::span<const CardParameter> card,
                        std::optional<NgspiceModel> model) {
   constexpr std::size_t kRoom = CardLabel::kWidth + kGTextSize;
   char text[8 * kRoom];
@@ -146,7 +146,7 @@ void append_parameters(Deck& deck, const LibraryTables& library, std::span<const
     end = text;
   };
   for (const CardParameter& item : card) {
-    const float value = parameter(library, 0, item.parameter, record);
+    const float value = values[item.parameter];
     if (writes_parameter(model, item.label.view(), value)) {
       if (static_cast<std::size_t>(text + sizeof text - end) < kRoom) append_text();
       std::memcpy(end, item.label.text, CardLabel::kWidth);
@@ -174,8 +174,9 @@ void append_library_parameters(Deck& deck, const LibraryTables& library, const M
       deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
     }
   }
+  const RecordValues values(library, entry.record);
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options))
-    append_parameters(deck, library, list, entry.record, model);
+    append_parameters(deck, values, list, model);
 }
 
 // Before a card limited to the simulator model's parameters: a comment for each library

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -223,5 +225,38 @@ inline float parameter(const LibraryTables& library, int plane, int parameter_nu
   if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
   return library.parameters->get(plane, parameter_number, record);
 }
+
+// The values (plane 0) of one record of the current parameter file, what parameter()
+// gives for each parameter number. A card reads every parameter of its record: the
+// checks of the file, the record and the file's size are made once, and a value is
+// then one load where it stands.
+class RecordValues {
+ public:
+  RecordValues(const LibraryTables& library, int record) : record_(record) {
+    if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return;
+    file_ = library.parameters;
+    if (record < 0 || record >= formats::kRecordsPerKind) {
+      file_ = nullptr;  // every value 0, as get() gives outside the table
+    } else if (std::endian::native == std::endian::little &&
+               file_->bytes.size() >= formats::parameter_file_bytes(file_->kind)) {
+      bytes_ = file_->bytes.data();
+      parameters_ = file_->parameters();
+    }
+  }
+  float operator[](int parameter_number) const {
+    if (bytes_ == nullptr) return file_ != nullptr ? file_->get(0, parameter_number, record_) : 0.0f;
+    if (parameter_number < 0 || parameter_number >= parameters_) return 0.0f;
+    float value;
+    std::memcpy(&value, bytes_ + formats::parameter_offset(parameters_, 0, parameter_number, record_),
+                sizeof value);
+    return value;
+  }
+
+ private:
+  const formats::ParameterFile* file_ = nullptr;
+  const std::uint8_t* bytes_ = nullptr;  // the file's bytes, when its values can be loaded as they stand
+  int parameters_ = 0;
+  int record_ = 0;
+};
 
 }  // namespace qlx::exporter

@@ -377,11 +377,6 @@ void Deck::write_line() {
   }
 }
 
-void Deck::write_recorded(std::string_view bytes) {
-  title_written_ = true;
-  put(bytes);
-}
-
 void Deck::write_folded_line() {
   // The rest of a folded line is "+ " and the text from the cut on; the two characters
   // before the cut, already written, become the "+ ", so nothing moves in the buffer.

@@ -77,7 +77,10 @@ class Deck {
   // appended to it too; nullptr stops that.
   void record_lines(std::string* record) { record_ = record; }
   // Writes bytes recorded before, as they stand, in place of writing their lines again.
-  void write_recorded(std::string_view bytes);
+  void write_recorded(std::string_view bytes) {
+    title_written_ = true;
+    put(bytes);
+  }
 
   std::string line_buffer;
 

@@ -375,6 +375,13 @@ Status select_parameter_file(LibraryTables& library, std::string_view library_na
   return cache_parameter_file(library, kind);
 }
 
+// select_parameter_file where the library is the current one and the kind's file was
+// loaded before, as for card after card of one definition: no Status is made; false
+// where select_parameter_file must be asked.
+bool make_file_current(LibraryTables& library, std::string_view library_name, int kind) {
+  return console::same_key(library.library_name, library_name) && make_loaded_file_current(library, kind);
+}
+
 }  // namespace
 
 void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
@@ -391,11 +398,13 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
   }
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
-      if (cached.is_failed()) {
-        deck.library_failed(cached.file());
-        deck.write_text_line("* Problems loading libraries!.");
-        continue;
+      if (!make_file_current(library, entry.library, entry.kind_code)) {
+        const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
+        if (cached.is_failed()) {
+          deck.library_failed(cached.file());
+          deck.write_text_line("* Problems loading libraries!.");
+          continue;
+        }
       }
       auto write_lines = [&] { write_library_card(deck, library, entry, options, dialect); };
       // Before the title nothing is kept: lines are written as they come.

@@ -315,6 +315,17 @@ std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
     std::string text = console::cp437_to_utf8(rest.substr(0, cut));
     text += "\r\n";
     write_bytes(text);
+    return cut;
+  }
+  const std::size_t size = cut == std::string_view::npos ? rest.size() : cut;
+  if (size + 2 <= output_capacity_ - output_size_) {
+    // The line and its line end copied straight into the output buffer.
+    char* const out = output_.get() + output_size_;
+    std::memcpy(out, rest.data(), size);
+    out[size] = '\r';
+    out[size + 1] = '\n';
+    output_size_ += size + 2;
+    if (record_) record_->append(out, size + 2);
   } else if (cut == std::string_view::npos) {
     buffer.push_back('\r');
     buffer.push_back('\n');

@@ -133,7 +133,8 @@ class Deck {
 
   // Writes the physical line that starts at `start` of the buffer, with its line end;
   // returns where fold_point cut it (from `start`), npos when it was written whole. The
-  // buffer's text stays as it was, but for a line end appended after an uncut line.
+  // buffer's text stays as it was, but for a line end that may be appended after an
+  // uncut line.
   std::size_t write_physical_line(std::string& buffer, std::size_t start);
   // Most lines fit: a line of at most 80 characters (and no UTF-8 text to make) is
   // written with its line end at once, without looking for a cut, and the buffer

@@ -257,9 +257,15 @@ std::uint32_t card_number(ModelTable& models, std::string_view key, const void* 
     card.kind_code = entry.kind_code;
     card.record = entry.record;
     card.type_text = entry.type_text;
+    card.type_view = entry.type_text;
     card.model_name = entry.model_name;
   }
   return number;
+}
+
+bool same_type(const ModelCardText& card, const ModelTableEntry& entry) {
+  return (card.type_view.data() == entry.type_text.data() && card.type_view.size() == entry.type_text.size()) ||
+         console::same_key(card.type_text, entry.type_text);
 }
 
 // The number of a library model's card: the card its model had last when that card's
@@ -272,7 +278,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          console::same_key(card.type_text, entry.type_text) && console::same_key(card.model_name, entry.model_name))
+          same_type(card, entry) && console::same_key(card.model_name, entry.model_name))
         return *last;
     }
   }
@@ -396,16 +402,26 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
     models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
+  // The library text of the entry whose file was made current last (none yet). Library
+  // entries view their library among the model table's texts, each kept once, so the
+  // same view is the same library; until another is selected, the parameter slots are
+  // that library's.
+  std::string_view current;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      if (!make_file_current(library, entry.library, entry.kind_code)) {
+      const bool same_library = current.data() != nullptr && entry.library.data() == current.data() &&
+                                entry.library.size() == current.size();
+      if (!(same_library ? make_slot_current(library, entry.kind_code)
+                         : make_file_current(library, entry.library, entry.kind_code))) {
         const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
         if (cached.is_failed()) {
+          current = {};
           deck.library_failed(cached.file());
           deck.write_text_line("* Problems loading libraries!.");
           continue;
         }
       }
+      current = entry.library;
       auto write_lines = [&] { write_library_card(deck, library, entry, options, dialect); };
       // Before the title nothing is kept: lines are written as they come.
       if (!deck.past_title()) {

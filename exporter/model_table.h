@@ -105,6 +105,10 @@ struct ModelCardText {
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   std::string type_text;
+  // The entry's view of its type text when the card was made: a text kept for the run
+  // (ModelTableIndex::texts or a fixed type word), so an entry viewing the same bytes
+  // has the same type without a comparison.
+  std::string_view type_view;
   std::string model_name;
   const void* parameters = nullptr;
   std::uint32_t offset = 0;

@@ -178,15 +178,21 @@ inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& lib
 
 // Makes the model kind's parameter file of the current library the current one when it
 // was loaded before, without a Status; false when it was not (or the load failed).
-inline bool make_loaded_file_current(LibraryTables& library, int kind) {
+// make_loaded_file_current for a caller that knows the slots to be the current
+// library's (a file of it was made current last, and the library has not changed
+// since): the kind's slot alone is looked at.
+inline bool make_slot_current(LibraryTables& library, int kind) {
   if (!formats::is_model_kind(kind)) return false;
-  auto& slots = library.parameter_slots;
-  if (!console::same_key(slots.library, library.library_name)) return false;
-  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  const auto& slot = library.parameter_slots.files[static_cast<std::size_t>(kind)];
   if (!slot || *slot == nullptr) return false;
   library.parameters = *slot;
   library.cached_kind = kind;
   return true;
+}
+
+inline bool make_loaded_file_current(LibraryTables& library, int kind) {
+  if (!console::same_key(library.parameter_slots.library, library.library_name)) return false;
+  return make_slot_current(library, kind);
 }
 
 // Loads the model kind's parameter file of the current library the first time it is

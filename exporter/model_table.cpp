@@ -24,11 +24,19 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
   return index.upper;
 }
 
+// The text among the index's texts, added when it is new. The texts are a few type
+// words and library names.
+std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
+  for (const std::string& kept : index.texts)
+    if (kept == text) return kept;
+  return index.texts.emplace_back(text);
+}
+
 // The number of a library other than the one named last, which it becomes.
 std::uint32_t new_library_number(ModelTableIndex& index, std::string_view library) {
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
-  index.last_library.assign(library);
+  index.last_library = kept_text(index, library);
   index.last_library_number = number;
   index.has_last_library = true;
   return number;
@@ -48,14 +56,6 @@ std::uint64_t model_key(std::uint32_t library, std::int16_t code, std::int16_t r
   if (letter == '\0') return 0;
   return std::uint64_t{library} << 40 | std::uint64_t{static_cast<std::uint16_t>(code)} << 24 |
          std::uint64_t{static_cast<std::uint16_t>(record)} << 8 | static_cast<unsigned char>(letter);
-}
-
-// The text among the index's texts, added when it is new. The texts are a few type
-// words and library names.
-std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
-  for (const std::string& kept : index.texts)
-    if (kept == text) return kept;
-  return index.texts.emplace_back(text);
 }
 
 // The element of the list at the position, when it is still there and holds what was
@@ -114,10 +114,12 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
   // A model without a type letter is found nowhere: its positions are a scratch pair,
   // made fresh each time.
-  ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions* place = &scratch;
+  std::optional<ModelTableIndex::Positions> scratch;
+  ModelTableIndex::Positions* place = nullptr;
   std::uint32_t positions_number = UINT32_MAX;
-  if (model != 0) {
+  if (model == 0) {
+    place = &scratch.emplace();
+  } else {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
     const std::uint32_t number =
         index.models.find_or_add(model, next);
@@ -148,9 +150,10 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
-  // A model keeps its type and library texts from registration to registration.
+  // A model keeps its type and library texts from registration to registration. The
+  // library is spelled as the one named last, whose kept text library_number found.
   if (!same_key(positions.type_text, type_text)) positions.type_text = kept_text(index, type_text);
-  if (!same_key(positions.library, library)) positions.library = kept_text(index, library);
+  positions.library = index.last_library;
   entry.kind_code = code;
   entry.type_text = positions.type_text;
   entry.record = record;

@@ -83,9 +83,9 @@ struct ModelTableIndex {
   NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;
   KeyIndex given_names;  // by upper-case name: the position of the given name
-  // The library named last, as it was spelled, and its number: the elements of a
-  // circuit all name one library.
-  std::string last_library;
+  // The library named last, as it was spelled (among `texts`), and its number: the
+  // elements of a circuit all name one library.
+  std::string_view last_library;
   std::uint32_t last_library_number = 0;
   bool has_last_library = false;
   // Every type and library text registered, once each: the entries view them, so an

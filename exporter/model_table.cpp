@@ -74,6 +74,9 @@ bool name_taken(ModelTable& models, std::string_view name) {
                      [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
 
+// The name among the table's names, added at their end.
+std::string_view kept_name(ModelTable& models, std::string_view name) { return models.names.emplace_back(name); }
+
 // The name with a letter after its end (in place of its last character at 8), or, once
 // the letters are used up, a number: the first such name no model of the deck has.
 std::string own_name(ModelTable& models, std::string_view name) {
@@ -131,19 +134,20 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
-  // The name is copied once, into the new entry; what is returned views that copy.
+  // A name is copied once, when it is given, among the table's names; the entries and
+  // what is returned view that copy.
   positions.entry = models.entries.size();
   ModelTableEntry& entry = models.entries.emplace_back();
   std::string_view comment;
   if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
-    entry.model_name.assign(given->name);
+    entry.model_name = given->name;
   } else {
     const std::string_view name = name_of();
     if (name_taken(models, name)) {
-      entry.model_name = own_name(models, name);
+      entry.model_name = kept_name(models, own_name(models, name));
       comment = own_name_comment(index.comment, name, library, entry.model_name);
     } else {
-      entry.model_name.assign(name);
+      entry.model_name = kept_name(models, name);
     }
     positions.given_name = models.given_names.size();
     const auto position = static_cast<std::uint32_t>(positions.given_name);
@@ -257,9 +261,10 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   entry.kind_code = kind.code;
   entry.type_text = kind.type_text;
   entry.record = static_cast<std::int16_t>(models.generated.size());
-  entry.model_name.assign(" MOD");
-  entry.model_name += letter;
-  append_int(entry.model_name, number);
+  std::string& name = models.names.emplace_back(" MOD");
+  name += letter;
+  append_int(name, number);
+  entry.model_name = name;
   models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
   return entry.model_name;
 }

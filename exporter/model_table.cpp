@@ -136,7 +136,7 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     return {entry->model_name, {}};
   // A name is copied once, when it is given, among the table's names; the entries and
   // what is returned view that copy.
-  positions.entry = models.entries.size();
+  positions.entry = static_cast<std::uint32_t>(models.entries.size());
   ModelTableEntry& entry = models.entries.emplace_back();
   std::string_view comment;
   if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
@@ -149,19 +149,18 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     } else {
       entry.model_name = kept_name(models, name);
     }
-    positions.given_name = models.given_names.size();
-    const auto position = static_cast<std::uint32_t>(positions.given_name);
+    positions.given_name = static_cast<std::uint32_t>(models.given_names.size());
+    const std::uint32_t position = positions.given_name;
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
-  // A model keeps its type and library texts from registration to registration. The
-  // library is spelled as the one named last, whose kept text library_number found.
+  // A model keeps its type text from registration to registration; its library is
+  // spelled as the one named last, whose kept text library_number found.
   if (!same_key(positions.type_text, type_text)) positions.type_text = kept_text(index, type_text);
-  positions.library = index.last_library;
   entry.kind_code = code;
   entry.type_text = positions.type_text;
   entry.record = record;
-  entry.library = positions.library;
+  entry.library = index.last_library;
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};

@@ -74,12 +74,11 @@ struct ModelTableIndex {
 
   KeyIndex libraries;  // the number of each library name
   struct Positions {
-    std::size_t entry = SIZE_MAX;
-    std::size_t given_name = SIZE_MAX;
+    std::uint32_t entry = UINT32_MAX;
+    std::uint32_t given_name = UINT32_MAX;
     std::uint32_t card = UINT32_MAX;  // the card written for the model last (ModelTable::card_texts)
-    // The type and library texts the model was registered with last, among `texts`.
+    // The type text the model was registered with last, among `texts`.
     std::string_view type_text;
-    std::string_view library;
   };
   NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;

@@ -73,10 +73,9 @@ class Deck {
   // below is the same whenever this holds and the line form is the same.
   bool past_title() const { return title_written_; }
 
-  // While a record is given, the bytes of every line written (line ends included) are
-  // appended to it too; nullptr stops that.
-  // The bytes are copied to the record when recording stops (or the output buffer is
-  // handed to the file before): they stand together in the output buffer till then.
+  // While a record is given, the bytes of every line written (line ends included) go to
+  // it too; nullptr stops that. They are copied to it when recording stops, or when the
+  // output buffer is handed to the file before: till then they stand together there.
   void record_lines(std::string* record) {
     take_recorded();
     record_ = record;

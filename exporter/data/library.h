@@ -176,9 +176,7 @@ inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& lib
   return library.rlc_index->values[static_cast<std::size_t>(found)];
 }
 
-// Makes the model kind's parameter file of the current library the current one when it
-// was loaded before, without a Status; false when it was not (or the load failed).
-// make_loaded_file_current for a caller that knows the slots to be the current
+// make_loaded_file_current (below) for a caller that knows the slots to be the current
 // library's (a file of it was made current last, and the library has not changed
 // since): the kind's slot alone is looked at.
 inline bool make_slot_current(LibraryTables& library, int kind) {
@@ -190,6 +188,8 @@ inline bool make_slot_current(LibraryTables& library, int kind) {
   return true;
 }
 
+// Makes the model kind's parameter file of the current library the current one when it
+// was loaded before, without a Status; false when it was not (or the load failed).
 inline bool make_loaded_file_current(LibraryTables& library, int kind) {
   if (!console::same_key(library.parameter_slots.library, library.library_name)) return false;
   return make_slot_current(library, kind);

@@ -278,6 +278,7 @@ Status Deck::open(std::string path) {
   failure_ = Failure::kNone;
   failed_file_.clear();
   output_size_ = 0;
+  record_from_ = 0;
   auto writer = std::make_unique<platform::TextWriter>();
   if (!writer->open(path_)) return Status::failed(path_);
   writer_ = std::move(writer);
@@ -300,7 +301,9 @@ void Deck::close() {
 
 void Deck::discard() {
   if (!writer_) return;
+  take_recorded();
   output_size_ = 0;
+  record_from_ = 0;
   output_capacity_ = 0;
   writer_->discard();
   writer_.reset();
@@ -315,6 +318,16 @@ std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
     std::string text = console::cp437_to_utf8(rest.substr(0, cut));
     text += "\r\n";
     write_bytes(text);
+    return cut;
+  }
+  const std::size_t size = cut == std::string_view::npos ? rest.size() : cut;
+  if (size + 2 <= output_capacity_ - output_size_) {
+    // The line and its line end copied straight into the output buffer.
+    char* const out = output_.get() + output_size_;
+    std::memcpy(out, rest.data(), size);
+    out[size] = '\r';
+    out[size + 1] = '\n';
+    output_size_ += size + 2;
   } else if (cut == std::string_view::npos) {
     buffer.push_back('\r');
     buffer.push_back('\n');
@@ -335,6 +348,8 @@ std::size_t Deck::write_physical_line(std::string& buffer, std::size_t start) {
 }
 
 void Deck::flush_output() {
+  take_recorded();
+  record_from_ = 0;
   const std::string_view bytes(output_.get(), output_size_);
   output_size_ = 0;
   if (!writer_ || (!bytes.empty() && !writer_->write_raw(bytes))) {
@@ -353,9 +368,13 @@ void Deck::put_through(std::string_view bytes) {
   if (bytes.size() <= kOutputSize) {
     std::memcpy(output_.get(), bytes.data(), bytes.size());
     output_size_ = bytes.size();
-  } else if (!writer_->write_raw(bytes)) {
-    failure_ = Failure::kWrite;
-    failed_file_ = path_;
+  } else {
+    // Too large for the buffer: written as they are, so recorded as they are.
+    if (record_ != nullptr) record_->append(bytes);
+    if (!writer_->write_raw(bytes)) {
+      failure_ = Failure::kWrite;
+      failed_file_ = path_;
+    }
   }
 }
 
@@ -377,9 +396,13 @@ void Deck::write_line() {
   }
 }
 
-void Deck::write_recorded(std::string_view bytes) {
-  title_written_ = true;
+void Deck::write_recorded_while_recording(std::string_view bytes) {
+  take_recorded();
+  std::string* const record = record_;
+  record_ = nullptr;
   put(bytes);
+  record_ = record;
+  record_from_ = output_size_;
 }
 
 void Deck::write_folded_line() {

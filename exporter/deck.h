@@ -73,11 +73,24 @@ class Deck {
   // below is the same whenever this holds and the line form is the same.
   bool past_title() const { return title_written_; }
 
-  // While a record is given, the bytes of every line written (line ends included) are
-  // appended to it too; nullptr stops that.
-  void record_lines(std::string* record) { record_ = record; }
+  // While a record is given, the bytes of every line written (line ends included) go to
+  // it too; nullptr stops that. They are copied to it when recording stops, or when the
+  // output buffer is handed to the file before: till then they stand together there.
+  void record_lines(std::string* record) {
+    take_recorded();
+    record_ = record;
+    record_from_ = output_size_;
+  }
   // Writes bytes recorded before, as they stand, in place of writing their lines again.
-  void write_recorded(std::string_view bytes);
+  // While lines are recorded, the bytes are not: the record gets the lines alone.
+  void write_recorded(std::string_view bytes) {
+    title_written_ = true;
+    if (record_ != nullptr) {
+      write_recorded_while_recording(bytes);
+      return;
+    }
+    put(bytes);
+  }
 
   std::string line_buffer;
 
@@ -130,7 +143,8 @@ class Deck {
 
   // Writes the physical line that starts at `start` of the buffer, with its line end;
   // returns where fold_point cut it (from `start`), npos when it was written whole. The
-  // buffer's text stays as it was, but for a line end appended after an uncut line.
+  // buffer's text stays as it was, but for a line end that may be appended after an
+  // uncut line.
   std::size_t write_physical_line(std::string& buffer, std::size_t start);
   // Most lines fit: a line of at most 80 characters (and no UTF-8 text to make) is
   // written with its line end at once, without looking for a cut, and the buffer
@@ -148,7 +162,6 @@ class Deck {
       out[size] = '\r';
       out[size + 1] = '\n';
       output_size_ += size + 2;
-      if (record_) record_->append(out, size + 2);
     } else {
       line_buffer.push_back('\r');
       line_buffer.push_back('\n');
@@ -159,10 +172,15 @@ class Deck {
   }
   // write_whole_line of a line that does not fit.
   void write_folded_line();
-  // Writes bytes to the deck and the record; a failed write makes a failed deck.
-  void write_bytes(std::string_view bytes) {
-    put(bytes);
-    if (record_) record_->append(bytes);
+  // Writes bytes to the deck (and so to the record); a failed write makes a failed deck.
+  void write_bytes(std::string_view bytes) { put(bytes); }
+  void write_recorded_while_recording(std::string_view bytes);
+  // Appends the bytes put in the output buffer since recording started, or since the
+  // buffer was last handed to the file, to the record.
+  void take_recorded() {
+    if (record_ != nullptr && output_size_ > record_from_)
+      record_->append(output_.get() + record_from_, output_size_ - record_from_);
+    record_from_ = output_size_;
   }
   // Copies the bytes into the output buffer, handing it to the file first when they
   // do not fit.
@@ -193,6 +211,7 @@ class Deck {
   DeckLineForm line_form_;
   bool title_written_ = false;
   std::string* record_ = nullptr;
+  std::size_t record_from_ = 0;  // where the output buffer's bytes not yet in the record start
   Failure failure_ = Failure::kNone;
   std::string failed_file_;
 

@@ -55,7 +55,7 @@ std::uint64_t key_hash(std::string_view key) {
 }
 
 std::size_t KeyIndex::slot_of(std::string_view key, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = mask_;
   for (std::size_t s = home_slot(hash) & mask;; s = (s + 1) & mask) {
     const Slot& slot = slots_[s];
     if (slot.number == kNone) return s;
@@ -71,7 +71,7 @@ std::uint32_t KeyIndex::find(std::string_view key) const {
 }
 
 std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
+  if (2 * (used_ + 1) > mask_ + 1) grow();  // mask_ + 1 is 1 while there are no slots
   const std::uint64_t hash = key_hash(key);
   Slot& slot = slots_[slot_of(key, hash)];
   if (slot.number == kNone) {
@@ -84,10 +84,12 @@ std::uint32_t& KeyIndex::find_or_add(std::string_view key, std::uint32_t number)
 
 void KeyIndex::grow() {
   grow_slots(slots_, [](const Slot& slot) { return home_slot(slot.hash); });
+  mask_ = slots_.size() - 1;
 }
 
 void KeyIndex::clear() {
   slots_.clear();
+  mask_ = 0;
   keys_.clear();
   used_ = 0;
 }

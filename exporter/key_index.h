@@ -41,6 +41,7 @@ class KeyIndex {
   void grow();
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t mask_ = 0;     // slots_.size() - 1 once there are slots, kept for the probes
   std::string keys_;
   std::size_t used_ = 0;
 };

@@ -136,7 +136,7 @@ void end_group_unless_bare(Deck& deck) {
 // Appends the parameters of the list to the line buffer, ending each group. A group's
 // labels and values are put together in a buffer in fixed-width stores and appended at
 // once.
-void append_parameters(Deck& deck, const LibraryTables& library, std::span<const CardParameter> card, int record,
+void append_parameters(Deck& deck, const RecordValues& values, std::span<const CardParameter> card,
                        std::optional<NgspiceModel> model) {
   constexpr std::size_t kRoom = CardLabel::kWidth + kGTextSize;
   char text[8 * kRoom];
@@ -146,7 +146,7 @@ void append_parameters(Deck& deck, const LibraryTables& library, std::span<const
     end = text;
   };
   for (const CardParameter& item : card) {
-    const float value = parameter(library, 0, item.parameter, record);
+    const float value = values[item.parameter];
     if (writes_parameter(model, item.label.view(), value)) {
       if (static_cast<std::size_t>(text + sizeof text - end) < kRoom) append_text();
       std::memcpy(end, item.label.text, CardLabel::kWidth);
@@ -174,8 +174,9 @@ void append_library_parameters(Deck& deck, const LibraryTables& library, const M
       deck.line_buffer += options.mos_model_level == 3 ? " LEVEL=3 " : " LEVEL=1 ";
     }
   }
+  const RecordValues values(library, entry.record);
   for (std::span<const CardParameter> list : card_lists(entry.kind_code, options))
-    append_parameters(deck, library, list, entry.record, model);
+    append_parameters(deck, values, list, model);
 }
 
 // Before a card limited to the simulator model's parameters: a comment for each library
@@ -256,9 +257,15 @@ std::uint32_t card_number(ModelTable& models, std::string_view key, const void* 
     card.kind_code = entry.kind_code;
     card.record = entry.record;
     card.type_text = entry.type_text;
+    card.type_view = entry.type_text;
     card.model_name = entry.model_name;
   }
   return number;
+}
+
+bool same_type(const ModelCardText& card, const ModelTableEntry& entry) {
+  return (card.type_view.data() == entry.type_text.data() && card.type_view.size() == entry.type_text.size()) ||
+         console::same_key(card.type_text, entry.type_text);
 }
 
 // The number of a library model's card: the card its model had last when that card's
@@ -271,7 +278,7 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     if (*last < models.card_texts.size()) {
       const ModelCardText& card = models.card_texts[*last];
       if (card.key_parameters == parameters && card.kind_code == entry.kind_code && card.record == entry.record &&
-          console::same_key(card.type_text, entry.type_text) && console::same_key(card.model_name, entry.model_name))
+          same_type(card, entry) && console::same_key(card.model_name, entry.model_name))
         return *last;
     }
   }
@@ -374,6 +381,13 @@ Status select_parameter_file(LibraryTables& library, std::string_view library_na
   return cache_parameter_file(library, kind);
 }
 
+// select_parameter_file where the library is the current one and the kind's file was
+// loaded before, as for card after card of one definition: no Status is made; false
+// where select_parameter_file must be asked.
+bool make_file_current(LibraryTables& library, std::string_view library_name, int kind) {
+  return console::same_key(library.library_name, library_name) && make_loaded_file_current(library, kind);
+}
+
 }  // namespace
 
 void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
@@ -388,14 +402,26 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
     models.card_bytes.clear();
     models.card_choices = std::move(choices);
   }
+  // The library text of the entry whose file was made current last (none yet). Library
+  // entries view their library among the model table's texts, each kept once, so the
+  // same view is the same library; until another is selected, the parameter slots are
+  // that library's.
+  std::string_view current;
   for (const ModelTableEntry& entry : models.entries) {
     if (entry.kind_code > 0) {
-      const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
-      if (cached.is_failed()) {
-        deck.library_failed(cached.file());
-        deck.write_text_line("* Problems loading libraries!.");
-        continue;
+      const bool same_library = current.data() != nullptr && entry.library.data() == current.data() &&
+                                entry.library.size() == current.size();
+      if (!(same_library ? make_slot_current(library, entry.kind_code)
+                         : make_file_current(library, entry.library, entry.kind_code))) {
+        const Status cached = select_parameter_file(library, entry.library, entry.kind_code);
+        if (cached.is_failed()) {
+          current = {};
+          deck.library_failed(cached.file());
+          deck.write_text_line("* Problems loading libraries!.");
+          continue;
+        }
       }
+      current = entry.library;
       auto write_lines = [&] { write_library_card(deck, library, entry, options, dialect); };
       // Before the title nothing is kept: lines are written as they come.
       if (!deck.past_title()) {

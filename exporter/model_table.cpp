@@ -24,11 +24,19 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
   return index.upper;
 }
 
+// The text among the index's texts, added when it is new. The texts are a few type
+// words and library names.
+std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
+  for (const std::string& kept : index.texts)
+    if (kept == text) return kept;
+  return index.texts.emplace_back(text);
+}
+
 // The number of a library other than the one named last, which it becomes.
 std::uint32_t new_library_number(ModelTableIndex& index, std::string_view library) {
   const auto next = static_cast<std::uint32_t>(index.libraries.size());
   const std::uint32_t number = index.libraries.find_or_add(upper_in(index, library), next);
-  index.last_library.assign(library);
+  index.last_library = kept_text(index, library);
   index.last_library_number = number;
   index.has_last_library = true;
   return number;
@@ -50,14 +58,6 @@ std::uint64_t model_key(std::uint32_t library, std::int16_t code, std::int16_t r
          std::uint64_t{static_cast<std::uint16_t>(record)} << 8 | static_cast<unsigned char>(letter);
 }
 
-// The text among the index's texts, added when it is new. The texts are a few type
-// words and library names.
-std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
-  for (const std::string& kept : index.texts)
-    if (kept == text) return kept;
-  return index.texts.emplace_back(text);
-}
-
 // The element of the list at the position, when it is still there and holds what was
 // put there.
 template <class Item, class Holds>
@@ -73,6 +73,9 @@ bool name_taken(ModelTable& models, std::string_view name) {
          still_there(models.given_names, found,
                      [&](const GivenModelName& given) { return equal_ignoring_case(given.name, name); }) != nullptr;
 }
+
+// The name among the table's names, added at their end.
+std::string_view kept_name(ModelTable& models, std::string_view name) { return models.names.emplace_back(name); }
 
 // The name with a letter after its end (in place of its last character at 8), or, once
 // the letters are used up, a number: the first such name no model of the deck has.
@@ -114,10 +117,12 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
   const std::uint64_t model = model_key(library_number(index, library), code, record, letter);
   // A model without a type letter is found nowhere: its positions are a scratch pair,
   // made fresh each time.
-  ModelTableIndex::Positions scratch;
-  ModelTableIndex::Positions* place = &scratch;
+  std::optional<ModelTableIndex::Positions> scratch;
+  ModelTableIndex::Positions* place = nullptr;
   std::uint32_t positions_number = UINT32_MAX;
-  if (model != 0) {
+  if (model == 0) {
+    place = &scratch.emplace();
+  } else {
     const auto next = static_cast<std::uint32_t>(index.positions.size());
     const std::uint32_t number =
         index.models.find_or_add(model, next);
@@ -129,32 +134,33 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
   auto holds_model = [&](const auto& item) { return item.model_key == model && model != 0; };
   if (const ModelTableEntry* entry = still_there(models.entries, positions.entry, holds_model))
     return {entry->model_name, {}};
-  // The name is copied once, into the new entry; what is returned views that copy.
-  positions.entry = models.entries.size();
+  // A name is copied once, when it is given, among the table's names; the entries and
+  // what is returned view that copy.
+  positions.entry = static_cast<std::uint32_t>(models.entries.size());
   ModelTableEntry& entry = models.entries.emplace_back();
   std::string_view comment;
   if (const GivenModelName* given = still_there(models.given_names, positions.given_name, holds_model)) {
-    entry.model_name.assign(given->name);
+    entry.model_name = given->name;
   } else {
     const std::string_view name = name_of();
     if (name_taken(models, name)) {
-      entry.model_name = own_name(models, name);
+      entry.model_name = kept_name(models, own_name(models, name));
       comment = own_name_comment(index.comment, name, library, entry.model_name);
     } else {
-      entry.model_name.assign(name);
+      entry.model_name = kept_name(models, name);
     }
-    positions.given_name = models.given_names.size();
-    const auto position = static_cast<std::uint32_t>(positions.given_name);
+    positions.given_name = static_cast<std::uint32_t>(models.given_names.size());
+    const std::uint32_t position = positions.given_name;
     index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
-  // A model keeps its type and library texts from registration to registration.
+  // A model keeps its type text from registration to registration; its library is
+  // spelled as the one named last, whose kept text library_number found.
   if (!same_key(positions.type_text, type_text)) positions.type_text = kept_text(index, type_text);
-  if (!same_key(positions.library, library)) positions.library = kept_text(index, library);
   entry.kind_code = code;
   entry.type_text = positions.type_text;
   entry.record = record;
-  entry.library = positions.library;
+  entry.library = index.last_library;
   entry.model_key = model;
   entry.positions = positions_number;
   return {entry.model_name, comment};
@@ -254,9 +260,10 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   entry.kind_code = kind.code;
   entry.type_text = kind.type_text;
   entry.record = static_cast<std::int16_t>(models.generated.size());
-  entry.model_name.assign(" MOD");
-  entry.model_name += letter;
-  append_int(entry.model_name, number);
+  std::string& name = models.names.emplace_back(" MOD");
+  name += letter;
+  append_int(name, number);
+  entry.model_name = name;
   models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
   return entry.model_name;
 }

@@ -31,23 +31,24 @@ inline constexpr std::int16_t kModelCodeVSwitch = -5;
 // A model the deck must define: kind code, .MODEL type, record (the alias record of a
 // library model, the entry of the generated model list for a generated one), name, and
 // for a library model the library whose record it is (empty for a generated one).
-// The type and library texts are views of texts kept for the run (ModelTableIndex::texts,
-// or the fixed type words of the generated models).
+// The type, name and library texts are views of texts kept for the run
+// (ModelTableIndex::texts, ModelTable::names, or the fixed type words of the generated
+// models), so an entry is made and copied without a string of its own.
 struct ModelTableEntry {
-  std::int16_t kind_code = 0;
   std::string_view type_text;
-  std::int16_t record = 0;
-  std::string model_name;
+  std::string_view model_name;
   std::string_view library;
   std::uint64_t model_key = 0;  // of a library model with a type letter (ModelTableIndex); 0 otherwise
   std::uint32_t positions = UINT32_MAX;  // the model's place in ModelTableIndex::positions, if it has one
+  std::int16_t kind_code = 0;
+  std::int16_t record = 0;
 };
 
-// A library model name given in the deck, with the model it denotes (its library is
-// in the model key). SPICE reads model names ignoring case, across all model kinds, so
-// a name denotes one model deck-wide.
+// A library model name given in the deck (among ModelTable::names), with the model it
+// denotes (its library is in the model key). SPICE reads model names ignoring case,
+// across all model kinds, so a name denotes one model deck-wide.
 struct GivenModelName {
-  std::string name;
+  std::string_view name;
   std::uint64_t model_key = 0;  // as in ModelTableEntry
 };
 
@@ -73,19 +74,18 @@ struct ModelTableIndex {
 
   KeyIndex libraries;  // the number of each library name
   struct Positions {
-    std::size_t entry = SIZE_MAX;
-    std::size_t given_name = SIZE_MAX;
+    std::uint32_t entry = UINT32_MAX;
+    std::uint32_t given_name = UINT32_MAX;
     std::uint32_t card = UINT32_MAX;  // the card written for the model last (ModelTable::card_texts)
-    // The type and library texts the model was registered with last, among `texts`.
+    // The type text the model was registered with last, among `texts`.
     std::string_view type_text;
-    std::string_view library;
   };
   NumberIndex models;  // by model key: its place in `positions`
   std::vector<Positions> positions;
   KeyIndex given_names;  // by upper-case name: the position of the given name
-  // The library named last, as it was spelled, and its number: the elements of a
-  // circuit all name one library.
-  std::string last_library;
+  // The library named last, as it was spelled (among `texts`), and its number: the
+  // elements of a circuit all name one library.
+  std::string_view last_library;
   std::uint32_t last_library_number = 0;
   bool has_last_library = false;
   // Every type and library text registered, once each: the entries view them, so an
@@ -105,6 +105,10 @@ struct ModelCardText {
   std::int16_t kind_code = 0;
   std::int16_t record = 0;
   std::string type_text;
+  // The entry's view of its type text when the card was made: a text kept for the run
+  // (ModelTableIndex::texts or a fixed type word), so an entry viewing the same bytes
+  // has the same type without a comparison.
+  std::string_view type_view;
   std::string model_name;
   const void* parameters = nullptr;
   std::uint32_t offset = 0;
@@ -125,6 +129,14 @@ struct ModelCardChoices {
 };
 
 struct ModelTable {
+  // Not copied: the entries and given names view the names kept here (a move keeps
+  // them in place).
+  ModelTable() = default;
+  ModelTable(const ModelTable&) = delete;
+  ModelTable& operator=(const ModelTable&) = delete;
+  ModelTable(ModelTable&&) = default;
+  ModelTable& operator=(ModelTable&&) = default;
+
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
   KeyIndex generated_texts;               // by model text: its last position in `generated`
@@ -132,6 +144,10 @@ struct ModelTable {
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.
   std::vector<GivenModelName> given_names;
+  // Every name the table has made or been given, once per making, kept for the run
+  // (a deque keeps its texts in place as it grows): the entries and given names view
+  // them.
+  std::deque<std::string> names;
   ModelTableIndex index;
   // The cards written so far in the run with the choices below, by the parameter file,
   // the entry's kind, record, type and name and a generated model's text (card_key is
@@ -146,8 +162,8 @@ struct ModelTable {
 
 // What registering a library model gives the element line: the model's name and, when
 // the name the element asked for denotes another model, the comment that says so. Both
-// stand in the table: the name is its entry's, valid while the entries stay as they
-// are; the comment is valid until the next registration.
+// stand in the table: the name is kept for the run; the comment is valid until the
+// next registration.
 struct LibraryModelName {
   std::string_view name;
   std::string_view comment;  // empty unless the model was given a name of its own
@@ -174,7 +190,7 @@ LibraryModelName register_library_model_of_text(ModelTable& models, std::string_
 // number), registering the model when the text is new. The first text of a letter is
 // numbered by the letter's name counter + 9; a later, different text whose name is
 // already in the generated model list takes the next number still free. The name is
-// its model table entry's, valid while the entries stay as they are.
+// kept in the table for the run.
 std::string_view generated_model_name(ModelTable& models, const NameCounters& counters, int letter_index,
                                       std::string_view model_text);
 

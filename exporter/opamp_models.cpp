@@ -15,13 +15,19 @@ namespace qlx::exporter {
 
 namespace {
 
+// The op-amp parameters of the record in the current parameter file.
+std::array<float, kOpaParameters> record_parameters(const LibraryTables& library, int record) {
+  const RecordValues values(library, record);
+  std::array<float, kOpaParameters> p;
+  for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = values[j];
+  return p;
+}
+
 // True when the deck gets a macro model subcircuit for the op-amp model name.
 bool opamp_defined(LibraryTables& library, const std::string& name) {
   const AliasLookup lookup = lookup_alias(library, formats::kOpa, name);
   if (lookup.status != AliasStatus::kFound) return false;
-  std::array<float, kOpaParameters> p{};
-  for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  return opamp_macro_defined(p);
+  return opamp_macro_defined(record_parameters(library, lookup.record));
 }
 
 // Writes each line of a macro model through the deck's line writer.
@@ -109,9 +115,7 @@ Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& m
     deck.write_whole_line();
     return Status::ok();
   }
-  std::array<float, kOpaParameters> p{};
-  for (int j = 0; j < kOpaParameters; ++j) p[static_cast<std::size_t>(j)] = parameter(library, 0, j, lookup.record);
-  macros.write(deck, name, p, dialect);
+  macros.write(deck, name, record_parameters(library, lookup.record), dialect);
   return Status::ok();
 }
 

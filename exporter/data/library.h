@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -174,17 +176,23 @@ inline std::optional<std::string_view> lookup_rlc_value(const LibraryTables& lib
   return library.rlc_index->values[static_cast<std::size_t>(found)];
 }
 
-// Makes the model kind's parameter file of the current library the current one when it
-// was loaded before, without a Status; false when it was not (or the load failed).
-inline bool make_loaded_file_current(LibraryTables& library, int kind) {
+// make_loaded_file_current (below) for a caller that knows the slots to be the current
+// library's (a file of it was made current last, and the library has not changed
+// since): the kind's slot alone is looked at.
+inline bool make_slot_current(LibraryTables& library, int kind) {
   if (!formats::is_model_kind(kind)) return false;
-  auto& slots = library.parameter_slots;
-  if (!console::same_key(slots.library, library.library_name)) return false;
-  const auto& slot = slots.files[static_cast<std::size_t>(kind)];
+  const auto& slot = library.parameter_slots.files[static_cast<std::size_t>(kind)];
   if (!slot || *slot == nullptr) return false;
   library.parameters = *slot;
   library.cached_kind = kind;
   return true;
+}
+
+// Makes the model kind's parameter file of the current library the current one when it
+// was loaded before, without a Status; false when it was not (or the load failed).
+inline bool make_loaded_file_current(LibraryTables& library, int kind) {
+  if (!console::same_key(library.parameter_slots.library, library.library_name)) return false;
+  return make_slot_current(library, kind);
 }
 
 // Loads the model kind's parameter file of the current library the first time it is
@@ -223,5 +231,38 @@ inline float parameter(const LibraryTables& library, int plane, int parameter_nu
   if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return 0.0f;
   return library.parameters->get(plane, parameter_number, record);
 }
+
+// The values (plane 0) of one record of the current parameter file, what parameter()
+// gives for each parameter number. A card reads every parameter of its record: the
+// checks of the file, the record and the file's size are made once, and a value is
+// then one load where it stands.
+class RecordValues {
+ public:
+  RecordValues(const LibraryTables& library, int record) : record_(record) {
+    if (library.cached_kind == kNoCachedKind || library.parameters == nullptr) return;
+    file_ = library.parameters;
+    if (record < 0 || record >= formats::kRecordsPerKind) {
+      file_ = nullptr;  // every value 0, as get() gives outside the table
+    } else if (std::endian::native == std::endian::little &&
+               file_->bytes.size() >= formats::parameter_file_bytes(file_->kind)) {
+      bytes_ = file_->bytes.data();
+      parameters_ = file_->parameters();
+    }
+  }
+  float operator[](int parameter_number) const {
+    if (bytes_ == nullptr) return file_ != nullptr ? file_->get(0, parameter_number, record_) : 0.0f;
+    if (parameter_number < 0 || parameter_number >= parameters_) return 0.0f;
+    float value;
+    std::memcpy(&value, bytes_ + formats::parameter_offset(parameters_, 0, parameter_number, record_),
+                sizeof value);
+    return value;
+  }
+
+ private:
+  const formats::ParameterFile* file_ = nullptr;
+  const std::uint8_t* bytes_ = nullptr;  // the file's bytes, when its values can be loaded as they stand
+  int parameters_ = 0;
+  int record_ = 0;
+};
 
 }  // namespace qlx::exporter

@@ -189,8 +189,8 @@ TEST(WriteLine, FoldsIntoContinuationLinesWithCrLf) {
 
 // Lines and recorded bytes reach the file in the order written, whole, whatever their
 // sizes against the deck's output buffer: short lines across its ends, a recorded piece
-// that fills what is left, and one larger than the whole buffer. The record gets the
-// lines and not the recorded bytes.
+// that fills what is left, one larger than the whole buffer, and a line larger than it.
+// The record gets the lines and not the recorded bytes.
 TEST(WriteLine, LinesAndRecordedBytesKeepTheirOrderAcrossBufferEnds) {
   TempDir dir;
   Deck deck;
@@ -212,6 +212,13 @@ TEST(WriteLine, LinesAndRecordedBytesKeepTheirOrderAcrossBufferEnds) {
     deck.write_recorded(piece);
     expected += piece;
   }
+  const std::string long_line(70000, 'y');  // no blank to fold at: one physical line
+  deck.write_text_line(long_line);
+  expected += long_line + "\r\n";
+  recorded_lines += long_line + "\r\n";
+  deck.write_text_line("end");
+  expected += "end\r\n";
+  recorded_lines += "end\r\n";
   deck.record_lines(nullptr);
   deck.close();
   EXPECT_FALSE(deck.failed_file());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ struct LibraryFixture : ::testing::Test {
   }
 };
 
+// A record's values read at once give what parameter() gives for each of them, the
+// same bits, records and parameters outside the file included.
+void expect_record_values_as_parameters(const LibraryTables& lib) {
+  for (int record = -1; record <= formats::kRecordsPerKind; ++record) {
+    const RecordValues values(lib, record);
+    for (int p = -1; p <= 48; ++p) {
+      const float expected = parameter(lib, 0, p, record);
+      const float got = values[p];
+      EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+          << "record " << record << " parameter " << p;
+    }
+  }
+}
+
 TEST_F(LibraryFixture, AliasMatchingRules) {
   struct Case {
     int kind;
@@ -99,6 +114,7 @@ TEST_F(LibraryFixture, ParametersOfTheCachedKind) {
   EXPECT_FLOAT_EQ(parameter(lib, 0, 13, 1), 14.0f);
   EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 0), 0.0f);
   EXPECT_FLOAT_EQ(parameter(lib, 0, 14, 1), 0.0f) << "outside the kind's parameters";
+  expect_record_values_as_parameters(lib);
   ASSERT_EQ(record_of(formats::kBjt, "Q2N2222"), 0);
   EXPECT_FLOAT_EQ(parameter(lib, 1, 39, 0), 139.0f);
   EXPECT_FLOAT_EQ(parameter(lib, 0, 39, 0), 0.0f);
@@ -119,6 +135,7 @@ TEST_F(LibraryFixture, EachFileIsReadOncePerRun) {
   EXPECT_EQ(last.status, AliasStatus::kFailed);
   EXPECT_EQ(last.failed_file, lib.data_directory + "STD.MOS");
   EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 1), 0.0f) << "no current file after a failure";
+  expect_record_values_as_parameters(lib);
   build("STD.MOS", "qlxtool MOS\n");
   EXPECT_EQ(record_of(formats::kDio, "D1N914"), 0);
   EXPECT_EQ(record_of(formats::kMos, "IRF150"), -1);
@@ -253,6 +270,7 @@ TEST_F(LibraryFixture, TablesAtAndPastTheirSize) {
     EXPECT_FLOAT_EQ(parameter(lib, 1, 8, 49), c.last_value);
     EXPECT_FLOAT_EQ(parameter(lib, 1, 9, 49), 0.0f) << "past the kind's parameters";
     EXPECT_FLOAT_EQ(parameter(lib, 0, 0, 50), 0.0f) << "past the 50 records";
+    expect_record_values_as_parameters(lib);
     // The aliases of the earlier library are gone with its table.
     ASSERT_TRUE(load_library_tables(lib, "STD").is_ok());
     ASSERT_TRUE(load_library_tables(lib, "BIG").is_ok());

@@ -587,7 +587,8 @@ template <Positions positions>
 CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, std::size_t records, int pins,
                                      CircuitComponentRecord* out, std::int16_t*& nodes_end,
                                      std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
-                                     KeptTexts& kept, CircuitPlacementText* placement_text) {
+                                     KeptTexts& kept, CircuitPlacementText* placement_text,
+                                     int& pins_left_out) {
   // The scanner and the stores are the loop's own, so that their places stay in
   // registers.
   FieldScanner scan = place;
@@ -634,7 +635,10 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
     nodes_at += static_cast<std::uint32_t>(nodes_kept);
-    if (nodes_kept <= last_pin) scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
+    if (nodes_kept <= last_pin) {
+      scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
+      ++pins_left_out;
+    }
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* const attribute = scan.p;
     const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
@@ -648,8 +652,10 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   return out;
 }
 
-void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
                      CircuitPlacementText* placement_text) {
+  CircuitFile& file = read.file;
+  int& pins_left_out = read.components_with_pins_left_out;
   const short n = read_number(in);
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
@@ -672,13 +678,13 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
     written = read_records<Positions::kKeptAsText>(scan, in.text(), records, pins, out, nodes_end, nodes_at,
-                                                   file.kind_names, kept, placement_text);
+                                                   file.kind_names, kept, placement_text, pins_left_out);
   } else if (limits.positions) {
     written = read_records<Positions::kRead>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
-                                             kept, nullptr);
+                                             kept, nullptr, pins_left_out);
   } else {
     written = read_records<Positions::kPassed>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
-                                               kept, nullptr);
+                                               kept, nullptr, pins_left_out);
   }
   // The kind names, places in the text read so far, follow the records' texts.
   for (std::size_t k = names_before; k < file.kind_names.size(); ++k) {
@@ -801,7 +807,7 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  read_components(in, limits, read.file, placement_text);
+  read_components(in, limits, read, placement_text);
   read_labels(in, limits, read, placement_text);
   if (part != CircuitPart::kComponents) {
     read_analysis(in, limits, read);

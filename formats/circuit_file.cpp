@@ -479,34 +479,70 @@ class KindNameIndex {
   std::size_t mask_ = kFirstSlots - 1;
 };
 
-// The entries of the short kind names of one file (FieldScanner::short_kind_line) by
-// their two words, one slot per hash of them: a record whose name a slot holds is
-// given its entry with one comparison of two numbers. A name the slot does not hold is
-// found in the KindNameIndex and takes the slot.
-class KindLineCache {
+// The kind name lines of one file as their bytes stand, the name and its CR LF, for
+// names of up to fourteen characters that FieldScanner::short_kind_line takes: a record
+// whose line is held is given its entry by comparing two words of the text under a
+// mask, without finding the line's end. Lines are kept by a hash of their first two
+// bytes, which are the name's (or the name's and its CR), two ways per hash; a line
+// new to its hash takes the first way and moves the line there to the second.
+class KindLineBytes {
  public:
-  static std::size_t slot_of(const console::PackedName& key) {
-    return static_cast<std::size_t>(((key.low ^ key.high) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  static constexpr std::size_t kMaxLine = 16;
+  // The entry of the kind name line at p and its size, or an entry of -1 when no way of
+  // its hash holds it or the line held runs past `end` (a CR that ends the text is
+  // followed by the padding's LF).
+  struct Found {
+    std::int32_t entry;
+    std::uint32_t size;
+  };
+  [[gnu::always_inline]] Found find(const char* p, const char* end) const {
+    const std::uint64_t first = console::packed_detail::load8(p);
+    const std::uint64_t second = console::packed_detail::load8(p + 8);
+    const Way* const ways = ways_[hash_of(first)].data();
+    for (int k = 0; k < kWays; ++k) {
+      const Way& way = ways[k];
+      if ((first & way.mask[0]) == way.bytes[0] && (second & way.mask[1]) == way.bytes[1] &&
+          way.size <= static_cast<std::size_t>(end - p))
+        return {way.entry, way.size};
+    }
+    return {-1, 0};
   }
-  // The entry of the name in slot `at`, or -1.
-  std::int32_t find(std::size_t at, const console::PackedName& key) const {
-    const Slot& slot = slots_[at];
-    return slot.low == key.low && slot.high == key.high ? slot.entry : -1;
-  }
-  void keep(std::size_t at, const console::PackedName& key, std::uint32_t entry) {
-    slots_[at] = {key.low, key.high, static_cast<std::int32_t>(entry)};
+  // Keeps the line at p of `size` characters (at most kMaxLine, ended by its CR LF).
+  void keep(const char* p, std::size_t size, std::uint32_t entry) {
+    std::array<Way, kWays>& ways = ways_[hash_of(console::packed_detail::load8(p))];
+    for (int k = kWays - 1; k > 0; --k) ways[k] = ways[k - 1];
+    Way& way = ways[0];
+    for (std::size_t w = 0; w < 2; ++w) {
+      const std::size_t bytes = std::min<std::size_t>(8, size - std::min<std::size_t>(size, 8 * w));
+      way.mask[w] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+      way.bytes[w] = console::packed_detail::load8(p + 8 * w) & way.mask[w];
+    }
+    way.size = static_cast<std::uint32_t>(size);
+    way.entry = static_cast<std::int32_t>(entry);
   }
 
  private:
-  static constexpr int kSlotBits = 8;
-  // An empty slot holds no name: the top byte of a name's second word is its size,
-  // below 16.
-  struct Slot {
-    std::uint64_t low = 0;
-    std::uint64_t high = ~std::uint64_t{0};
-    std::int32_t entry = -1;
+  static constexpr int kWays = 2;
+  static constexpr int kHashBits = 6;
+  static std::size_t hash_of(std::uint64_t first) {
+    return static_cast<std::size_t>(((first & 0xFFFF) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+  }
+  struct Way {
+    std::array<std::uint64_t, 2> mask;
+    std::array<std::uint64_t, 2> bytes;
+    std::uint32_t size;
+    std::int32_t entry;
   };
-  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+  // An empty way holds no line: no bytes are the ones masked to nothing. The ways are
+  // set by one loop of plain stores, not cleared first.
+  static constexpr Way kEmpty{{0, 0}, {1, 1}, 0, -1};
+  std::array<std::array<Way, kWays>, std::size_t{1} << kHashBits> ways_;
+
+ public:
+  KindLineBytes() {
+    for (std::array<Way, kWays>& ways : ways_)
+      for (Way& way : ways) way = kEmpty;
+  }
 };
 
 // A position field: its number, and the field's text in `text` when one is given.
@@ -516,17 +552,19 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-// The entry of a short kind name that the cache does not hold, which then holds it. Not
-// inlined, as other_kind_field(): the records' loop keeps its registers for the
-// common records.
-[[gnu::noinline]] std::int32_t listed_kind_line(KindNameIndex& kind_names, KindLineCache& kind_lines, std::size_t slot,
-                                                console::PackedName key, std::string_view text, const char* name,
-                                                std::size_t size, std::vector<CircuitKindName>& kind_name_list) {
+// The entry of a short kind name whose line KindLineBytes does not hold, which then
+// holds it when it fits. Not inlined, as other_kind_field(): the records' loop keeps
+// its registers for the common records.
+[[gnu::noinline]] std::uint32_t listed_kind_line(KindNameIndex& kind_names, KindLineBytes& kind_lines,
+                                                 console::PackedName key, std::string_view text, const char* name,
+                                                 std::size_t size, const char* next,
+                                                 std::vector<CircuitKindName>& kind_name_list) {
   // The packing without the size.
   console::PackedName packed = key;
   packed.high &= ~(std::uint64_t{0xFF} << 56);
-  const auto entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name, size), packed, kind_name_list));
-  kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
+  const std::uint32_t entry = kind_names.entry(text, std::string_view(name, size), packed, kind_name_list);
+  // A line of the name and its CR LF.
+  if (next == name + size + 2 && size + 2 <= KindLineBytes::kMaxLine) kind_lines.keep(name, size + 2, entry);
   return entry;
 }
 
@@ -596,7 +634,7 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   char* const kept_start = kept.start;
   char* kept_out = kept.end;
   KindNameIndex kind_names;
-  KindLineCache kind_lines;
+  KindLineBytes kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
   // `records` is the count read, or the characters left where fewer (each record takes
   // at least one).
@@ -605,11 +643,11 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     const char* const name_at = scan.p;
     console::PackedName key;
     std::size_t size = 0;
-    if (scan.short_kind_line(key, size)) {
-      const std::size_t slot = kind_lines.slot_of(key);
-      std::int32_t entry = kind_lines.find(slot, key);
-      if (entry < 0) entry = listed_kind_line(kind_names, kind_lines, slot, key, text, name_at, size, kind_name_list);
-      c.kind_name = static_cast<std::uint32_t>(entry);
+    if (const KindLineBytes::Found line = kind_lines.find(name_at, scan.end); line.entry >= 0) {
+      scan.p = name_at + line.size;
+      c.kind_name = static_cast<std::uint32_t>(line.entry);
+    } else if (scan.short_kind_line(key, size)) {
+      c.kind_name = listed_kind_line(kind_names, kind_lines, key, text, name_at, size, scan.p, kind_name_list);
     } else {
       const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
       scan.p = field.next;

@@ -317,6 +317,30 @@ struct FieldScanner {
     size = k;
     return true;
   }
+  // A record's text as it nearly always stands: fewer than sixteen characters, none
+  // below 0x0E (no control character) but the CR LF that ends it. It is passed, its
+  // sixteen characters from its start copied to `out` (the room there reaches a block
+  // past them, as for keep_text), and its size returned; -1, with nothing passed, for a
+  // text of any other form, which pass_field<false>() takes.
+  [[gnu::always_inline]] std::ptrdiff_t short_text_line(char* out) {
+#if defined(__SSE2__)
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A bit for each character below 0x0E (a byte of 0x80 or above counts as one too,
+    // as a signed byte, and goes the other way).
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8('\r' + 1), chars)));
+    if (low == 0) return -1;
+    const char* const at = p + std::countr_zero(low);
+    // A CR that ends the text is followed by no LF.
+    if (at[0] != '\r' || at[1] != '\n' || at + 1 == end) return -1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+    const std::ptrdiff_t size = at - p;
+    p = at + 2;
+    return size;
+#else
+    (void)out;
+    return -1;
+#endif
+  }
 #if defined(__SSE2__)
   // Row k: k bytes of 0xFF, then zeros.
   static constexpr auto kFirstBytes = [] {
@@ -679,8 +703,14 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     }
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* const attribute = scan.p;
-    const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
-    kept_out = keep_text(kept_out, attribute, text_size);
+    std::uint32_t text_size = 0;
+    if (const std::ptrdiff_t short_size = scan.short_text_line(kept_out); short_size >= 0) {
+      text_size = static_cast<std::uint32_t>(short_size);
+      kept_out += short_size;
+    } else {
+      text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
+      kept_out = keep_text(kept_out, attribute, text_size);
+    }
     c.text_at = static_cast<std::uint32_t>(kept_out - kept_start) - text_size;
     c.text_size = text_size;
   }

@@ -131,6 +131,16 @@ struct FieldScanner {
     p = other.next;
     return other.value;
   }
+  // The last pin field of a record, nearly always one digit and a comma, read as
+  // number() reads it with one test fewer for that form.
+  [[gnu::always_inline]] short pin_count() {
+    const unsigned d0 = digit_of(p[0]);
+    if (d0 <= 9 && p[1] == ',') {
+      p += 2;
+      return static_cast<short>(d0);
+    }
+    return number();
+  }
   // number() for the fields of other forms: the number and the place after it. Not
   // inlined, so that the records' loop keeps its registers for the common fields.
   struct Number {
@@ -665,17 +675,19 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   for (CircuitComponentRecord* const out_end = out + records; out != out_end && scan.p != scan.end;) {
     CircuitComponentRecord& c = *out++;
     const char* const name_at = scan.p;
-    console::PackedName key;
-    std::size_t size = 0;
     if (const KindLineBytes::Found line = kind_lines.find(name_at, scan.end); line.entry >= 0) {
       scan.p = name_at + line.size;
       c.kind_name = static_cast<std::uint32_t>(line.entry);
-    } else if (scan.short_kind_line(key, size)) {
-      c.kind_name = listed_kind_line(kind_names, kind_lines, key, text, name_at, size, scan.p, kind_name_list);
     } else {
-      const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
-      scan.p = field.next;
-      c.kind_name = field.entry;
+      console::PackedName key;
+      std::size_t size = 0;
+      if (scan.short_kind_line(key, size)) {
+        c.kind_name = listed_kind_line(kind_names, kind_lines, key, text, name_at, size, scan.p, kind_name_list);
+      } else {
+        const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
+        scan.p = field.next;
+        c.kind_name = field.entry;
+      }
     }
     if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
@@ -689,7 +701,7 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     } else {
       scan.pass_three_fields();
     }
-    const int last_pin = scan.number();
+    const int last_pin = scan.pin_count();
     c.last_pin = static_cast<std::int16_t>(last_pin);
     c.nodes_at = nodes_at;
     // The nodes of the first pins are kept, the others passed.

@@ -122,18 +122,22 @@ void store_components(CircuitModel& model, const formats::CircuitFile& file, con
     read.undefined_components.push_back(undefined_component(file.kind_name(file.components[r]), name));
   // A read for the labels counts the components without storing them.
   if (!place.labels_only) {
-    int stored = 0;
-    // The records' texts and nodes are read where the parse keeps them.
+    // The records' texts and nodes are read where the parse keeps them. The tables are
+    // taken into locals once: the texts' stores could change any of them for all the
+    // compiler knows.
     const char* const texts = file.texts.data();
     const std::int16_t* const record_nodes = file.component_nodes.data();
     const std::size_t node_count = file.component_nodes.size();
-    for (const std::uint32_t r : found.stored) {
-      const formats::CircuitComponentRecord& record = file.components[r];
-      ++stored;
+    const formats::CircuitComponentRecord* const records = file.components.data();
+    const std::int16_t* const name_kinds = found.name_kinds.data();
+    // Row 0 is never used; the table has a row for each record stored.
+    Component* component_row = model.components.data();
+    for (const std::uint32_t* r = found.stored.data(), *const r_end = r + found.stored.size(); r != r_end; ++r) {
+      const formats::CircuitComponentRecord& record = records[*r];
       // The component's fields are set one by one, so its strings keep their storage
       // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
-      Component& component = model.components[static_cast<std::size_t>(stored)];
-      component.kind = found.name_kinds[record.kind_name];
+      Component& component = *++component_row;
+      component.kind = name_kinds[record.kind_name];
       const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
       if (record.nodes_at + kPinRows <= node_count) {
         // The row read whole from the record's first node on and the entries past its

@@ -404,7 +404,7 @@ struct FieldScanner {
       if (commas != 0) {
         const unsigned last = commas & (0u - commas);
         if ((ends & (last - 1)) == 0) {
-          p += std::countr_zero(last) + 1;
+          p += __builtin_ctz(last) + 1;  // last is no zero
           return;
         }
       }
@@ -665,6 +665,8 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   // registers.
   FieldScanner scan = place;
   std::int16_t* node_out = nodes_end;
+  // A record's first node is found by where it is written.
+  const std::int16_t* const nodes_start = node_out;
   char* const kept_start = kept.start;
   char* kept_out = kept.end;
   KindNameIndex kind_names;
@@ -703,12 +705,11 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     }
     const int last_pin = scan.pin_count();
     c.last_pin = static_cast<std::int16_t>(last_pin);
-    c.nodes_at = nodes_at;
+    c.nodes_at = nodes_at + static_cast<std::uint32_t>(node_out - nodes_start);
     // The nodes of the first pins are kept, the others passed.
     const int nodes_kept = std::max(0, std::min(last_pin + 1, pins));
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
-    nodes_at += static_cast<std::uint32_t>(nodes_kept);
     if (nodes_kept <= last_pin) {
       scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
       ++pins_left_out;

@@ -67,28 +67,37 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitRead& read) 
   std::size_t stored_count = 0;
   int left_out = 0;
   int pins_left_out = read.components_with_pins_left_out;
+  // A record that is not stored: its pins are not counted, and one of an undefined
+  // kind is listed.
+  const auto not_stored = [&](std::size_t r, std::uint8_t record_use) {
+    pins_left_out -= records[r].last_pin >= kPinRows;
+    if (record_use == kUndefined) found.undefined.push_back(static_cast<std::uint32_t>(r));
+  };
+  // The first `room` records cannot fill the room before the last of them: a record of
+  // a stored kind (most of them) takes one test.
   std::size_t r = 0;
-  // Until the room is full, a record of a stored kind (most of them) takes one test.
-  for (; r < records.size() && stored_count != room; ++r) {
-    const formats::CircuitComponentRecord& record = records[r];
-    const std::uint8_t record_use = use[record.kind_name];
+  for (; r < room; ++r) {
+    const std::uint8_t record_use = use[records[r].kind_name];
     if (record_use == kStored) [[likely]] {
       stored[stored_count++] = static_cast<std::uint32_t>(r);
-      continue;
+    } else {
+      not_stored(r, record_use);
     }
-    pins_left_out -= record.last_pin >= kPinRows;
-    if (record_use == kUndefined) found.undefined.push_back(static_cast<std::uint32_t>(r));
+  }
+  // Then the records until the room is full.
+  for (; r < records.size() && stored_count != room; ++r) {
+    const std::uint8_t record_use = use[records[r].kind_name];
+    if (record_use == kStored) {
+      stored[stored_count++] = static_cast<std::uint32_t>(r);
+    } else {
+      not_stored(r, record_use);
+    }
   }
   // The records past a full room: stored kinds' are left out.
   for (; r < records.size(); ++r) {
-    const formats::CircuitComponentRecord& record = records[r];
-    const std::uint8_t record_use = use[record.kind_name];
-    pins_left_out -= record.last_pin >= kPinRows;
-    if (record_use == kStored) {
-      ++left_out;
-    } else if (record_use == kUndefined) {
-      found.undefined.push_back(static_cast<std::uint32_t>(r));
-    }
+    const std::uint8_t record_use = use[records[r].kind_name];
+    left_out += record_use == kStored;
+    not_stored(r, record_use);
   }
   found.stored.resize(stored_count);
   found.left_out = left_out;

@@ -914,12 +914,14 @@ void CircuitFile::add_component(std::string_view kind_name, int x, int y, int or
 }
 
 int pin_of_label_text(std::string_view text) {
-  if (!text.starts_with("PIN")) return -1;
-  const std::string_view digits = text.substr(3);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-  const std::string_view number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (number.size() != 1 || number[0] > '8') return -1;
-  return number[0] - '1';
+  if (text.size() < 4 || text[0] != 'P' || text[1] != 'I' || text[2] != 'N') return -1;
+  // The leading zeros passed, the last character kept: it must be the one left, a
+  // digit from 1 to 8.
+  std::size_t k = 3;
+  while (k + 1 < text.size() && text[k] == '0') ++k;
+  if (k + 1 != text.size()) return -1;
+  const char digit = text[k];
+  return digit >= '1' && digit <= '8' ? digit - '1' : -1;
 }
 
 std::string circuit_number_form(int n) {

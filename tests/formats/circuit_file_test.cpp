@@ -344,6 +344,34 @@ TEST(CircuitFile, EachKindNameIsListedOnceForItsRecords) {
   EXPECT_EQ(file.text(file.components[4]), names[4] + " text");
 }
 
+// A label names pin n when its text is PIN and a whole number n from 1 to 8, leading
+// zeros allowed: every text of PIN and up to five characters of digits and others.
+TEST(CircuitFile, PinLabelsAreTheWholeNumbersOneToEight) {
+  const auto rule = [](std::string_view text) {
+    if (text.size() <= 3 || text.substr(0, 3) != "PIN") return -1;
+    int value = 0;
+    for (const char c : text.substr(3)) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 8 ? value - 1 : -1;
+  };
+  const std::string_view alphabet = "01389X ";
+  std::vector<std::string> texts = {"", "P", "PI", "pin3", "PIn3", "XPIN3", "PIN+3", "PIN-3"};
+  std::vector<std::string> tails = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& tail : tails)
+      for (const char c : alphabet) longer.push_back(tail + c);
+    tails = longer;
+    for (const std::string& tail : tails) texts.push_back("PIN" + tail);
+  }
+  texts.push_back("PIN");
+  for (const std::string& text : texts) EXPECT_EQ(pin_of_label_text(text), rule(text)) << text;
+  EXPECT_EQ(pin_of_label_text("PIN03"), 2);
+  EXPECT_EQ(pin_of_label_text("PIN00008"), 7);
+}
+
 TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {
   int circuits = 0;
   for (const auto& folder : fs::directory_iterator(fs::path(QLX_SOURCE_DIR) / "tests/golden/nuvotrex")) {

@@ -733,6 +733,8 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   return out;
 }
 
+constexpr std::size_t kFewKindNames = 64;
+
 void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
                      CircuitPlacementText* placement_text) {
   CircuitFile& file = read.file;
@@ -756,6 +758,8 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitRea
   texts.resize(texts_before + rest.size() + kKeptBlock);
   KeptTexts kept{texts.data(), texts.data() + texts_before};
   const std::size_t names_before = file.kind_names.size();
+  // A file names a few dozen kinds at most: the list grows once for them.
+  file.kind_names.reserve(names_before + std::min<std::size_t>(records, kFewKindNames));
   const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
     written = read_records<Positions::kKeptAsText>(scan, in.text(), records, pins, out, nodes_end, nodes_at,

@@ -522,24 +522,25 @@ class KindNameIndex {
 class KindLineBytes {
  public:
   static constexpr std::size_t kMaxLine = 16;
-  // The entry of the kind name line at p and its size, or an entry of -1 when no way of
-  // its hash holds it or the line held runs past `end` (a CR that ends the text is
-  // followed by the padding's LF).
+  // A line held: its entry and its size.
   struct Found {
-    std::int32_t entry;
+    std::uint32_t entry;
     std::uint32_t size;
   };
-  [[gnu::always_inline]] Found find(const char* p, const char* end) const {
+  // The line held that the text at p starts with, or nullptr when no way of its hash
+  // holds it or the line held runs past `end` (a CR that ends the text is followed by
+  // the padding's LF).
+  [[gnu::always_inline]] const Found* find(const char* p, const char* end) const {
     const std::uint64_t first = console::packed_detail::load8(p);
     const std::uint64_t second = console::packed_detail::load8(p + 8);
     const Way* const ways = ways_[hash_of(first)].data();
     for (int k = 0; k < kWays; ++k) {
       const Way& way = ways[k];
       if ((first & way.mask[0]) == way.bytes[0] && (second & way.mask[1]) == way.bytes[1] &&
-          way.size <= static_cast<std::size_t>(end - p))
-        return {way.entry, way.size};
+          way.line.size <= static_cast<std::size_t>(end - p))
+        return &way.line;
     }
-    return {-1, 0};
+    return nullptr;
   }
   // Keeps the line at p of `size` characters (at most kMaxLine, ended by its CR LF).
   void keep(const char* p, std::size_t size, std::uint32_t entry) {
@@ -551,8 +552,7 @@ class KindLineBytes {
       way.mask[w] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
       way.bytes[w] = console::packed_detail::load8(p + 8 * w) & way.mask[w];
     }
-    way.size = static_cast<std::uint32_t>(size);
-    way.entry = static_cast<std::int32_t>(entry);
+    way.line = {entry, static_cast<std::uint32_t>(size)};
   }
 
  private:
@@ -564,12 +564,11 @@ class KindLineBytes {
   struct Way {
     std::array<std::uint64_t, 2> mask;
     std::array<std::uint64_t, 2> bytes;
-    std::uint32_t size;
-    std::int32_t entry;
+    Found line;
   };
   // An empty way holds no line: no bytes are the ones masked to nothing. The ways are
   // set by one loop of plain stores, not cleared first.
-  static constexpr Way kEmpty{{0, 0}, {1, 1}, 0, -1};
+  static constexpr Way kEmpty{{0, 0}, {1, 1}, {0, 0}};
   std::array<std::array<Way, kWays>, std::size_t{1} << kHashBits> ways_;
 
  public:
@@ -677,9 +676,9 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   for (CircuitComponentRecord* const out_end = out + records; out != out_end && scan.p != scan.end;) {
     CircuitComponentRecord& c = *out++;
     const char* const name_at = scan.p;
-    if (const KindLineBytes::Found line = kind_lines.find(name_at, scan.end); line.entry >= 0) {
-      scan.p = name_at + line.size;
-      c.kind_name = static_cast<std::uint32_t>(line.entry);
+    if (const KindLineBytes::Found* const line = kind_lines.find(name_at, scan.end); line != nullptr) {
+      scan.p = name_at + line->size;
+      c.kind_name = line->entry;
     } else {
       console::PackedName key;
       std::size_t size = 0;

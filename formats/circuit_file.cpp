@@ -131,6 +131,16 @@ struct FieldScanner {
     p = other.next;
     return other.value;
   }
+  // The last pin field of a record, nearly always one digit and a comma, read as
+  // number() reads it with one test fewer for that form.
+  [[gnu::always_inline]] short pin_count() {
+    const unsigned d0 = digit_of(p[0]);
+    if (d0 <= 9 && p[1] == ',') {
+      p += 2;
+      return static_cast<short>(d0);
+    }
+    return number();
+  }
   // number() for the fields of other forms: the number and the place after it. Not
   // inlined, so that the records' loop keeps its registers for the common fields.
   struct Number {
@@ -317,6 +327,30 @@ struct FieldScanner {
     size = k;
     return true;
   }
+  // A record's text as it nearly always stands: fewer than sixteen characters, none
+  // below 0x0E (no control character) but the CR LF that ends it. It is passed, its
+  // sixteen characters from its start copied to `out` (the room there reaches a block
+  // past them, as for keep_text), and its size returned; -1, with nothing passed, for a
+  // text of any other form, which pass_field<false>() takes.
+  [[gnu::always_inline]] std::ptrdiff_t short_text_line(char* out) {
+#if defined(__SSE2__)
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A bit for each character below 0x0E (a byte of 0x80 or above counts as one too,
+    // as a signed byte, and goes the other way).
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8('\r' + 1), chars)));
+    if (low == 0) return -1;
+    const char* const at = p + std::countr_zero(low);
+    // A CR that ends the text is followed by no LF.
+    if (at[0] != '\r' || at[1] != '\n' || at + 1 == end) return -1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+    const std::ptrdiff_t size = at - p;
+    p = at + 2;
+    return size;
+#else
+    (void)out;
+    return -1;
+#endif
+  }
 #if defined(__SSE2__)
   // Row k: k bytes of 0xFF, then zeros.
   static constexpr auto kFirstBytes = [] {
@@ -370,7 +404,7 @@ struct FieldScanner {
       if (commas != 0) {
         const unsigned last = commas & (0u - commas);
         if ((ends & (last - 1)) == 0) {
-          p += std::countr_zero(last) + 1;
+          p += __builtin_ctz(last) + 1;  // last is no zero
           return;
         }
       }
@@ -479,34 +513,69 @@ class KindNameIndex {
   std::size_t mask_ = kFirstSlots - 1;
 };
 
-// The entries of the short kind names of one file (FieldScanner::short_kind_line) by
-// their two words, one slot per hash of them: a record whose name a slot holds is
-// given its entry with one comparison of two numbers. A name the slot does not hold is
-// found in the KindNameIndex and takes the slot.
-class KindLineCache {
+// The kind name lines of one file as their bytes stand, the name and its CR LF, for
+// names of up to fourteen characters that FieldScanner::short_kind_line takes: a record
+// whose line is held is given its entry by comparing two words of the text under a
+// mask, without finding the line's end. Lines are kept by a hash of their first two
+// bytes, which are the name's (or the name's and its CR), two ways per hash; a line
+// new to its hash takes the first way and moves the line there to the second.
+class KindLineBytes {
  public:
-  static std::size_t slot_of(const console::PackedName& key) {
-    return static_cast<std::size_t>(((key.low ^ key.high) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  static constexpr std::size_t kMaxLine = 16;
+  // A line held: its entry and its size.
+  struct Found {
+    std::uint32_t entry;
+    std::uint32_t size;
+  };
+  // The line held that the text at p starts with, or nullptr when no way of its hash
+  // holds it or the line held runs past `end` (a CR that ends the text is followed by
+  // the padding's LF).
+  [[gnu::always_inline]] const Found* find(const char* p, const char* end) const {
+    const std::uint64_t first = console::packed_detail::load8(p);
+    const std::uint64_t second = console::packed_detail::load8(p + 8);
+    const Way* const ways = ways_[hash_of(first)].data();
+    for (int k = 0; k < kWays; ++k) {
+      const Way& way = ways[k];
+      if ((first & way.mask[0]) == way.bytes[0] && (second & way.mask[1]) == way.bytes[1] &&
+          way.line.size <= static_cast<std::size_t>(end - p))
+        return &way.line;
+    }
+    return nullptr;
   }
-  // The entry of the name in slot `at`, or -1.
-  std::int32_t find(std::size_t at, const console::PackedName& key) const {
-    const Slot& slot = slots_[at];
-    return slot.low == key.low && slot.high == key.high ? slot.entry : -1;
-  }
-  void keep(std::size_t at, const console::PackedName& key, std::uint32_t entry) {
-    slots_[at] = {key.low, key.high, static_cast<std::int32_t>(entry)};
+  // Keeps the line at p of `size` characters (at most kMaxLine, ended by its CR LF).
+  void keep(const char* p, std::size_t size, std::uint32_t entry) {
+    std::array<Way, kWays>& ways = ways_[hash_of(console::packed_detail::load8(p))];
+    for (int k = kWays - 1; k > 0; --k) ways[k] = ways[k - 1];
+    Way& way = ways[0];
+    for (std::size_t w = 0; w < 2; ++w) {
+      const std::size_t bytes = std::min<std::size_t>(8, size - std::min<std::size_t>(size, 8 * w));
+      way.mask[w] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+      way.bytes[w] = console::packed_detail::load8(p + 8 * w) & way.mask[w];
+    }
+    way.line = {entry, static_cast<std::uint32_t>(size)};
   }
 
  private:
-  static constexpr int kSlotBits = 8;
-  // An empty slot holds no name: the top byte of a name's second word is its size,
-  // below 16.
-  struct Slot {
-    std::uint64_t low = 0;
-    std::uint64_t high = ~std::uint64_t{0};
-    std::int32_t entry = -1;
+  static constexpr int kWays = 2;
+  static constexpr int kHashBits = 6;
+  static std::size_t hash_of(std::uint64_t first) {
+    return static_cast<std::size_t>(((first & 0xFFFF) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+  }
+  struct Way {
+    std::array<std::uint64_t, 2> mask;
+    std::array<std::uint64_t, 2> bytes;
+    Found line;
   };
-  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+  // An empty way holds no line: no bytes are the ones masked to nothing. The ways are
+  // set by one loop of plain stores, not cleared first.
+  static constexpr Way kEmpty{{0, 0}, {1, 1}, {0, 0}};
+  std::array<std::array<Way, kWays>, std::size_t{1} << kHashBits> ways_;
+
+ public:
+  KindLineBytes() {
+    for (std::array<Way, kWays>& ways : ways_)
+      for (Way& way : ways) way = kEmpty;
+  }
 };
 
 // A position field: its number, and the field's text in `text` when one is given.
@@ -516,17 +585,19 @@ short scan_position(FieldScanner& in, std::string* text) {
   return console::parse_number(*text);
 }
 
-// The entry of a short kind name that the cache does not hold, which then holds it. Not
-// inlined, as other_kind_field(): the records' loop keeps its registers for the
-// common records.
-[[gnu::noinline]] std::int32_t listed_kind_line(KindNameIndex& kind_names, KindLineCache& kind_lines, std::size_t slot,
-                                                console::PackedName key, std::string_view text, const char* name,
-                                                std::size_t size, std::vector<CircuitKindName>& kind_name_list) {
+// The entry of a short kind name whose line KindLineBytes does not hold, which then
+// holds it when it fits. Not inlined, as other_kind_field(): the records' loop keeps
+// its registers for the common records.
+[[gnu::noinline]] std::uint32_t listed_kind_line(KindNameIndex& kind_names, KindLineBytes& kind_lines,
+                                                 console::PackedName key, std::string_view text, const char* name,
+                                                 std::size_t size, const char* next,
+                                                 std::vector<CircuitKindName>& kind_name_list) {
   // The packing without the size.
   console::PackedName packed = key;
   packed.high &= ~(std::uint64_t{0xFF} << 56);
-  const auto entry = static_cast<std::int32_t>(kind_names.entry(text, std::string_view(name, size), packed, kind_name_list));
-  kind_lines.keep(slot, key, static_cast<std::uint32_t>(entry));
+  const std::uint32_t entry = kind_names.entry(text, std::string_view(name, size), packed, kind_name_list);
+  // A line of the name and its CR LF.
+  if (next == name + size + 2 && size + 2 <= KindLineBytes::kMaxLine) kind_lines.keep(name, size + 2, entry);
   return entry;
 }
 
@@ -587,32 +658,37 @@ template <Positions positions>
 CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text, std::size_t records, int pins,
                                      CircuitComponentRecord* out, std::int16_t*& nodes_end,
                                      std::uint32_t nodes_at, std::vector<CircuitKindName>& kind_name_list,
-                                     KeptTexts& kept, CircuitPlacementText* placement_text) {
+                                     KeptTexts& kept, CircuitPlacementText* placement_text,
+                                     int& pins_left_out) {
   // The scanner and the stores are the loop's own, so that their places stay in
   // registers.
   FieldScanner scan = place;
   std::int16_t* node_out = nodes_end;
+  // A record's first node is found by where it is written.
+  const std::int16_t* const nodes_start = node_out;
   char* const kept_start = kept.start;
   char* kept_out = kept.end;
   KindNameIndex kind_names;
-  KindLineCache kind_lines;
+  KindLineBytes kind_lines;
   // A record past the end of the file would have no kind: the list ends there.
   // `records` is the count read, or the characters left where fewer (each record takes
   // at least one).
   for (CircuitComponentRecord* const out_end = out + records; out != out_end && scan.p != scan.end;) {
     CircuitComponentRecord& c = *out++;
     const char* const name_at = scan.p;
-    console::PackedName key;
-    std::size_t size = 0;
-    if (scan.short_kind_line(key, size)) {
-      const std::size_t slot = kind_lines.slot_of(key);
-      std::int32_t entry = kind_lines.find(slot, key);
-      if (entry < 0) entry = listed_kind_line(kind_names, kind_lines, slot, key, text, name_at, size, kind_name_list);
-      c.kind_name = static_cast<std::uint32_t>(entry);
+    if (const KindLineBytes::Found* const line = kind_lines.find(name_at, scan.end); line != nullptr) {
+      scan.p = name_at + line->size;
+      c.kind_name = line->entry;
     } else {
-      const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
-      scan.p = field.next;
-      c.kind_name = field.entry;
+      console::PackedName key;
+      std::size_t size = 0;
+      if (scan.short_kind_line(key, size)) {
+        c.kind_name = listed_kind_line(kind_names, kind_lines, key, text, name_at, size, scan.p, kind_name_list);
+      } else {
+        const KindField field = other_kind_field(scan, kind_names, text, kind_name_list);
+        scan.p = field.next;
+        c.kind_name = field.entry;
+      }
     }
     if constexpr (positions == Positions::kKeptAsText) {
       std::array<std::string, 3>& fields = placement_text->components.emplace_back();
@@ -626,19 +702,27 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
     } else {
       scan.pass_three_fields();
     }
-    const int last_pin = scan.number();
+    const int last_pin = scan.pin_count();
     c.last_pin = static_cast<std::int16_t>(last_pin);
-    c.nodes_at = nodes_at;
+    c.nodes_at = nodes_at + static_cast<std::uint32_t>(node_out - nodes_start);
     // The nodes of the first pins are kept, the others passed.
     const int nodes_kept = std::max(0, std::min(last_pin + 1, pins));
     for (int k = 0; k < nodes_kept; ++k) node_out[k] = scan.number();
     node_out += nodes_kept;
-    nodes_at += static_cast<std::uint32_t>(nodes_kept);
-    if (nodes_kept <= last_pin) scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
+    if (nodes_kept <= last_pin) {
+      scan.p = numbers_passed(scan, last_pin + 1 - nodes_kept);
+      ++pins_left_out;
+    }
     c.node_count = static_cast<std::uint32_t>(nodes_kept);
     const char* const attribute = scan.p;
-    const auto text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
-    kept_out = keep_text(kept_out, attribute, text_size);
+    std::uint32_t text_size = 0;
+    if (const std::ptrdiff_t short_size = scan.short_text_line(kept_out); short_size >= 0) {
+      text_size = static_cast<std::uint32_t>(short_size);
+      kept_out += short_size;
+    } else {
+      text_size = static_cast<std::uint32_t>(scan.pass_field<false>() - attribute);
+      kept_out = keep_text(kept_out, attribute, text_size);
+    }
     c.text_at = static_cast<std::uint32_t>(kept_out - kept_start) - text_size;
     c.text_size = text_size;
   }
@@ -648,8 +732,12 @@ CircuitComponentRecord* read_records(FieldScanner& place, std::string_view text,
   return out;
 }
 
-void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFile& file,
+constexpr std::size_t kFewKindNames = 64;
+
+void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitRead& read,
                      CircuitPlacementText* placement_text) {
+  CircuitFile& file = read.file;
+  int& pins_left_out = read.components_with_pins_left_out;
   const short n = read_number(in);
   const std::string_view rest = in.rest();
   FieldScanner scan{rest.data(), rest.data() + rest.size()};
@@ -669,16 +757,18 @@ void read_components(TextReader& in, const CircuitReadLimits& limits, CircuitFil
   texts.resize(texts_before + rest.size() + kKeptBlock);
   KeptTexts kept{texts.data(), texts.data() + texts_before};
   const std::size_t names_before = file.kind_names.size();
+  // A file names a few dozen kinds at most: the list grows once for them.
+  file.kind_names.reserve(names_before + std::min<std::size_t>(records, kFewKindNames));
   const CircuitComponentRecord* written = out;
   if (placement_text != nullptr) {
     written = read_records<Positions::kKeptAsText>(scan, in.text(), records, pins, out, nodes_end, nodes_at,
-                                                   file.kind_names, kept, placement_text);
+                                                   file.kind_names, kept, placement_text, pins_left_out);
   } else if (limits.positions) {
     written = read_records<Positions::kRead>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
-                                             kept, nullptr);
+                                             kept, nullptr, pins_left_out);
   } else {
     written = read_records<Positions::kPassed>(scan, in.text(), records, pins, out, nodes_end, nodes_at, file.kind_names,
-                                               kept, nullptr);
+                                               kept, nullptr, pins_left_out);
   }
   // The kind names, places in the text read so far, follow the records' texts.
   for (std::size_t k = names_before; k < file.kind_names.size(); ++k) {
@@ -801,7 +891,7 @@ CircuitRead read_circuit_file(TextReader& in, CircuitPart part, const CircuitRea
   in.pad();
   for (std::size_t i = 0; i < kCircuitHeader.size(); ++i) in.skip_field();
   in.read_field(read.file.library_name);
-  read_components(in, limits, read.file, placement_text);
+  read_components(in, limits, read, placement_text);
   read_labels(in, limits, read, placement_text);
   if (part != CircuitPart::kComponents) {
     read_analysis(in, limits, read);
@@ -827,12 +917,14 @@ void CircuitFile::add_component(std::string_view kind_name, int x, int y, int or
 }
 
 int pin_of_label_text(std::string_view text) {
-  if (!text.starts_with("PIN")) return -1;
-  const std::string_view digits = text.substr(3);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-  const std::string_view number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (number.size() != 1 || number[0] > '8') return -1;
-  return number[0] - '1';
+  if (text.size() < 4 || text[0] != 'P' || text[1] != 'I' || text[2] != 'N') return -1;
+  // The leading zeros passed, the last character kept: it must be the one left, a
+  // digit from 1 to 8.
+  std::size_t k = 3;
+  while (k + 1 < text.size() && text[k] == '0') ++k;
+  if (k + 1 != text.size()) return -1;
+  const char digit = text[k];
+  return digit >= '1' && digit <= '8' ? digit - '1' : -1;
 }
 
 std::string circuit_number_form(int n) {

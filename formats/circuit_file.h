@@ -171,6 +171,8 @@ struct CircuitReadLimits {
 
 struct CircuitRead {
   CircuitFile file;
+  // Records whose pins go beyond the nodes kept (CircuitReadLimits::pins).
+  int components_with_pins_left_out = 0;
   int labels_left_out = 0;
   std::array<int, 3> block_entries_left_out{};
   int curve_entries_left_out = 0;  // of the curve table and the masks

@@ -40,7 +40,8 @@ constexpr formats::CircuitReadLimits kModelLimits{.pins = kPinRows,
 // The kind of each kind name of the file (CircuitFile::kind_names), looked up once per
 // name, the records a store of the file's components takes and notes as undefined, and
 // what it counts.
-CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) {
+CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitRead& read) {
+  const formats::CircuitFile& file = read.file;
   CircuitKinds found;
   found.name_kinds.assign(file.kind_names.size(), 0);
   // What a store does with the records of each kind name, worked out once per name.
@@ -55,7 +56,9 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) 
     uses[k] = kind == 0 ? kUndefined : kinds.is_exported(kind) ? kStored : kPassed;
   }
   // The stored records are written into room for the most a file can store, then the
-  // list is cut to those written; the loop keeps its tables and counts in locals.
+  // list is cut to those written; the loop keeps its tables and counts in locals. The
+  // records with pins beyond the pin rows are those the parse counted less those not
+  // stored, so only a record that is not stored looks at its pins.
   const std::span<const formats::CircuitComponentRecord> records(file.components);
   const std::size_t room = std::min(records.size(), static_cast<std::size_t>(kMaxComponents));
   found.stored.resize(room);
@@ -63,20 +66,38 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitFile& file) 
   const std::uint8_t* const use = uses.data();
   std::size_t stored_count = 0;
   int left_out = 0;
-  int pins_left_out = 0;
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    const formats::CircuitComponentRecord& record = records[r];
-    const std::uint8_t record_use = use[record.kind_name];
-    if (record_use == kStored) {
-      if (stored_count == room) {
-        ++left_out;
-        continue;
-      }
+  int pins_left_out = read.components_with_pins_left_out;
+  // A record that is not stored: its pins are not counted, and one of an undefined
+  // kind is listed.
+  const auto not_stored = [&](std::size_t r, std::uint8_t record_use) {
+    pins_left_out -= records[r].last_pin >= kPinRows;
+    if (record_use == kUndefined) found.undefined.push_back(static_cast<std::uint32_t>(r));
+  };
+  // The first `room` records cannot fill the room before the last of them: a record of
+  // a stored kind (most of them) takes one test.
+  std::size_t r = 0;
+  for (; r < room; ++r) {
+    const std::uint8_t record_use = use[records[r].kind_name];
+    if (record_use == kStored) [[likely]] {
       stored[stored_count++] = static_cast<std::uint32_t>(r);
-      pins_left_out += record.last_pin >= kPinRows;
-    } else if (record_use == kUndefined) {
-      found.undefined.push_back(static_cast<std::uint32_t>(r));
+    } else {
+      not_stored(r, record_use);
     }
+  }
+  // Then the records until the room is full.
+  for (; r < records.size() && stored_count != room; ++r) {
+    const std::uint8_t record_use = use[records[r].kind_name];
+    if (record_use == kStored) {
+      stored[stored_count++] = static_cast<std::uint32_t>(r);
+    } else {
+      not_stored(r, record_use);
+    }
+  }
+  // The records past a full room: stored kinds' are left out.
+  for (; r < records.size(); ++r) {
+    const std::uint8_t record_use = use[records[r].kind_name];
+    left_out += record_use == kStored;
+    not_stored(r, record_use);
   }
   found.stored.resize(stored_count);
   found.left_out = left_out;
@@ -110,18 +131,22 @@ void store_components(CircuitModel& model, const formats::CircuitFile& file, con
     read.undefined_components.push_back(undefined_component(file.kind_name(file.components[r]), name));
   // A read for the labels counts the components without storing them.
   if (!place.labels_only) {
-    int stored = 0;
-    // The records' texts and nodes are read where the parse keeps them.
+    // The records' texts and nodes are read where the parse keeps them. The tables are
+    // taken into locals once: the texts' stores could change any of them for all the
+    // compiler knows.
     const char* const texts = file.texts.data();
     const std::int16_t* const record_nodes = file.component_nodes.data();
     const std::size_t node_count = file.component_nodes.size();
-    for (const std::uint32_t r : found.stored) {
-      const formats::CircuitComponentRecord& record = file.components[r];
-      ++stored;
+    const formats::CircuitComponentRecord* const records = file.components.data();
+    const std::int16_t* const name_kinds = found.name_kinds.data();
+    // Row 0 is never used; the table has a row for each record stored.
+    Component* component_row = model.components.data();
+    for (const std::uint32_t* r = found.stored.data(), *const r_end = r + found.stored.size(); r != r_end; ++r) {
+      const formats::CircuitComponentRecord& record = records[*r];
       // The component's fields are set one by one, so its strings keep their storage
       // from circuit to circuit. The parse keeps at most kPinRows nodes of a record.
-      Component& component = model.components[static_cast<std::size_t>(stored)];
-      component.kind = found.name_kinds[record.kind_name];
+      Component& component = *++component_row;
+      component.kind = name_kinds[record.kind_name];
       const std::size_t given = std::min<std::size_t>(record.node_count, kPinRows);
       if (record.nodes_at + kPinRows <= node_count) {
         // The row read whole from the record's first node on and the entries past its
@@ -134,8 +159,8 @@ void store_components(CircuitModel& model, const formats::CircuitFile& file, con
         component.pin_nodes.fill(0);
         std::copy_n(record_nodes + record.nodes_at, given, component.pin_nodes.begin());
       }
+      // The element name is left: the walk empties each component's name as it reaches it.
       assign_text(component.attribute_text, std::string_view(texts + record.text_at, record.text_size));
-      component.element_name.clear();
     }
   }
   model.count(place.cell) = static_cast<std::int16_t>(found.stored.size());
@@ -245,7 +270,7 @@ CircuitRead read_circuit_file(const KindTable& kinds, LibraryTables& library, Ci
   // A parse kept for the run keeps the kinds of its records too.
   auto known = library.circuit_kinds.find(read);
   if (known == library.circuit_kinds.end())
-    known = library.circuit_kinds.emplace(read, kinds_of(kinds, read->file)).first;
+    known = library.circuit_kinds.emplace(read, kinds_of(kinds, *read)).first;
   return read_circuit(library, circuit, *read, known->second, name, place);
 }
 
@@ -253,7 +278,7 @@ CircuitRead read_circuit_text(const KindTable& kinds, LibraryTables& library, Ci
                               std::string text, std::string_view name, CircuitPlace place) {
   TextReader in(std::move(text));
   const formats::CircuitRead read = formats::read_circuit_file(in, part_read(place), kModelLimits);
-  return read_circuit(library, circuit, read, kinds_of(kinds, read.file), name, place);
+  return read_circuit(library, circuit, read, kinds_of(kinds, read), name, place);
 }
 
 }  // namespace qlx::exporter

@@ -279,6 +279,13 @@ TEST_F(ReaderFixture, CountsAndNodesAtAndPastTheLimits) {
     for (int k = 0; k < m; ++k) l.push_back(fmt::format(" 0 , 0 , {} ,L{}", k, k));
     return l;
   };
+  // 500 resistors, then a record of nine pins that the table has no room for.
+  auto nine_pins_past_the_table = [&full] {
+    std::vector<std::string> l = full(500, 0, 0);
+    l[0] = " 501 ";
+    l.insert(l.end() - 2, {"NMOS", "0,0,0,8,1,2,3,4,5,6,7,8,9,X"});
+    return l;
+  };
   const Case cases[] = {
       {"500 components and 50 labels", full(500, 0, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
       {"500 stored among 540 records", full(500, 40, 50), 500, 50, {1, 0, 0, 0, 0, 0, 0, 0}, "R0", {}},
@@ -288,6 +295,11 @@ TEST_F(ReaderFixture, CountsAndNodesAtAndPastTheLimits) {
       {"eight pins", {" 1 ", "NMOS", "0,0,0,7,1,2,3,4,5,6,7,8,X", " 0 ", " 0 "}, 1, 0, eight, "X", {}},
       {"nine pins", {" 1 ", "NMOS", "0,0,0,8,1,2,3,4,5,6,7,8,9,X", " 0 ", " 0 "}, 1, 0, eight, "X",
        {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},
+      {"nine pins of a record not stored",
+       {" 2 ", "SHORT6", "0,0,0,8,1,2,3,4,5,6,7,8,9,W", "NMOS", "0,0,0,8,1,2,3,4,5,6,7,8,9,X", " 0 ", " 0 "}, 1, 0,
+       eight, "X", {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},
+      {"nine pins of a record left out", nine_pins_past_the_table(), 500, 0, {1, 0, 0, 0, 0, 0, 0, 0}, "R0",
+       {"* 1 components of AMP.CIR left out: a circuit holds at most 500."}},
       {"pin count 32767 in a short file", {" 1 ", "NMOS", "0,0,0,32767,1,2"}, 1, 0, {1, 2, 0, 0, 0, 0, 0, 0}, "",
        {"* Pins beyond 8 of 1 components of AMP.CIR left out."}},
       {"negative pin count", {" 1 ", "NMOS", "0,0,0,-2,X", " 0 ", " 0 "}, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}, "X", {}},

@@ -202,6 +202,11 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
   // Line ends of every form, as a file holds them: CR LF, LF and a lone CR.
   const std::string_view alphabet = "0123456789012345 ,,,\n\n\r\r\n-+ABZx/.";
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Kind names met again and again, as a file names its kinds, with every line end:
+  // names of one, two, fourteen and fifteen characters, one with a comma, names alike
+  // in their first characters.
+  const std::string_view kinds[] = {"R", "RS", "NMOS", "NMOT", "K,1", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNP"};
+  const std::string_view line_ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
   for (int round = 0; round < 20000; ++round) {
     std::string body;
     const int records = pick(8);
@@ -211,13 +216,19 @@ TEST(CircuitFile, ComponentRecordsReadAsTheFieldRulesReadThem) {
       // Mostly well-formed records, so that the reading gets far into the text.
       // Positions of one to five characters put the third comma of a record anywhere in
       // its first sixteen characters.
+      if (pick(2) == 0) body += fmt::format("\r\n{}{}", kinds[pick(8)], line_ends[pick(4)]);
       if (pick(2) == 0)
         body += fmt::format("{}{},{},{},{},", pick(2) == 0 ? "\r\n" : "\n", pick(2) == 0 ? pick(30) : pick(100000),
                             pick(2) == 0 ? pick(30) : pick(2000), pick(4) == 0 ? pick(20) : pick(4), pick(5) - 1);
     }
     const int count = pick(10) - 1;
     // Now and then the labels as the writer pads their numbers.
-    if (pick(3) == 0) body += fmt::format("\n 0 \n 2 \n {} , {} ,{} ,A\r\n{} ,-{} , +{} ,B", pick(2000), pick(700), pick(3) - 1, pick(99), pick(9), pick(9));
+    if (pick(3) == 0) {
+      body += fmt::format("\n 0 \n 2 \n {} , {} ,{} ,A\r\n{} ,-{} , +{} ,B", pick(2000), pick(700), pick(3) - 1, pick(99), pick(9), pick(9));
+    } else if (pick(2) == 0) {
+      // A kind name whose CR ends the text.
+      body += fmt::format("\r\n{}\r", kinds[pick(8)]);
+    }
     const std::string text = "1\nQ\nV\nLIB\n " + std::to_string(count) + " \n" + body;
     CircuitReadLimits limits;
     limits.pins = pick(11) - 1;
@@ -331,6 +342,34 @@ TEST(CircuitFile, EachKindNameIsListedOnceForItsRecords) {
   EXPECT_EQ(file.text(file.components.back()), "added");
   EXPECT_EQ(file.kind_name(file.components[4]), names[4]);
   EXPECT_EQ(file.text(file.components[4]), names[4] + " text");
+}
+
+// A label names pin n when its text is PIN and a whole number n from 1 to 8, leading
+// zeros allowed: every text of PIN and up to five characters of digits and others.
+TEST(CircuitFile, PinLabelsAreTheWholeNumbersOneToEight) {
+  const auto rule = [](std::string_view text) {
+    if (text.size() <= 3 || text.substr(0, 3) != "PIN") return -1;
+    int value = 0;
+    for (const char c : text.substr(3)) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 8 ? value - 1 : -1;
+  };
+  const std::string_view alphabet = "01389X ";
+  std::vector<std::string> texts = {"", "P", "PI", "pin3", "PIn3", "XPIN3", "PIN+3", "PIN-3"};
+  std::vector<std::string> tails = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& tail : tails)
+      for (const char c : alphabet) longer.push_back(tail + c);
+    tails = longer;
+    for (const std::string& tail : tails) texts.push_back("PIN" + tail);
+  }
+  texts.push_back("PIN");
+  for (const std::string& text : texts) EXPECT_EQ(pin_of_label_text(text), rule(text)) << text;
+  EXPECT_EQ(pin_of_label_text("PIN03"), 2);
+  EXPECT_EQ(pin_of_label_text("PIN00008"), 7);
 }
 
 TEST(CircuitFile, EveryGoldenCircuitFileReadsAndWritesBackByteForByte) {

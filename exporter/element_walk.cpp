@@ -79,13 +79,15 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
                                             const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  // Position k of the SPICE order takes the node its plan names: a pin row's node, the
-  // ground beside them, or its own.
-  std::array<std::int16_t, kPinRows + 1> from;
-  std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
-  from[KindPlans::kGround] = 0;
-  for (std::size_t position = 0; position < 4; ++position)
-    c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
+  if (plan.moves_nodes) {
+    // Position k of the SPICE order takes the node its plan names: a pin row's node,
+    // the ground beside them, or its own.
+    std::array<std::int16_t, kPinRows + 1> from;
+    std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
+    from[KindPlans::kGround] = 0;
+    for (std::size_t position = 0; position < 4; ++position)
+      c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
+  }
   if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
@@ -95,8 +97,9 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
 // (derived_name adds them): every other name is a generated one or none, and a
 // generated name, its letter followed by digits, is never a derived name, whose second
 // and last characters are never both digits. So no name is compared with a generated
-// one, and no two generated names meet, their counters only ever rising.
-Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
+// one, and no two generated names meet, their counters only ever rising. Inlined into
+// the walk's loop, which runs it for every component.
+[[gnu::always_inline]] inline Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
   const formats::ElementClassRow& row = *plan.row;
   using formats::NamingRule;
   switch (row.naming) {
@@ -297,6 +300,7 @@ KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
     if (spice_row < 0) continue;
     const int pin = order[static_cast<std::size_t>(spice_row)];
     plan.sources[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+    if (plan.sources[position] != static_cast<std::int8_t>(position)) plan.moves_nodes = true;
   }
   return plan;
 }

@@ -224,6 +224,8 @@ class KindPlans {
     const formats::ElementClassRow* row = nullptr;
     int letter = -1;  // -1 for a letter the table does not hold
     std::array<std::int8_t, 4> sources{0, 1, 2, 3};
+    // Whether some position takes another node than its own: the pins are then moved.
+    bool moves_nodes = false;
   };
 
   void clear() { known_.fill(false); }

@@ -25,6 +25,62 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The letter table index of a SPICE element letter.
 int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter)); }
 
+// The derived name of a text whose second and last characters are not both digits:
+// the text with the letter in front (unless `prefixed` is false) and as many "A"s as
+// make it a name not taken, which it then joins.
+bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefixed, std::string_view text,
+                  std::size_t size) {
+  // The smallest number of "A"s that makes the name one no earlier element has; adding
+  // it is what tells it is new. Put together packed in two words while it fits them
+  // and stored once, else in the name itself.
+  if (size <= console::kPackedNameBytes) {
+    console::PackedName packed = console::pack_name(text);
+    if (prefixed) {
+      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
+      packed.high = packed.high << 8 | packed.low >> 56;
+      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
+    }
+    std::size_t end = size;
+    bool added = taken.add_packed(packed, end);
+    while (!added && end < console::kPackedNameBytes) {
+      std::uint64_t& word = end < 8 ? packed.low : packed.high;
+      word |= std::uint64_t{'A'} << (8 * (end % 8));
+      added = taken.add_packed(packed, ++end);
+    }
+    char bytes[console::kPackedNameBytes];
+    std::memcpy(bytes, &packed.low, 8);
+    std::memcpy(bytes + 8, &packed.high, 8);
+    name.assign(bytes, end);
+    if (added) return true;
+    // Taken up to 16 bytes: the name grows on.
+    do name += 'A';
+    while (!taken.add(name));
+    return true;
+  }
+  name.clear();
+  if (prefixed) name += letter;
+  name += text;
+  while (!taken.add(name)) name += 'A';
+  return true;
+}
+
+// derived_name stored in `name`. Inlined where the walk names a component: a generated
+// name, nearly half of them, is then made without a call.
+[[gnu::always_inline]] inline bool name_from_text(WalkTables& walk, std::string& name, int letter_index,
+                                                  std::string_view text) {
+  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
+  const bool prefixed = text.empty() || text.front() != letter;
+  const std::size_t size = text.size() + (prefixed ? 1 : 0);
+  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
+  const char last = text.empty() ? letter : text.back();
+  if (size >= 2 && is_digit(second) && is_digit(last)) {
+    name.clear();
+    name.append(walk.generated_names.next(walk.name_counters, letter_index));
+    return false;
+  }
+  return untaken_name(walk.taken_names, name, letter, prefixed, text, size);
+}
+
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name. Inlined where the
 // walk names a component: most components are named by it.
@@ -44,14 +100,13 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
     ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    derived_name(ctx.walk, ctx.circuit, letter,
-                 without_trailing_blanks(c.attribute_text), i);
+    name_from_text(ctx.walk, c.element_name, letter, without_trailing_blanks(c.attribute_text));
   }
 }
 
 // Names a polynomial source by the letter its library record gives. A text the library
 // does not name leaves the source unnamed (its element line is the lookup's comment).
-Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::ElementClassRow& row) {
+Status library_letter_rule(RunContext& ctx, Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
   // An empty text gets its warning now; the not-found comment waits for the element line.
@@ -61,7 +116,7 @@ Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  derived_name(ctx.walk, ctx.circuit, letter, c.attribute_text, i);
+  name_from_text(ctx.walk, c.element_name, letter, c.attribute_text);
   return Status::ok();
 }
 
@@ -109,10 +164,9 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
       ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
     case NamingRule::kDerived:
-      derived_name(ctx.walk, ctx.circuit, plan.letter,
-                   without_trailing_blanks(c.attribute_text), i);
+      name_from_text(ctx.walk, c.element_name, plan.letter, without_trailing_blanks(c.attribute_text));
       break;
-    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
+    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, c, row);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
       if (ctx.dialect().switch_elements) rlc_check(ctx, i, c, plan.letter, row);
@@ -334,51 +388,8 @@ char* NodeTexts::write_new(char* out, std::int16_t node) {
 }
 
 bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component) {
-  TakenNames& taken = walk.taken_names;
   // Stored in the component's own name, which keeps its storage from walk to walk.
-  std::string& name = circuit.component(component).element_name;
-  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
-  const bool prefixed = text.empty() || text.front() != letter;
-  const std::size_t size = text.size() + (prefixed ? 1 : 0);
-  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
-  const char last = text.empty() ? letter : text.back();
-  if (size >= 2 && is_digit(second) && is_digit(last)) {
-    name.clear();
-    walk.generated_names.append_next(name, walk.name_counters, letter_index);
-    return false;
-  }
-  // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new. Put together packed in two words while it fits them
-  // and stored once, else in the name itself.
-  if (size <= console::kPackedNameBytes) {
-    console::PackedName packed = console::pack_name(text);
-    if (prefixed) {
-      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
-      packed.high = packed.high << 8 | packed.low >> 56;
-      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
-    }
-    std::size_t end = size;
-    bool added = taken.add_packed(packed, end);
-    while (!added && end < console::kPackedNameBytes) {
-      std::uint64_t& word = end < 8 ? packed.low : packed.high;
-      word |= std::uint64_t{'A'} << (8 * (end % 8));
-      added = taken.add_packed(packed, ++end);
-    }
-    char bytes[console::kPackedNameBytes];
-    std::memcpy(bytes, &packed.low, 8);
-    std::memcpy(bytes + 8, &packed.high, 8);
-    name.assign(bytes, end);
-    if (added) return true;
-    // Taken up to 16 bytes: the name grows on.
-    do name += 'A';
-    while (!taken.add(name));
-    return true;
-  }
-  name.clear();
-  if (prefixed) name += letter;
-  name += text;
-  while (!taken.add(name)) name += 'A';
-  return true;
+  return name_from_text(walk, circuit.component(component).element_name, letter_index, text);
 }
 
 Status walk_elements(RunContext& ctx, int cell, int slot) {

@@ -40,12 +40,15 @@ bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefix
       packed.high = packed.high << 8 | packed.low >> 56;
       packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
     }
+    // Its upper-case form is what is added; each "A" goes into both.
+    console::PackedName upper{console::upper_word(packed.low), console::upper_word(packed.high)};
     std::size_t end = size;
-    bool added = taken.add_packed(packed, end);
+    bool added = taken.add_upper(upper, end);
     while (!added && end < console::kPackedNameBytes) {
-      std::uint64_t& word = end < 8 ? packed.low : packed.high;
-      word |= std::uint64_t{'A'} << (8 * (end % 8));
-      added = taken.add_packed(packed, ++end);
+      const std::uint64_t a = std::uint64_t{'A'} << (8 * (end % 8));
+      (end < 8 ? packed.low : packed.high) |= a;
+      (end < 8 ? upper.low : upper.high) |= a;
+      added = taken.add_upper(upper, ++end);
     }
     char bytes[console::kPackedNameBytes];
     std::memcpy(bytes, &packed.low, 8);
@@ -260,15 +263,6 @@ void TakenNames::clear() {
   index_.clear();
 }
 
-std::size_t TakenNames::slot_of(const console::PackedName& upper, std::size_t size) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(console::packed_name_hash(upper, size) >> 32) & mask;
-  while (slots_[at].walk == walk_ &&
-         !(slots_[at].low == upper.low && slots_[at].high == upper.high && slots_[at].size == size))
-    at = (at + 1) & mask;
-  return at;
-}
-
 void TakenNames::grow() {
   std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
@@ -282,16 +276,6 @@ bool TakenNames::add(std::string_view name) {
   if (name.empty()) return false;
   if (name.size() > console::kPackedNameBytes) return add_long(name);
   return add_packed(console::pack_name(name), name.size());
-}
-
-bool TakenNames::add_packed(const console::PackedName& name, std::size_t size) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
-  const console::PackedName upper{console::upper_word(name.low), console::upper_word(name.high)};
-  Slot& slot = slots_[slot_of(upper, size)];
-  if (slot.walk == walk_) return false;
-  slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
-  ++used_;
-  return true;
 }
 
 int TakenNames::find_long(std::string_view upper, std::uint64_t hash) const {

@@ -184,7 +184,19 @@ class TakenNames {
   // Adds the name unless it is taken (or empty); true when it was added.
   bool add(std::string_view name);
   // The same for a name of 1..16 bytes given packed.
-  bool add_packed(const console::PackedName& name, std::size_t size);
+  bool add_packed(const console::PackedName& name, std::size_t size) {
+    return add_upper({console::upper_word(name.low), console::upper_word(name.high)}, size);
+  }
+  // The same for the packed upper-case form of a name of 1..16 bytes. Inlined: the walk
+  // adds a name for most components that are not given a generated one.
+  [[gnu::always_inline]] bool add_upper(const console::PackedName& upper, std::size_t size) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[slot_of(upper, size)];
+    if (slot.walk == walk_) return false;
+    slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
+    ++used_;
+    return true;
+  }
   bool contains(std::string_view name) const;
 
  private:
@@ -195,7 +207,16 @@ class TakenNames {
     std::uint32_t walk = 0;  // the walk that filled the slot; another walk's slot is empty
   };
   // The slot of the packed upper-case form, or the empty one where it would go.
-  std::size_t slot_of(const console::PackedName& upper, std::size_t size) const;
+  [[gnu::always_inline]] std::size_t slot_of(const console::PackedName& upper, std::size_t size) const {
+    // Read through locals: the slots are not written while one is sought.
+    const Slot* const slots = slots_.data();
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t walk = walk_;
+    std::size_t at = static_cast<std::size_t>(console::packed_name_hash(upper, size) >> 32) & mask;
+    while (slots[at].walk == walk && !(slots[at].low == upper.low && slots[at].high == upper.high && slots[at].size == size))
+      at = (at + 1) & mask;
+    return at;
+  }
   void grow();
   bool add_long(std::string_view name);
   // The entry of a long upper-case form; -1 for none.

@@ -109,12 +109,14 @@ bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefix
 
 // Names a polynomial source by the letter its library record gives. A text the library
 // does not name leaves the source unnamed (its element line is the lookup's comment).
-Status library_letter_rule(RunContext& ctx, Component& c, const formats::ElementClassRow& row) {
+Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status == AliasStatus::kFailed) return missing_model(ctx.deck, lookup);
   // An empty text gets its warning now; the not-found comment waits for the element line.
   if (lookup.status == AliasStatus::kNoName) return missing_model(ctx.deck, lookup);
   if (lookup.status != AliasStatus::kFound) return Status::ok();
+  if (row.model_kind == formats::kPol)
+    ctx.walk.poly_records[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(lookup.record);
   double value = console::round_down(parameter(ctx.library, 0, 8, lookup.record));
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
@@ -169,7 +171,7 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
     case NamingRule::kDerived:
       name_from_text(ctx.walk, c.element_name, plan.letter, without_trailing_blanks(c.attribute_text));
       break;
-    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, c, row);
+    case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
     case NamingRule::kSwitchLetter:
       // A dialect without switch elements leaves the switch unnamed.
       if (ctx.dialect().switch_elements) rlc_check(ctx, i, c, plan.letter, row);
@@ -391,6 +393,8 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   if (count > 0) (void)ctx.circuit.component(count);
   Component* const components = ctx.circuit.components.data();
   ctx.walk.taken_names.clear();
+  ctx.walk.poly_records.assign(static_cast<std::size_t>(count < 0 ? 0 : count) + 1, -1);
+  ctx.walk.poly_records_of = ctx.library.alias_source;
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     Component& c = components[i];

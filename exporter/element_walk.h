@@ -332,7 +332,7 @@ class NodeTexts {
 // Each element class that keeps texts here has a table of its own.
 class RecordTexts {
  public:
-  enum Table : std::uint8_t { kMosGeometry, kPulseValues, kSineValues, kPolyValues, kTables };
+  enum Table : std::uint8_t { kMosGeometry, kPulseValues, kSineValues, kSineWarning, kPolyValues, kTables };
   struct Text {
     bool made = false;
     std::uint8_t flags = 0;  // what the line takes from the record beside the text
@@ -420,6 +420,10 @@ struct WalkTables {
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run
   TextMemo line_ends;                    // transmission lines' texts after the nodes, for the run
+  // The record the walk found for each polynomial source's text, by component (-1 for
+  // none), and the alias index it was found in, for the element pass to take again.
+  std::vector<std::int16_t> poly_records;
+  const formats::AliasIndex* poly_records_of = nullptr;
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

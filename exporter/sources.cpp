@@ -328,6 +328,22 @@ AliasLookup source_record(RunContext& ctx, int component, int kind) {
   return lookup_alias(ctx.library, kind, ctx.circuit.component(component).attribute_text);
 }
 
+// source_record of a polynomial source: the record the walk found, when the alias
+// index is still the one it was found in and the file can be made current again without
+// a load; else the text is looked up again.
+AliasLookup polynomial_record(RunContext& ctx, int component) {
+  const std::vector<std::int16_t>& found = ctx.walk.poly_records;
+  const auto at = static_cast<std::size_t>(component);
+  if (at < found.size() && found[at] >= 0 && ctx.walk.poly_records_of == ctx.library.alias_source &&
+      make_loaded_file_current(ctx.library, formats::kPol)) {
+    AliasLookup lookup;
+    lookup.status = AliasStatus::kFound;
+    lookup.record = found[at];
+    return lookup;
+  }
+  return source_record(ctx, component, formats::kPol);
+}
+
 }  // namespace
 
 Status pulse_source_line(RunContext& ctx, int component) {
@@ -354,11 +370,15 @@ Status sine_source_line(RunContext& ctx, int component) {
   auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
   const float resistance = value(4);
   if (resistance > 1.0f) {
-    std::string& line = ctx.deck.line_buffer;
-    line = "* Warning: SPICE does not include the ";
-    append_g(line, static_cast<double>(resistance));
-    line += " OHMS Resistance found in the QLX";
-    ctx.deck.write_whole_line();
+    // The warning's first line names the record's resistance: made once.
+    RecordTexts::Text& warning = record_text(ctx, RecordTexts::kSineWarning, lookup.record);
+    if (!warning.made) {
+      warning.text = "* Warning: SPICE does not include the ";
+      append_g(warning.text, static_cast<double>(resistance));
+      warning.text += " OHMS Resistance found in the QLX";
+      warning.made = true;
+    }
+    ctx.deck.write_text_line(warning.text);
     ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
   // Offset, amplitude, frequency and the delay of the phase: the record's text, made
@@ -420,7 +440,7 @@ void make_polynomial_text(RunContext& ctx, int record, RecordTexts::Text& made) 
 }  // namespace
 
 Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kPol);
+  const AliasLookup lookup = polynomial_record(ctx, component);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   RecordTexts::Text& values = record_text(ctx, RecordTexts::kPolyValues, lookup.record);
   if (!values.made) make_polynomial_text(ctx, lookup.record, values);

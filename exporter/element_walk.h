@@ -125,6 +125,8 @@ class BranchTable {
   // The first entry added as a text whose node text, trailing blanks removed, is `text`;
   // -1 for none.
   int first_stored_with_text(std::string_view text) const;
+  // The same, given the text's hash.
+  int first_stored_with_text(std::string_view text, std::uint64_t hash) const;
   // The first entry of a node pair (pair_key), in table order; -1 for none.
   int first_of_pair(std::uint64_t pair) const;
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
@@ -145,6 +147,9 @@ class BranchTable {
   // add of a name that is not kept in its entry: a long one, or one with a '/'.
   void add_with_text(std::string_view name, std::int16_t node1, std::int16_t node2);
   void index_last(std::size_t slash);
+  // index_last of an entry added as a text whose slash and trimmed size are set, whose
+  // node text's numbers read as `pair`.
+  void index_text_entry(std::pair<int, int> pair);
   // Puts the entry just added on the chain of its node pair.
   [[gnu::always_inline]] void index_last(std::size_t slash, std::uint64_t pair) {
     const int index = size() - 1;

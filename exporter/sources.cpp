@@ -37,14 +37,20 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
   return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
 }
 
-// The node number as append_int writes it, at `out`; returns the end.
+// The node number as append_int writes it, at `out`, which has room for 8 bytes;
+// returns the end.
 char* write_node(char* out, std::int16_t node) {
   if (node < 0) *out++ = '-';
-  char digits[8];
+  // The digits (at most five) are made at the end of a word and stored in one go.
+  char digits[8] = {};
   char* const end = digits + sizeof digits;
   const char* start = write_digits_before(end, static_cast<unsigned>(node < 0 ? -node : node));
-  while (start != end) *out++ = *start++;
-  return out;
+  const auto size = static_cast<std::size_t>(end - start);
+  std::uint64_t word;
+  std::memcpy(&word, digits, 8);
+  word >>= 8 * (8 - size);  // the digits moved to the front
+  std::memcpy(out, &word, 8);
+  return out + size;
 }
 
 // A number as append_int writes an int16: a '-' only before a digit other than 0, no
@@ -94,7 +100,8 @@ void BranchTable::add_with_text(std::string_view name, std::int16_t node1, std::
   if (slash < name.size()) {
     // A name with a '/' in it makes an entry whose node text starts inside the name:
     // kept as its text.
-    NodeTextBuffer nodes;
+    // Room for "/-32768/-32768" and the last node's word.
+    std::array<char, 24> nodes;
     char* end = nodes.data();
     *end++ = '/';
     end = write_node(end, node1);
@@ -102,7 +109,19 @@ void BranchTable::add_with_text(std::string_view name, std::int16_t node1, std::
     end = write_node(end, node2);
     text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
     added.size = static_cast<std::uint32_t>(text_.size() - start);
-    index_last(slash);
+    added.slash = static_cast<std::uint32_t>(slash);
+    // The node text ends in the second node's last digit: no trailing blanks.
+    added.trimmed = added.size - added.slash - 1;
+    // Its first number is read from the rest of the name; when that holds no '/', the
+    // second is the first node as written, which reads back as itself.
+    const std::string_view rest = name.substr(slash + 1);
+    std::size_t more = 0;
+    while (more < rest.size() && rest[more] != '/') ++more;
+    if (more == rest.size()) {
+      index_text_entry({console::parse_number(rest), node1});
+    } else {
+      index_text_entry(numbered_pair(stored_node_text(added)));
+    }
     return;
   }
   // A long name without a '/': the node text is the two numbers as written.
@@ -130,12 +149,17 @@ void BranchTable::index_last(std::size_t slash) {
   }
   added.slash = static_cast<std::uint32_t>(slash);  // stored_node_text needs it now
   const std::string_view nodes = stored_node_text(added);
-  const auto [first, second] = numbered_pair(nodes);
   added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
-  index_last(slash, pair_key(first, second));
+  index_text_entry(numbered_pair(nodes));
+}
+
+void BranchTable::index_text_entry(std::pair<int, int> pair) {
+  const Entry& added = entries_.back();
+  index_last(added.slash, pair_key(pair.first, pair.second));
   const int index = size() - 1;
-  const std::string_view text = nodes.substr(0, added.trimmed);
-  if (first_stored_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
+  const std::string_view text = stored_node_text(entries_.back()).substr(0, entries_.back().trimmed);
+  const std::uint64_t hash = text_hash(text, same_byte);
+  if (first_stored_with_text(text, hash) < 0) by_text_.insert(hash, index);
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {
@@ -205,7 +229,11 @@ std::string BranchTable::node_text(int entry) const {
 }
 
 int BranchTable::first_stored_with_text(std::string_view text) const {
-  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+  return first_stored_with_text(text, text_hash(text, same_byte));
+}
+
+int BranchTable::first_stored_with_text(std::string_view text, std::uint64_t hash) const {
+  return by_text_.find(hash, [&](int e) {
     const Entry& entry = entries_[static_cast<std::size_t>(e)];
     return stored_node_text(entry).substr(0, entry.trimmed) == text;
   });

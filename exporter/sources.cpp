@@ -341,9 +341,10 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
 }
 
 void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
+  const Component& c = ctx.circuit.component(component);
+  const SlashViews parts = slash_parts(c.attribute_text);
   LineText line(ctx.deck.line_buffer);
-  const bool ac_input = add_element_prefix(ctx, line, component, row.node_list);
+  const bool ac_input = add_element_prefix(ctx, line, c, row.node_list);
   line.add(parts.part1);
   if (ac_input) line.add(" AC 1 ");
   line.finish();
@@ -385,7 +386,7 @@ Status pulse_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassPulseSource).node_list);
+  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
   line.add(" PULSE ").add(brackets.open).add(values.text).add(brackets.close);
   line.finish();
@@ -419,7 +420,7 @@ Status sine_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassSineSource).node_list);
+  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
   line.add("SIN ").add(brackets.open).add(values.text).add(' ').add(brackets.close);
   line.finish();
@@ -480,7 +481,7 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   // The line takes the node list of the controlled source the record describes.
   const int source_class = kPolyClasses[values.flags >> kPolyClassShift];
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(source_class).node_list, linear_form);
+  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(source_class).node_list, linear_form);
   line.add(values.text);
   line.finish();
   return Status::ok();
@@ -498,10 +499,10 @@ void switch_line(RunContext& ctx, int component) {
   if (first == 'V' || first == 'I') {
     LineText line(ctx.deck.line_buffer);
     if (first == 'V') {
-      add_element_prefix(ctx, line, component, formats::NodeList::kFour);
+      add_element_prefix(ctx, line, ctx.circuit.component(component), formats::NodeList::kFour);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text));
     } else {
-      add_element_prefix(ctx, line, component, formats::NodeList::kControlled);
+      add_element_prefix(ctx, line, ctx.circuit.component(component), formats::NodeList::kControlled);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text));
     }
     line.finish();
@@ -532,7 +533,7 @@ void transmission_line(RunContext& ctx, int component) {
     return;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
+  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassTransmissionLine).node_list);
   line.add(*end);
   line.finish();
 }

@@ -146,8 +146,7 @@ bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list,
   return ac_input;
 }
 
-void resistor_line(RunContext& ctx, int component) {
-  const Component& c = ctx.circuit.component(component);
+void resistor_line(RunContext& ctx, const Component& c) {
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, formats::NodeList::kTwo);
   const SlashViews parts = slash_parts(c.attribute_text);
@@ -166,8 +165,7 @@ void resistor_line(RunContext& ctx, int component) {
   line.finish();
 }
 
-void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const Component& c = ctx.circuit.component(component);
+void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, row.node_list);
   const SlashViews parts = slash_parts(c.attribute_text);
@@ -207,8 +205,7 @@ std::string_view library_model_name(RunContext& ctx, const formats::ElementClass
 
 }  // namespace
 
-Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(component);
+Status semiconductor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const std::string_view model = library_model_name(ctx, row, lookup.record, c.attribute_text);
@@ -219,8 +216,7 @@ Status semiconductor_line(RunContext& ctx, int component, const formats::Element
   return Status::ok();
 }
 
-Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(component);
+Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const int record = lookup.record;
@@ -260,8 +256,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   return Status::ok();
 }
 
-void transformer_line(RunContext& ctx, int component) {
-  const Component& c = ctx.circuit.component(component);
+void transformer_line(RunContext& ctx, const Component& c) {
   const SlashViews parts = slash_parts(c.attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Values for transformer not fully specified.";

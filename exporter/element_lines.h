@@ -89,11 +89,11 @@ bool add_other_prefix(RunContext& ctx, LineText& line, const Component& c, forma
 
 // Handlers of the passive and semiconductor classes. Those with a library lookup fail
 // when a library file cannot be loaded (the pass then ends at once).
-void resistor_line(RunContext& ctx, int component);
-void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-void transformer_line(RunContext& ctx, int component);
+void resistor_line(RunContext& ctx, const Component& c);
+void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+Status semiconductor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+void transformer_line(RunContext& ctx, const Component& c);
 void write_mutual_inductance_lines(RunContext& ctx, int slot);
 
 }  // namespace qlx::exporter

@@ -340,8 +340,7 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
   return std::string(branch_lookup(labels, table, a, b));
 }
 
-void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const Component& c = ctx.circuit.component(component);
+void plain_source_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   const SlashViews parts = slash_parts(c.attribute_text);
   LineText line(ctx.deck.line_buffer);
   const bool ac_input = add_element_prefix(ctx, line, c, row.node_list);
@@ -353,14 +352,14 @@ void plain_source_line(RunContext& ctx, int component, const formats::ElementCla
 namespace {
 
 // Looks the component's text up in a source model kind.
-AliasLookup source_record(RunContext& ctx, int component, int kind) {
-  return lookup_alias(ctx.library, kind, ctx.circuit.component(component).attribute_text);
+AliasLookup source_record(RunContext& ctx, const Component& c, int kind) {
+  return lookup_alias(ctx.library, kind, c.attribute_text);
 }
 
 // source_record of a polynomial source: the record the walk found, when the alias
 // index is still the one it was found in and the file can be made current again without
 // a load; else the text is looked up again.
-AliasLookup polynomial_record(RunContext& ctx, int component) {
+AliasLookup polynomial_record(RunContext& ctx, const Component& c, int component) {
   const std::vector<std::int16_t>& found = ctx.walk.poly_records;
   const auto at = static_cast<std::size_t>(component);
   if (at < found.size() && found[at] >= 0 && ctx.walk.poly_records_of == ctx.library.alias_source &&
@@ -370,13 +369,13 @@ AliasLookup polynomial_record(RunContext& ctx, int component) {
     lookup.record = found[at];
     return lookup;
   }
-  return source_record(ctx, component, formats::kPol);
+  return source_record(ctx, c, formats::kPol);
 }
 
 }  // namespace
 
-Status pulse_source_line(RunContext& ctx, int component) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kPul);
+Status pulse_source_line(RunContext& ctx, const Component& c) {
+  const AliasLookup lookup = source_record(ctx, c, formats::kPul);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   RecordTexts::Text& values = record_text(ctx, RecordTexts::kPulseValues, lookup.record);
   if (!values.made) {
@@ -386,15 +385,15 @@ Status pulse_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassPulseSource).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
   line.add(" PULSE ").add(brackets.open).add(values.text).add(brackets.close);
   line.finish();
   return Status::ok();
 }
 
-Status sine_source_line(RunContext& ctx, int component) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kSin);
+Status sine_source_line(RunContext& ctx, const Component& c) {
+  const AliasLookup lookup = source_record(ctx, c, formats::kSin);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
   const float resistance = value(4);
@@ -420,7 +419,7 @@ Status sine_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassSineSource).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
   line.add("SIN ").add(brackets.open).add(values.text).add(' ').add(brackets.close);
   line.finish();
@@ -468,8 +467,8 @@ void make_polynomial_text(RunContext& ctx, int record, RecordTexts::Text& made) 
 
 }  // namespace
 
-Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const AliasLookup lookup = polynomial_record(ctx, component);
+Status polynomial_source_line(RunContext& ctx, const Component& c, int component, bool& linear_form) {
+  const AliasLookup lookup = polynomial_record(ctx, c, component);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   RecordTexts::Text& values = record_text(ctx, RecordTexts::kPolyValues, lookup.record);
   if (!values.made) make_polynomial_text(ctx, lookup.record, values);
@@ -481,28 +480,28 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   // The line takes the node list of the controlled source the record describes.
   const int source_class = kPolyClasses[values.flags >> kPolyClassShift];
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(source_class).node_list, linear_form);
+  add_element_prefix(ctx, line, c, formats::element_class_row(source_class).node_list, linear_form);
   line.add(values.text);
   line.finish();
   return Status::ok();
 }
 
-void switch_line(RunContext& ctx, int component) {
+void switch_line(RunContext& ctx, const Component& c) {
   if (!ctx.dialect().switch_elements) {
     ctx.deck.line_buffer = ctx.dialect().no_switch_comment;
     return;
   }
   // Switches start from their initial conditions, so the transient card asks for UIC.
   if (ctx.main_circuit) ctx.inputs.uic_request = true;
-  const std::string& text = ctx.circuit.component(component).attribute_text;
+  const std::string& text = c.attribute_text;
   const char first = text.empty() ? '\0' : text[0];
   if (first == 'V' || first == 'I') {
     LineText line(ctx.deck.line_buffer);
     if (first == 'V') {
-      add_element_prefix(ctx, line, ctx.circuit.component(component), formats::NodeList::kFour);
+      add_element_prefix(ctx, line, c, formats::NodeList::kFour);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text));
     } else {
-      add_element_prefix(ctx, line, ctx.circuit.component(component), formats::NodeList::kControlled);
+      add_element_prefix(ctx, line, c, formats::NodeList::kControlled);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text));
     }
     line.finish();
@@ -511,8 +510,8 @@ void switch_line(RunContext& ctx, int component) {
   }
 }
 
-void transmission_line(RunContext& ctx, int component) {
-  const std::string& text = ctx.circuit.component(component).attribute_text;
+void transmission_line(RunContext& ctx, const Component& c) {
+  const std::string& text = c.attribute_text;
   // What follows the nodes comes from the text alone: made once per text and run.
   const std::string* end = ctx.walk.line_ends.find(text);
   if (end == nullptr) {
@@ -533,7 +532,7 @@ void transmission_line(RunContext& ctx, int component) {
     return;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, ctx.circuit.component(component), formats::element_class_row(formats::kClassTransmissionLine).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   line.add(*end);
   line.finish();
 }

@@ -31,10 +31,21 @@ bool names_pair(int first, int second, int a, int b) {
 // "n1/n2" read as two numbers where the text stands: the parts before the first and
 // the second '/' (a missing part reads as 0).
 std::pair<int, int> numbered_pair(std::string_view specification) {
-  const std::size_t slash = specification.find('/');
-  if (slash == std::string_view::npos) return {console::parse_number(specification), 0};
-  const std::string_view rest = specification.substr(slash + 1);
-  return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
+  // Each number is read where it stands, up to its '/' or the end (parse_number of
+  // that part): the texts are a few characters, looked through without a call.
+  const char* p = specification.data();
+  const char* const end = p + specification.size();
+  const auto part_end = [end](const char* from) {
+    while (from != end && *from != '/') ++from;
+    return from;
+  };
+  const char* const slash = part_end(p);
+  short first = 0;
+  console::scan_number(p, slash, first);
+  if (slash == end) return {first, 0};
+  short second = 0;
+  console::scan_number(slash + 1, part_end(slash + 1), second);
+  return {first, second};
 }
 
 // The node number as append_int writes it, at `out`, which has room for 8 bytes;

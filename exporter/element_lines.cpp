@@ -304,7 +304,9 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   };
   bool indexed = false;
   for (const NodeLabel& label : labels.entries) {
-    if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
+    // Most labels are net names: their first letter turns them away.
+    if (label.text.empty() || label.text[0] != kMutual[0] || !std::string_view(label.text).starts_with(kMutual))
+      continue;
     if (!indexed) {
       // The inductors are indexed by name at the first coupling.
       by_name.clear();

@@ -288,6 +288,16 @@ void LabelIndex::build(const NodeLabelList& labels) {
     if (written_pair(label.text, node1, node2)) has_node_pair_text_ = true;
   }
   std::sort(by_node_.begin(), by_node_.end());
+  // The labels of each node that is not negative, found without a search.
+  node_ranges_.clear();
+  for (std::size_t k = 0; k < by_node_.size(); ++k) {
+    const int node = by_node_[k].first;
+    if (node < 0) continue;
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= node_ranges_.size()) node_ranges_.resize(at + 1, {0, 0});
+    if (node_ranges_[at].first == node_ranges_[at].second) node_ranges_[at].first = static_cast<std::uint32_t>(k);
+    node_ranges_[at].second = static_cast<std::uint32_t>(k + 1);
+  }
 }
 
 const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
@@ -297,6 +307,11 @@ const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
 }
 
 std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at_node(int node) const {
+  if (node >= 0) {
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= node_ranges_.size()) return {by_node_.data(), by_node_.data()};
+    return {by_node_.data() + node_ranges_[at].first, by_node_.data() + node_ranges_[at].second};
+  }
   const auto first = std::lower_bound(by_node_.begin(), by_node_.end(), std::pair<int, int>(node, -1));
   auto last = first;
   while (last != by_node_.end() && last->first == node) ++last;

@@ -3,6 +3,7 @@
 // and the node pair rules that the analysis cards share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,8 @@ class LabelIndex {
   std::vector<NodeLabel> built_;  // the labels the index was built from
   TextSlots by_text_;
   std::vector<std::pair<int, int>> by_node_;  // sorted
+  // For each node 0..: where its labels start in by_node_ and where they end.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> node_ranges_;
   bool has_node_pair_text_ = false;
 };
 

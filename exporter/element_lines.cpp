@@ -48,11 +48,11 @@ namespace {
 
 // Records which analysis inputs a source of the main circuit is, from the AC input
 // specification and the two DC sweep specifications. Returns true for the AC input.
-bool record_analysis_inputs(RunContext& ctx, int component) {
+bool record_analysis_inputs(RunContext& ctx, const Component& c) {
   if (!ctx.main_circuit) return false;
-  const int s0 = spice_node(ctx, component, 0);
-  const int s1 = spice_node(ctx, component, 1);
-  const std::string& name = ctx.circuit.component(component).element_name;
+  const int s0 = c.pin_nodes[0];
+  const int s1 = c.pin_nodes[1];
+  const std::string& name = c.element_name;
   bool ac_input = false;
   for (char letter : ctx.analysis_letters) {
     if (letter == 'A') {
@@ -104,9 +104,8 @@ std::string temperature_model_text(char letter, const SlashViews& parts) {
 
 }  // namespace
 
-bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+bool add_other_prefix(RunContext& ctx, LineText& line, const Component& c, formats::NodeList node_list,
                       bool linear_form) {
-  const Component& c = ctx.circuit.component(component);
   NodeTexts& texts = ctx.walk.node_texts;
   using formats::NodeList;
   switch (node_list) {
@@ -128,7 +127,7 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
     case NodeList::kWaveformSource: {
       add_name(line, c.element_name);
       add_nodes(line, texts, c.pin_nodes.data(), 2);
-      const bool ac_input = record_analysis_inputs(ctx, component);
+      const bool ac_input = record_analysis_inputs(ctx, c);
       // A pulse or sine input carries its AC marker before the waveform; batteries and
       // current sources put it after their value.
       if (ac_input && node_list == NodeList::kWaveformSource) line.add(" AC 1 ");
@@ -142,20 +141,20 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
 
 bool element_prefix(RunContext& ctx, int component, formats::NodeList node_list, bool linear_form) {
   LineText line(ctx.deck.line_buffer);
-  const bool ac_input = add_element_prefix(ctx, line, component, node_list, linear_form);
+  const bool ac_input = add_element_prefix(ctx, line, ctx.circuit.component(component), node_list, linear_form);
   line.finish();
   return ac_input;
 }
 
-void resistor_line(RunContext& ctx, int component) {
+void resistor_line(RunContext& ctx, const Component& c) {
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::NodeList::kTwo);
-  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
+  add_element_prefix(ctx, line, c, formats::NodeList::kTwo);
+  const SlashViews parts = slash_parts(c.attribute_text);
   if (parts.part3.empty()) {
     line.add(' ').add(parts.part1);
-  } else if (ctx.dialect().rlc_temperature_parameters) {
+  } else if (const Dialect& dialect = ctx.dialect(); dialect.rlc_temperature_parameters) {
     add_temperature_parameter(ctx, line, parts);
-  } else if (!ctx.dialect().rlc_temperature_models) {
+  } else if (!dialect.rlc_temperature_models) {
     line.add(' ').add(parts.part1);
     // The coefficient is written in parts per million per degree.
     add_value(line, ctx.deck, " TC=", static_cast<float>(spice_number(parts.part3) / 1000000.0));
@@ -166,18 +165,19 @@ void resistor_line(RunContext& ctx, int component) {
   line.finish();
 }
 
-void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
+void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, row.node_list);
-  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
+  add_element_prefix(ctx, line, c, row.node_list);
+  const SlashViews parts = slash_parts(c.attribute_text);
+  const Dialect& dialect = ctx.dialect();
   // Without temperature models an inductor or a capacitor has no coefficient.
-  if (ctx.dialect().rlc_temperature_models && !parts.part3.empty()) {
+  if (dialect.rlc_temperature_models && !parts.part3.empty()) {
     if (row.number == formats::kClassInductor)
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterL, temperature_model_text('L', parts)));
     else
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterC, temperature_model_text('C', parts)));
   }
-  if (ctx.dialect().rlc_temperature_parameters && !parts.part3.empty()) {
+  if (dialect.rlc_temperature_parameters && !parts.part3.empty()) {
     add_temperature_parameter(ctx, line, parts);
   } else {
     line.add(' ').add(parts.part1);
@@ -205,20 +205,18 @@ std::string_view library_model_name(RunContext& ctx, const formats::ElementClass
 
 }  // namespace
 
-Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(component);
+Status semiconductor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const std::string_view model = library_model_name(ctx, row, lookup.record, c.attribute_text);
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, row.node_list);
+  add_element_prefix(ctx, line, c, row.node_list);
   line.add(model);
   line.finish();
   return Status::ok();
 }
 
-Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  Component& c = ctx.circuit.component(component);
+Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
   const AliasLookup lookup = lookup_alias(ctx.library, row.model_kind, c.attribute_text);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   const int record = lookup.record;
@@ -240,7 +238,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
     geometry.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, row.node_list);
+  add_element_prefix(ctx, line, c, row.node_list);
   line.add(' ').add(model).add(geometry.text);
   line.finish();
 
@@ -248,8 +246,8 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
     // Level 0 models the gate and drain capacitances as separate capacitors.
     ctx.deck.write_whole_line();
     const std::string& name = c.element_name;
-    const int s0 = spice_node(ctx, component, 0), s1 = spice_node(ctx, component, 1);
-    const int s2 = spice_node(ctx, component, 2), s3 = spice_node(ctx, component, 3);
+    const int s0 = c.pin_nodes[0], s1 = c.pin_nodes[1];
+    const int s2 = c.pin_nodes[2], s3 = c.pin_nodes[3];
     ctx.deck.write_text_line(fmt::format("CGD{}  {}  {} {}", name, s1, s0, format_g(value(43))));
     ctx.deck.write_text_line(fmt::format("CGS{}  {}  {} {}", name, s1, s2, format_g(value(44))));
     ctx.deck.write_text_line(fmt::format("CGB{}  {}  {} {}", name, s1, s3, format_g(value(45))));
@@ -258,8 +256,7 @@ Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& 
   return Status::ok();
 }
 
-void transformer_line(RunContext& ctx, int component) {
-  const Component& c = ctx.circuit.component(component);
+void transformer_line(RunContext& ctx, const Component& c) {
   const SlashViews parts = slash_parts(c.attribute_text);
   if (parts.part1.empty() || parts.part2.empty() || parts.part3.empty()) {
     ctx.deck.line_buffer = "* Values for transformer not fully specified.";
@@ -307,7 +304,9 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
   };
   bool indexed = false;
   for (const NodeLabel& label : labels.entries) {
-    if (label.text.compare(0, kMutual.size(), kMutual) != 0) continue;
+    // Most labels are net names: their first letter turns them away.
+    if (label.text.empty() || label.text[0] != kMutual[0] || !std::string_view(label.text).starts_with(kMutual))
+      continue;
     if (!indexed) {
       // The inductors are indexed by name at the first coupling.
       by_name.clear();

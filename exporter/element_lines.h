@@ -66,12 +66,13 @@ inline void add_g(LineText& line, double value) {
 
 // element_prefix of the node lists that need more than the name and nodes: sources,
 // controlled sources, the POLY(1) form and a name alone.
-bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::NodeList node_list,
+bool add_other_prefix(RunContext& ctx, LineText& line, const Component& c, formats::NodeList node_list,
                       bool linear_form);
 
 // element_prefix put at the start of a line text, for the handler to go on with.
 // Inlined: the name and two to four nodes of most lines are a few stores.
-[[gnu::always_inline]] inline bool add_element_prefix(RunContext& ctx, LineText& line, int component,
+// The component is given as the caller has it at hand.
+[[gnu::always_inline]] inline bool add_element_prefix(RunContext& ctx, LineText& line, const Component& c,
                                                      formats::NodeList node_list, bool linear_form = true) {
   using formats::NodeList;
   std::size_t count = 0;
@@ -80,8 +81,7 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
   else if (node_list == NodeList::kFour && linear_form) count = 4;
   // Only the main circuit's sources can be analysis inputs.
   else if ((node_list == NodeList::kSource || node_list == NodeList::kWaveformSource) && !ctx.main_circuit) count = 2;
-  if (count == 0) return add_other_prefix(ctx, line, component, node_list, linear_form);
-  const Component& c = ctx.circuit.component(component);
+  if (count == 0) return add_other_prefix(ctx, line, c, node_list, linear_form);
   add_name(line, c.element_name);
   add_nodes(line, ctx.walk.node_texts, c.pin_nodes.data(), count);
   return false;
@@ -89,11 +89,11 @@ bool add_other_prefix(RunContext& ctx, LineText& line, int component, formats::N
 
 // Handlers of the passive and semiconductor classes. Those with a library lookup fail
 // when a library file cannot be loaded (the pass then ends at once).
-void resistor_line(RunContext& ctx, int component);
-void inductor_or_capacitor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-Status semiconductor_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-Status mos_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-void transformer_line(RunContext& ctx, int component);
+void resistor_line(RunContext& ctx, const Component& c);
+void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+Status semiconductor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+void transformer_line(RunContext& ctx, const Component& c);
 void write_mutual_inductance_lines(RunContext& ctx, int slot);
 
 }  // namespace qlx::exporter

@@ -19,22 +19,22 @@ namespace {
 
 // Runs the handler of the component's element class; it leaves the element line (or a
 // comment) in the line buffer.
-Status translate_component(RunContext& ctx, int i, int kind, const formats::ElementClassRow& row, int cell,
-                           int slot, bool& linear_form) {
+Status translate_component(RunContext& ctx, const Component& c, int i, int kind, const formats::ElementClassRow& row,
+                           int cell, int slot, bool& linear_form) {
   using formats::Handler;
   switch (row.handler) {
-    case Handler::kPlainSource: plain_source_line(ctx, i, row); break;
-    case Handler::kResistor: resistor_line(ctx, i); break;
-    case Handler::kInductorOrCapacitor: inductor_or_capacitor_line(ctx, i, row); break;
-    case Handler::kSemiconductor: return semiconductor_line(ctx, i, row);
-    case Handler::kMosTransistor: return mos_line(ctx, i, row);
-    case Handler::kTransformer: transformer_line(ctx, i); break;
-    case Handler::kPolynomialSource: return polynomial_source_line(ctx, i, linear_form);
-    case Handler::kSwitch: switch_line(ctx, i); break;
-    case Handler::kPulseSource: return pulse_source_line(ctx, i);
-    case Handler::kTransmissionLine: transmission_line(ctx, i); break;
+    case Handler::kPlainSource: plain_source_line(ctx, c, row); break;
+    case Handler::kResistor: resistor_line(ctx, c); break;
+    case Handler::kInductorOrCapacitor: inductor_or_capacitor_line(ctx, c, row); break;
+    case Handler::kSemiconductor: return semiconductor_line(ctx, c, row);
+    case Handler::kMosTransistor: return mos_line(ctx, c, row);
+    case Handler::kTransformer: transformer_line(ctx, c); break;
+    case Handler::kPolynomialSource: return polynomial_source_line(ctx, c, i, linear_form);
+    case Handler::kSwitch: switch_line(ctx, c); break;
+    case Handler::kPulseSource: return pulse_source_line(ctx, c);
+    case Handler::kTransmissionLine: transmission_line(ctx, c); break;
     case Handler::kUserSource: ctx.deck.line_buffer.assign(kUserSourceComment); break;
-    case Handler::kSineSource: return sine_source_line(ctx, i);
+    case Handler::kSineSource: return sine_source_line(ctx, c);
     case Handler::kOpAmp: opamp_element(ctx, i); break;
     case Handler::kSubcircuit: record_placement(ctx, i, cell, slot); break;
     case Handler::kUserFunction: ctx.deck.line_buffer.assign(kUserFunctionComment); break;
@@ -59,9 +59,10 @@ Status element_pass(RunContext& ctx, int cell, int slot) {
     bool linear_form = true;
     ctx.deck.line_buffer.clear();
     // The kind's class row: the plan the walk just made.
-    const int kind = components[i].kind;
+    const Component& c = components[i];
+    const int kind = c.kind;
     const formats::ElementClassRow& row = *ctx.walk.kind_plans.of(ctx.kinds, kind).row;
-    if (Status s = translate_component(ctx, i, kind, row, cell, slot, linear_form); s.is_failed()) return s;
+    if (Status s = translate_component(ctx, c, i, kind, row, cell, slot, linear_form); s.is_failed()) return s;
     // A subcircuit placement writes no line of its own here.
     if (row.number == formats::kClassSubcircuit) continue;
     ctx.deck.write_whole_line();

@@ -25,6 +25,65 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The letter table index of a SPICE element letter.
 int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter)); }
 
+// The derived name of a text whose second and last characters are not both digits:
+// the text with the letter in front (unless `prefixed` is false) and as many "A"s as
+// make it a name not taken, which it then joins.
+bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefixed, std::string_view text,
+                  std::size_t size) {
+  // The smallest number of "A"s that makes the name one no earlier element has; adding
+  // it is what tells it is new. Put together packed in two words while it fits them
+  // and stored once, else in the name itself.
+  if (size <= console::kPackedNameBytes) {
+    console::PackedName packed = console::pack_name(text);
+    if (prefixed) {
+      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
+      packed.high = packed.high << 8 | packed.low >> 56;
+      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
+    }
+    // Its upper-case form is what is added; each "A" goes into both.
+    console::PackedName upper{console::upper_word(packed.low), console::upper_word(packed.high)};
+    std::size_t end = size;
+    bool added = taken.add_upper(upper, end);
+    while (!added && end < console::kPackedNameBytes) {
+      const std::uint64_t a = std::uint64_t{'A'} << (8 * (end % 8));
+      (end < 8 ? packed.low : packed.high) |= a;
+      (end < 8 ? upper.low : upper.high) |= a;
+      added = taken.add_upper(upper, ++end);
+    }
+    char bytes[console::kPackedNameBytes];
+    std::memcpy(bytes, &packed.low, 8);
+    std::memcpy(bytes + 8, &packed.high, 8);
+    name.assign(bytes, end);
+    if (added) return true;
+    // Taken up to 16 bytes: the name grows on.
+    do name += 'A';
+    while (!taken.add(name));
+    return true;
+  }
+  name.clear();
+  if (prefixed) name += letter;
+  name += text;
+  while (!taken.add(name)) name += 'A';
+  return true;
+}
+
+// derived_name stored in `name`. Inlined where the walk names a component: a generated
+// name, nearly half of them, is then made without a call.
+[[gnu::always_inline]] inline bool name_from_text(WalkTables& walk, std::string& name, int letter_index,
+                                                  std::string_view text) {
+  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
+  const bool prefixed = text.empty() || text.front() != letter;
+  const std::size_t size = text.size() + (prefixed ? 1 : 0);
+  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
+  const char last = text.empty() ? letter : text.back();
+  if (size >= 2 && is_digit(second) && is_digit(last)) {
+    name.clear();
+    name.append(walk.generated_names.next(walk.name_counters, letter_index));
+    return false;
+  }
+  return untaken_name(walk.taken_names, name, letter, prefixed, text, size);
+}
+
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's
 // value and a generated name; any other text gives a derived name. Inlined where the
 // walk names a component: most components are named by it.
@@ -44,8 +103,7 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
     ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, letter);
   } else {
     // The text was not replaced.
-    derived_name(ctx.walk, ctx.circuit, letter,
-                 without_trailing_blanks(c.attribute_text), i);
+    name_from_text(ctx.walk, c.element_name, letter, without_trailing_blanks(c.attribute_text));
   }
 }
 
@@ -57,11 +115,13 @@ Status library_letter_rule(RunContext& ctx, int i, Component& c, const formats::
   // An empty text gets its warning now; the not-found comment waits for the element line.
   if (lookup.status == AliasStatus::kNoName) return missing_model(ctx.deck, lookup);
   if (lookup.status != AliasStatus::kFound) return Status::ok();
+  if (row.model_kind == formats::kPol)
+    ctx.walk.poly_records[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(lookup.record);
   double value = console::round_down(parameter(ctx.library, 0, 8, lookup.record));
   static constexpr int kLetters[] = {kLetterG, kLetterF, kLetterE, kLetterH};
   // A value outside 0..3 is translated as an H source, so it is named as one.
   int letter = value >= 0 && value <= 3 ? kLetters[static_cast<int>(value)] : kLetterH;
-  derived_name(ctx.walk, ctx.circuit, letter, c.attribute_text, i);
+  name_from_text(ctx.walk, c.element_name, letter, c.attribute_text);
   return Status::ok();
 }
 
@@ -79,13 +139,15 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
                                             const Dialect& dialect) {
   const formats::ElementClassRow& row = *plan.row;
   if (!row.maps_pins()) return;
-  // Position k of the SPICE order takes the node its plan names: a pin row's node, the
-  // ground beside them, or its own.
-  std::array<std::int16_t, kPinRows + 1> from;
-  std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
-  from[KindPlans::kGround] = 0;
-  for (std::size_t position = 0; position < 4; ++position)
-    c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
+  if (plan.moves_nodes) {
+    // Position k of the SPICE order takes the node its plan names: a pin row's node,
+    // the ground beside them, or its own.
+    std::array<std::int16_t, kPinRows + 1> from;
+    std::memcpy(from.data(), c.pin_nodes.data(), sizeof c.pin_nodes);
+    from[KindPlans::kGround] = 0;
+    for (std::size_t position = 0; position < 4; ++position)
+      c.pin_nodes[position] = from[static_cast<std::size_t>(plan.sources[position])];
+  }
   if (registers_branch(row, dialect)) {
     ctx.branch_table().add(c.element_name, c.pin_nodes[0], c.pin_nodes[1]);
   }
@@ -95,8 +157,9 @@ bool registers_branch(const formats::ElementClassRow& row, const Dialect& dialec
 // (derived_name adds them): every other name is a generated one or none, and a
 // generated name, its letter followed by digits, is never a derived name, whose second
 // and last characters are never both digits. So no name is compared with a generated
-// one, and no two generated names meet, their counters only ever rising.
-Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
+// one, and no two generated names meet, their counters only ever rising. Inlined into
+// the walk's loop, which runs it for every component.
+[[gnu::always_inline]] inline Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Plan& plan) {
   const formats::ElementClassRow& row = *plan.row;
   using formats::NamingRule;
   switch (row.naming) {
@@ -106,8 +169,7 @@ Status name_component(RunContext& ctx, int i, Component& c, const KindPlans::Pla
       ctx.walk.generated_names.append_next(c.element_name, ctx.walk.name_counters, plan.letter);
       break;
     case NamingRule::kDerived:
-      derived_name(ctx.walk, ctx.circuit, plan.letter,
-                   without_trailing_blanks(c.attribute_text), i);
+      name_from_text(ctx.walk, c.element_name, plan.letter, without_trailing_blanks(c.attribute_text));
       break;
     case NamingRule::kLibraryLetter: return library_letter_rule(ctx, i, c, row);
     case NamingRule::kSwitchLetter:
@@ -203,15 +265,6 @@ void TakenNames::clear() {
   index_.clear();
 }
 
-std::size_t TakenNames::slot_of(const console::PackedName& upper, std::size_t size) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(console::packed_name_hash(upper, size) >> 32) & mask;
-  while (slots_[at].walk == walk_ &&
-         !(slots_[at].low == upper.low && slots_[at].high == upper.high && slots_[at].size == size))
-    at = (at + 1) & mask;
-  return at;
-}
-
 void TakenNames::grow() {
   std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
@@ -225,16 +278,6 @@ bool TakenNames::add(std::string_view name) {
   if (name.empty()) return false;
   if (name.size() > console::kPackedNameBytes) return add_long(name);
   return add_packed(console::pack_name(name), name.size());
-}
-
-bool TakenNames::add_packed(const console::PackedName& name, std::size_t size) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
-  const console::PackedName upper{console::upper_word(name.low), console::upper_word(name.high)};
-  Slot& slot = slots_[slot_of(upper, size)];
-  if (slot.walk == walk_) return false;
-  slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
-  ++used_;
-  return true;
 }
 
 int TakenNames::find_long(std::string_view upper, std::uint64_t hash) const {
@@ -297,6 +340,7 @@ KindPlans::Plan KindPlans::make(const KindTable& kinds, int kind) {
     if (spice_row < 0) continue;
     const int pin = order[static_cast<std::size_t>(spice_row)];
     plan.sources[position] = pin >= 0 ? static_cast<std::int8_t>(pin) : kGround;
+    if (plan.sources[position] != static_cast<std::int8_t>(position)) plan.moves_nodes = true;
   }
   return plan;
 }
@@ -330,51 +374,8 @@ char* NodeTexts::write_new(char* out, std::int16_t node) {
 }
 
 bool derived_name(WalkTables& walk, CircuitModel& circuit, int letter_index, std::string_view text, int component) {
-  TakenNames& taken = walk.taken_names;
   // Stored in the component's own name, which keeps its storage from walk to walk.
-  std::string& name = circuit.component(component).element_name;
-  const char letter = kLetterTable.at(static_cast<std::size_t>(letter_index));
-  const bool prefixed = text.empty() || text.front() != letter;
-  const std::size_t size = text.size() + (prefixed ? 1 : 0);
-  const char second = size < 2 ? '\0' : prefixed ? text[0] : text[1];
-  const char last = text.empty() ? letter : text.back();
-  if (size >= 2 && is_digit(second) && is_digit(last)) {
-    name.clear();
-    walk.generated_names.append_next(name, walk.name_counters, letter_index);
-    return false;
-  }
-  // The smallest number of "A"s that makes the name one no earlier element has; adding
-  // it is what tells it is new. Put together packed in two words while it fits them
-  // and stored once, else in the name itself.
-  if (size <= console::kPackedNameBytes) {
-    console::PackedName packed = console::pack_name(text);
-    if (prefixed) {
-      // The text takes at most 15 bytes: moved up one byte, its highest byte is zero.
-      packed.high = packed.high << 8 | packed.low >> 56;
-      packed.low = packed.low << 8 | static_cast<unsigned char>(letter);
-    }
-    std::size_t end = size;
-    bool added = taken.add_packed(packed, end);
-    while (!added && end < console::kPackedNameBytes) {
-      std::uint64_t& word = end < 8 ? packed.low : packed.high;
-      word |= std::uint64_t{'A'} << (8 * (end % 8));
-      added = taken.add_packed(packed, ++end);
-    }
-    char bytes[console::kPackedNameBytes];
-    std::memcpy(bytes, &packed.low, 8);
-    std::memcpy(bytes + 8, &packed.high, 8);
-    name.assign(bytes, end);
-    if (added) return true;
-    // Taken up to 16 bytes: the name grows on.
-    do name += 'A';
-    while (!taken.add(name));
-    return true;
-  }
-  name.clear();
-  if (prefixed) name += letter;
-  name += text;
-  while (!taken.add(name)) name += 'A';
-  return true;
+  return name_from_text(walk, circuit.component(component).element_name, letter_index, text);
 }
 
 Status walk_elements(RunContext& ctx, int cell, int slot) {
@@ -392,6 +393,8 @@ Status walk_elements(RunContext& ctx, int cell, int slot) {
   if (count > 0) (void)ctx.circuit.component(count);
   Component* const components = ctx.circuit.components.data();
   ctx.walk.taken_names.clear();
+  ctx.walk.poly_records.assign(static_cast<std::size_t>(count < 0 ? 0 : count) + 1, -1);
+  ctx.walk.poly_records_of = ctx.library.alias_source;
   const Dialect& dialect = ctx.dialect();  // looked up once for the walk
   for (int i = 1; i <= count; ++i) {
     Component& c = components[i];

@@ -125,6 +125,8 @@ class BranchTable {
   // The first entry added as a text whose node text, trailing blanks removed, is `text`;
   // -1 for none.
   int first_stored_with_text(std::string_view text) const;
+  // The same, given the text's hash.
+  int first_stored_with_text(std::string_view text, std::uint64_t hash) const;
   // The first entry of a node pair (pair_key), in table order; -1 for none.
   int first_of_pair(std::uint64_t pair) const;
   // The first entry added by its nodes with these two nodes in this order; -1 for none.
@@ -145,6 +147,9 @@ class BranchTable {
   // add of a name that is not kept in its entry: a long one, or one with a '/'.
   void add_with_text(std::string_view name, std::int16_t node1, std::int16_t node2);
   void index_last(std::size_t slash);
+  // index_last of an entry added as a text whose slash and trimmed size are set, whose
+  // node text's numbers read as `pair`.
+  void index_text_entry(std::pair<int, int> pair);
   // Puts the entry just added on the chain of its node pair.
   [[gnu::always_inline]] void index_last(std::size_t slash, std::uint64_t pair) {
     const int index = size() - 1;
@@ -184,7 +189,19 @@ class TakenNames {
   // Adds the name unless it is taken (or empty); true when it was added.
   bool add(std::string_view name);
   // The same for a name of 1..16 bytes given packed.
-  bool add_packed(const console::PackedName& name, std::size_t size);
+  bool add_packed(const console::PackedName& name, std::size_t size) {
+    return add_upper({console::upper_word(name.low), console::upper_word(name.high)}, size);
+  }
+  // The same for the packed upper-case form of a name of 1..16 bytes. Inlined: the walk
+  // adds a name for most components that are not given a generated one.
+  [[gnu::always_inline]] bool add_upper(const console::PackedName& upper, std::size_t size) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[slot_of(upper, size)];
+    if (slot.walk == walk_) return false;
+    slot = {upper.low, upper.high, static_cast<std::uint32_t>(size), walk_};
+    ++used_;
+    return true;
+  }
   bool contains(std::string_view name) const;
 
  private:
@@ -195,7 +212,16 @@ class TakenNames {
     std::uint32_t walk = 0;  // the walk that filled the slot; another walk's slot is empty
   };
   // The slot of the packed upper-case form, or the empty one where it would go.
-  std::size_t slot_of(const console::PackedName& upper, std::size_t size) const;
+  [[gnu::always_inline]] std::size_t slot_of(const console::PackedName& upper, std::size_t size) const {
+    // Read through locals: the slots are not written while one is sought.
+    const Slot* const slots = slots_.data();
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t walk = walk_;
+    std::size_t at = static_cast<std::size_t>(console::packed_name_hash(upper, size) >> 32) & mask;
+    while (slots[at].walk == walk && !(slots[at].low == upper.low && slots[at].high == upper.high && slots[at].size == size))
+      at = (at + 1) & mask;
+    return at;
+  }
   void grow();
   bool add_long(std::string_view name);
   // The entry of a long upper-case form; -1 for none.
@@ -224,6 +250,8 @@ class KindPlans {
     const formats::ElementClassRow* row = nullptr;
     int letter = -1;  // -1 for a letter the table does not hold
     std::array<std::int8_t, 4> sources{0, 1, 2, 3};
+    // Whether some position takes another node than its own: the pins are then moved.
+    bool moves_nodes = false;
   };
 
   void clear() { known_.fill(false); }
@@ -309,7 +337,7 @@ class NodeTexts {
 // Each element class that keeps texts here has a table of its own.
 class RecordTexts {
  public:
-  enum Table : std::uint8_t { kMosGeometry, kPulseValues, kSineValues, kPolyValues, kTables };
+  enum Table : std::uint8_t { kMosGeometry, kPulseValues, kSineValues, kSineWarning, kPolyValues, kTables };
   struct Text {
     bool made = false;
     std::uint8_t flags = 0;  // what the line takes from the record beside the text
@@ -397,6 +425,10 @@ struct WalkTables {
   NodeTexts node_texts;                  // for the run
   RecordTexts record_texts;              // for the run
   TextMemo line_ends;                    // transmission lines' texts after the nodes, for the run
+  // The record the walk found for each polynomial source's text, by component (-1 for
+  // none), and the alias index it was found in, for the element pass to take again.
+  std::vector<std::int16_t> poly_records;
+  const formats::AliasIndex* poly_records_of = nullptr;
 };
 
 // Names and maps components 1..count of the cell, then runs the element pass for

@@ -31,20 +31,37 @@ bool names_pair(int first, int second, int a, int b) {
 // "n1/n2" read as two numbers where the text stands: the parts before the first and
 // the second '/' (a missing part reads as 0).
 std::pair<int, int> numbered_pair(std::string_view specification) {
-  const std::size_t slash = specification.find('/');
-  if (slash == std::string_view::npos) return {console::parse_number(specification), 0};
-  const std::string_view rest = specification.substr(slash + 1);
-  return {console::parse_number(specification.substr(0, slash)), console::parse_number(rest.substr(0, rest.find('/')))};
+  // Each number is read where it stands, up to its '/' or the end (parse_number of
+  // that part): the texts are a few characters, looked through without a call.
+  const char* p = specification.data();
+  const char* const end = p + specification.size();
+  const auto part_end = [end](const char* from) {
+    while (from != end && *from != '/') ++from;
+    return from;
+  };
+  const char* const slash = part_end(p);
+  short first = 0;
+  console::scan_number(p, slash, first);
+  if (slash == end) return {first, 0};
+  short second = 0;
+  console::scan_number(slash + 1, part_end(slash + 1), second);
+  return {first, second};
 }
 
-// The node number as append_int writes it, at `out`; returns the end.
+// The node number as append_int writes it, at `out`, which has room for 8 bytes;
+// returns the end.
 char* write_node(char* out, std::int16_t node) {
   if (node < 0) *out++ = '-';
-  char digits[8];
+  // The digits (at most five) are made at the end of a word and stored in one go.
+  char digits[8] = {};
   char* const end = digits + sizeof digits;
   const char* start = write_digits_before(end, static_cast<unsigned>(node < 0 ? -node : node));
-  while (start != end) *out++ = *start++;
-  return out;
+  const auto size = static_cast<std::size_t>(end - start);
+  std::uint64_t word;
+  std::memcpy(&word, digits, 8);
+  word >>= 8 * (8 - size);  // the digits moved to the front
+  std::memcpy(out, &word, 8);
+  return out + size;
 }
 
 // A number as append_int writes an int16: a '-' only before a digit other than 0, no
@@ -94,7 +111,8 @@ void BranchTable::add_with_text(std::string_view name, std::int16_t node1, std::
   if (slash < name.size()) {
     // A name with a '/' in it makes an entry whose node text starts inside the name:
     // kept as its text.
-    NodeTextBuffer nodes;
+    // Room for "/-32768/-32768" and the last node's word.
+    std::array<char, 24> nodes;
     char* end = nodes.data();
     *end++ = '/';
     end = write_node(end, node1);
@@ -102,7 +120,19 @@ void BranchTable::add_with_text(std::string_view name, std::int16_t node1, std::
     end = write_node(end, node2);
     text_.append(nodes.data(), static_cast<std::size_t>(end - nodes.data()));
     added.size = static_cast<std::uint32_t>(text_.size() - start);
-    index_last(slash);
+    added.slash = static_cast<std::uint32_t>(slash);
+    // The node text ends in the second node's last digit: no trailing blanks.
+    added.trimmed = added.size - added.slash - 1;
+    // Its first number is read from the rest of the name; when that holds no '/', the
+    // second is the first node as written, which reads back as itself.
+    const std::string_view rest = name.substr(slash + 1);
+    std::size_t more = 0;
+    while (more < rest.size() && rest[more] != '/') ++more;
+    if (more == rest.size()) {
+      index_text_entry({console::parse_number(rest), node1});
+    } else {
+      index_text_entry(numbered_pair(stored_node_text(added)));
+    }
     return;
   }
   // A long name without a '/': the node text is the two numbers as written.
@@ -130,12 +160,17 @@ void BranchTable::index_last(std::size_t slash) {
   }
   added.slash = static_cast<std::uint32_t>(slash);  // stored_node_text needs it now
   const std::string_view nodes = stored_node_text(added);
-  const auto [first, second] = numbered_pair(nodes);
   added.trimmed = static_cast<std::uint32_t>(without_trailing_blanks(nodes).size());
-  index_last(slash, pair_key(first, second));
+  index_text_entry(numbered_pair(nodes));
+}
+
+void BranchTable::index_text_entry(std::pair<int, int> pair) {
+  const Entry& added = entries_.back();
+  index_last(added.slash, pair_key(pair.first, pair.second));
   const int index = size() - 1;
-  const std::string_view text = nodes.substr(0, added.trimmed);
-  if (first_stored_with_text(text) < 0) by_text_.insert(text_hash(text, same_byte), index);
+  const std::string_view text = stored_node_text(entries_.back()).substr(0, entries_.back().trimmed);
+  const std::uint64_t hash = text_hash(text, same_byte);
+  if (first_stored_with_text(text, hash) < 0) by_text_.insert(hash, index);
 }
 
 int BranchTable::first_of_pair(std::uint64_t pair) const {
@@ -205,7 +240,11 @@ std::string BranchTable::node_text(int entry) const {
 }
 
 int BranchTable::first_stored_with_text(std::string_view text) const {
-  return by_text_.find(text_hash(text, same_byte), [&](int e) {
+  return first_stored_with_text(text, text_hash(text, same_byte));
+}
+
+int BranchTable::first_stored_with_text(std::string_view text, std::uint64_t hash) const {
+  return by_text_.find(hash, [&](int e) {
     const Entry& entry = entries_[static_cast<std::size_t>(e)];
     return stored_node_text(entry).substr(0, entry.trimmed) == text;
   });
@@ -249,6 +288,16 @@ void LabelIndex::build(const NodeLabelList& labels) {
     if (written_pair(label.text, node1, node2)) has_node_pair_text_ = true;
   }
   std::sort(by_node_.begin(), by_node_.end());
+  // The labels of each node that is not negative, found without a search.
+  node_ranges_.clear();
+  for (std::size_t k = 0; k < by_node_.size(); ++k) {
+    const int node = by_node_[k].first;
+    if (node < 0) continue;
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= node_ranges_.size()) node_ranges_.resize(at + 1, {0, 0});
+    if (node_ranges_[at].first == node_ranges_[at].second) node_ranges_[at].first = static_cast<std::uint32_t>(k);
+    node_ranges_[at].second = static_cast<std::uint32_t>(k + 1);
+  }
 }
 
 const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
@@ -258,6 +307,11 @@ const NodeLabel* LabelIndex::first_with_text(std::string_view text) const {
 }
 
 std::pair<const std::pair<int, int>*, const std::pair<int, int>*> LabelIndex::at_node(int node) const {
+  if (node >= 0) {
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= node_ranges_.size()) return {by_node_.data(), by_node_.data()};
+    return {by_node_.data() + node_ranges_[at].first, by_node_.data() + node_ranges_[at].second};
+  }
   const auto first = std::lower_bound(by_node_.begin(), by_node_.end(), std::pair<int, int>(node, -1));
   auto last = first;
   while (last != by_node_.end() && last->first == node) ++last;
@@ -312,10 +366,10 @@ std::string branch_lookup(const NodeLabelList& main_labels, const BranchTable& t
   return std::string(branch_lookup(labels, table, a, b));
 }
 
-void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row) {
-  const SlashViews parts = slash_parts(ctx.circuit.component(component).attribute_text);
+void plain_source_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
+  const SlashViews parts = slash_parts(c.attribute_text);
   LineText line(ctx.deck.line_buffer);
-  const bool ac_input = add_element_prefix(ctx, line, component, row.node_list);
+  const bool ac_input = add_element_prefix(ctx, line, c, row.node_list);
   line.add(parts.part1);
   if (ac_input) line.add(" AC 1 ");
   line.finish();
@@ -324,14 +378,30 @@ void plain_source_line(RunContext& ctx, int component, const formats::ElementCla
 namespace {
 
 // Looks the component's text up in a source model kind.
-AliasLookup source_record(RunContext& ctx, int component, int kind) {
-  return lookup_alias(ctx.library, kind, ctx.circuit.component(component).attribute_text);
+AliasLookup source_record(RunContext& ctx, const Component& c, int kind) {
+  return lookup_alias(ctx.library, kind, c.attribute_text);
+}
+
+// source_record of a polynomial source: the record the walk found, when the alias
+// index is still the one it was found in and the file can be made current again without
+// a load; else the text is looked up again.
+AliasLookup polynomial_record(RunContext& ctx, const Component& c, int component) {
+  const std::vector<std::int16_t>& found = ctx.walk.poly_records;
+  const auto at = static_cast<std::size_t>(component);
+  if (at < found.size() && found[at] >= 0 && ctx.walk.poly_records_of == ctx.library.alias_source &&
+      make_loaded_file_current(ctx.library, formats::kPol)) {
+    AliasLookup lookup;
+    lookup.status = AliasStatus::kFound;
+    lookup.record = found[at];
+    return lookup;
+  }
+  return source_record(ctx, c, formats::kPol);
 }
 
 }  // namespace
 
-Status pulse_source_line(RunContext& ctx, int component) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kPul);
+Status pulse_source_line(RunContext& ctx, const Component& c) {
+  const AliasLookup lookup = source_record(ctx, c, formats::kPul);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   RecordTexts::Text& values = record_text(ctx, RecordTexts::kPulseValues, lookup.record);
   if (!values.made) {
@@ -341,24 +411,28 @@ Status pulse_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassPulseSource).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
   line.add(" PULSE ").add(brackets.open).add(values.text).add(brackets.close);
   line.finish();
   return Status::ok();
 }
 
-Status sine_source_line(RunContext& ctx, int component) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kSin);
+Status sine_source_line(RunContext& ctx, const Component& c) {
+  const AliasLookup lookup = source_record(ctx, c, formats::kSin);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   auto value = [&](int p) { return parameter(ctx.library, 0, p, lookup.record); };
   const float resistance = value(4);
   if (resistance > 1.0f) {
-    std::string& line = ctx.deck.line_buffer;
-    line = "* Warning: SPICE does not include the ";
-    append_g(line, static_cast<double>(resistance));
-    line += " OHMS Resistance found in the QLX";
-    ctx.deck.write_whole_line();
+    // The warning's first line names the record's resistance: made once.
+    RecordTexts::Text& warning = record_text(ctx, RecordTexts::kSineWarning, lookup.record);
+    if (!warning.made) {
+      warning.text = "* Warning: SPICE does not include the ";
+      append_g(warning.text, static_cast<double>(resistance));
+      warning.text += " OHMS Resistance found in the QLX";
+      warning.made = true;
+    }
+    ctx.deck.write_text_line(warning.text);
     ctx.deck.write_text_line("* Library of the following Sine Source. Your SPICE output may vary slightly.");
   }
   // Offset, amplitude, frequency and the delay of the phase: the record's text, made
@@ -371,7 +445,7 @@ Status sine_source_line(RunContext& ctx, int component) {
     values.made = true;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassSineSource).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
   line.add("SIN ").add(brackets.open).add(values.text).add(' ').add(brackets.close);
   line.finish();
@@ -419,8 +493,8 @@ void make_polynomial_text(RunContext& ctx, int record, RecordTexts::Text& made) 
 
 }  // namespace
 
-Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form) {
-  const AliasLookup lookup = source_record(ctx, component, formats::kPol);
+Status polynomial_source_line(RunContext& ctx, const Component& c, int component, bool& linear_form) {
+  const AliasLookup lookup = polynomial_record(ctx, c, component);
   if (lookup.status != AliasStatus::kFound) return missing_model(ctx.deck, lookup);
   RecordTexts::Text& values = record_text(ctx, RecordTexts::kPolyValues, lookup.record);
   if (!values.made) make_polynomial_text(ctx, lookup.record, values);
@@ -432,28 +506,28 @@ Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form)
   // The line takes the node list of the controlled source the record describes.
   const int source_class = kPolyClasses[values.flags >> kPolyClassShift];
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(source_class).node_list, linear_form);
+  add_element_prefix(ctx, line, c, formats::element_class_row(source_class).node_list, linear_form);
   line.add(values.text);
   line.finish();
   return Status::ok();
 }
 
-void switch_line(RunContext& ctx, int component) {
+void switch_line(RunContext& ctx, const Component& c) {
   if (!ctx.dialect().switch_elements) {
     ctx.deck.line_buffer = ctx.dialect().no_switch_comment;
     return;
   }
   // Switches start from their initial conditions, so the transient card asks for UIC.
   if (ctx.main_circuit) ctx.inputs.uic_request = true;
-  const std::string& text = ctx.circuit.component(component).attribute_text;
+  const std::string& text = c.attribute_text;
   const char first = text.empty() ? '\0' : text[0];
   if (first == 'V' || first == 'I') {
     LineText line(ctx.deck.line_buffer);
     if (first == 'V') {
-      add_element_prefix(ctx, line, component, formats::NodeList::kFour);
+      add_element_prefix(ctx, line, c, formats::NodeList::kFour);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterS, text));
     } else {
-      add_element_prefix(ctx, line, component, formats::NodeList::kControlled);
+      add_element_prefix(ctx, line, c, formats::NodeList::kControlled);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text));
     }
     line.finish();
@@ -462,8 +536,8 @@ void switch_line(RunContext& ctx, int component) {
   }
 }
 
-void transmission_line(RunContext& ctx, int component) {
-  const std::string& text = ctx.circuit.component(component).attribute_text;
+void transmission_line(RunContext& ctx, const Component& c) {
+  const std::string& text = c.attribute_text;
   // What follows the nodes comes from the text alone: made once per text and run.
   const std::string* end = ctx.walk.line_ends.find(text);
   if (end == nullptr) {
@@ -484,7 +558,7 @@ void transmission_line(RunContext& ctx, int component) {
     return;
   }
   LineText line(ctx.deck.line_buffer);
-  add_element_prefix(ctx, line, component, formats::element_class_row(formats::kClassTransmissionLine).node_list);
+  add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   line.add(*end);
   line.finish();
 }

@@ -3,6 +3,7 @@
 // and the node pair rules that the analysis cards share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,8 @@ class LabelIndex {
   std::vector<NodeLabel> built_;  // the labels the index was built from
   TextSlots by_text_;
   std::vector<std::pair<int, int>> by_node_;  // sorted
+  // For each node 0..: where its labels start in by_node_ and where they end.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> node_ranges_;
   bool has_node_pair_text_ = false;
 };
 
@@ -66,15 +69,16 @@ bool node_specification_match(const LabelIndex& main_labels, std::string_view sp
 // kNotFound).
 std::string_view branch_lookup(const LabelIndex& labels, const BranchTable& table, int a, int b);
 
-// Handlers of the element pass. Those with a library lookup fail when a library file
-// cannot be loaded (the pass then ends at once).
-void plain_source_line(RunContext& ctx, int component, const formats::ElementClassRow& row);
-Status pulse_source_line(RunContext& ctx, int component);
-Status sine_source_line(RunContext& ctx, int component);
+// Handlers of the element pass, given the component (component `component` of the
+// circuit where the handler needs its number). Those with a library lookup fail when a
+// library file cannot be loaded (the pass then ends at once).
+void plain_source_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row);
+Status pulse_source_line(RunContext& ctx, const Component& c);
+Status sine_source_line(RunContext& ctx, const Component& c);
 // `linear_form` is the pass's linear form flag: the POLY(1) form sets it false.
-Status polynomial_source_line(RunContext& ctx, int component, bool& linear_form);
-void switch_line(RunContext& ctx, int component);
-void transmission_line(RunContext& ctx, int component);
+Status polynomial_source_line(RunContext& ctx, const Component& c, int component, bool& linear_form);
+void switch_line(RunContext& ctx, const Component& c);
+void transmission_line(RunContext& ctx, const Component& c);
 
 inline constexpr std::string_view kUserSourceComment = "* SPICE does not support User Sources.";
 inline constexpr std::string_view kUserFunctionComment = "* SPICE does not support User Functions.";

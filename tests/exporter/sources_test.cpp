@@ -255,6 +255,9 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
       {"R3", 9, 10}, {"R4", 99, 100}, {"R5", 999, 1000}, {"R6", 12345, -32768}, {"R7", 32767, -10},
       // Names about the 16 bytes an entry keeps itself, a '/' at either end of them.
       {"RABCDEFGHIJKLMNO", 1, 2}, {"RABCDEFGHIJKLMN/", 3, 4}, {"/ABCDEFGHIJKLMNO", 4, 3}, {"RABCDEFGHIJKLMNOP", 2, 1},
+      // A name whose rest holds a second '/' (both numbers read from the name), or a
+      // number followed by other characters (the first node is the second number).
+      {"A/5/6", 1, 2}, {"B/2x", 6, 7}, {"C/ 3", -1, 0}, {"D/-4/", 5, 5},
   };
   BranchTable by_nodes;
   BranchTable by_text;
@@ -268,11 +271,12 @@ TEST(BranchTable, EntryByNameAndNodesIndexesLikeItsText) {
     EXPECT_EQ(by_nodes.node_text(e), by_text.node_text(e)) << e;
     EXPECT_EQ(by_nodes.next_numbered(e), by_text.next_numbered(e)) << e;
   }
-  for (int a = -1; a <= 7; ++a) {
-    for (int b = -1; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
+  for (int a = -4; a <= 7; ++a) {
+    for (int b = -4; b <= 7; ++b) EXPECT_EQ(by_nodes.first_numbered(a, b), by_text.first_numbered(a, b)) << a << "," << b;
   }
   for (std::string_view text : {"1/2", "3/4/5", "7/0", "/-1/3", "0/-1", "4/5", "2/1", "9/9", "01/2", "1/02", "-0/-1",
-                                 "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/"})
+                                 "0/-01", "1/2 ", "1/", "/2", "", "-1/3", "-/3", "1/2/", "5/6/1/2", "2x/6/7", " 3/-1/0",
+                                 "-4//5/5"})
     EXPECT_EQ(by_nodes.first_with_text(text), by_text.first_with_text(text)) << text;
   // A cleared table finds nothing of before, and fills again as the first time.
   by_nodes.clear();

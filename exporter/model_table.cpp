@@ -242,7 +242,10 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   // The index gives the position a text was put at last; the text is in the list only
   // there, and only while the list still holds it there (its owners empty it).
   const auto next = static_cast<std::uint32_t>(models.generated.size());
-  std::uint32_t& position = models.generated_texts.find_or_add(model_text, next);
+  const auto texts = static_cast<std::uint32_t>(models.generated_text_places.size());
+  const std::uint32_t text_number = models.generated_texts.find_or_add(model_text, texts);
+  if (text_number == texts) models.generated_text_places.emplace_back();
+  std::uint32_t& position = models.generated_text_places[text_number].position;
   if (position < next && same_key(models.generated[position].text, model_text))
     return models.entries.at(static_cast<std::size_t>(models.generated[position].model_table_entry)).model_name;
   position = next;
@@ -264,7 +267,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   name += letter;
   append_int(name, number);
   entry.model_name = name;
-  models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
+  models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1, text_number});
   return entry.model_name;
 }
 

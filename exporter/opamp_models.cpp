@@ -91,9 +91,11 @@ void OpampMacros::write_record(Deck& deck, const LibraryTables& library, int rec
   // The file the values come from, as RecordValues reads them: none when no file is
   // current. A file's values stay as they were loaded for the run.
   const void* file = library.cached_kind == kNoCachedKind ? nullptr : library.parameters;
-  RecordMacro& known = by_record_[static_cast<std::size_t>(record)];
-  if (known.made < made_.size() && known.file == file && known.dialect == dialect.number &&
-      console::same_key(known.name, name)) {
+  const auto next = static_cast<std::uint32_t>(by_record_.size());
+  const std::uint32_t file_number = files_.find_or_add(reinterpret_cast<std::uintptr_t>(file), next);
+  if (file_number == next) by_record_.emplace_back();
+  RecordMacro& known = by_record_[file_number][static_cast<std::size_t>(record)];
+  if (known.made < made_.size() && known.dialect == dialect.number && console::same_key(known.name, name)) {
     const Made& macro = made_[known.made];
     if (macro.size != 0 && macro.written_form == deck.line_form()) {
       deck.write_recorded(std::string_view(bytes_).substr(macro.offset, macro.size));
@@ -102,7 +104,6 @@ void OpampMacros::write_record(Deck& deck, const LibraryTables& library, int rec
     }
   }
   const std::uint32_t made = write(deck, name, record_parameters(library, record), dialect);
-  known.file = file;
   known.dialect = dialect.number;
   known.name.assign(name);
   known.made = made;

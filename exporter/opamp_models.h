@@ -54,15 +54,16 @@ class OpampMacros {
 
   KeyIndex index_;  // by dialect, values and name: the place in made_
   std::vector<Made> made_;
-  // The macro each op-amp record was written as last: the parameter file, dialect and
-  // name of then, and the place in made_ (never emptied).
+  // The macro each op-amp record of each parameter file was written as last: the
+  // dialect and name of then, and the place in made_ (never emptied). The files are
+  // found by their address (files_), which stays the same for the run.
   struct RecordMacro {
-    const void* file = nullptr;
     int dialect = 0;
     std::string name;
     std::uint32_t made = UINT32_MAX;
   };
-  std::array<RecordMacro, formats::kRecordsPerKind> by_record_;
+  NumberIndex files_;  // by the file's address: its records in by_record_
+  std::vector<std::array<RecordMacro, formats::kRecordsPerKind>> by_record_;
   std::string bytes_;
   std::string key_;
 };

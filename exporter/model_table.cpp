@@ -143,15 +143,20 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     entry.model_name = given->name;
   } else {
     const std::string_view name = name_of();
+    // name_taken leaves the name's upper-case form in index.upper, which a name taken
+    // as it stands is found by.
+    std::string_view upper;
     if (name_taken(models, name)) {
       entry.model_name = kept_name(models, own_name(models, name));
       comment = own_name_comment(index.comment, name, library, entry.model_name);
+      upper = upper_in(index, entry.model_name);
     } else {
       entry.model_name = kept_name(models, name);
+      upper = index.upper;
     }
     positions.given_name = static_cast<std::uint32_t>(models.given_names.size());
     const std::uint32_t position = positions.given_name;
-    index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
+    index.given_names.find_or_add(upper, position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
   // A model keeps its type text from registration to registration; its library is

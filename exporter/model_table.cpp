@@ -28,7 +28,7 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // words and library names.
 std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
   for (const std::string& kept : index.texts)
-    if (kept == text) return kept;
+    if (same_key(kept, text)) return kept;
   return index.texts.emplace_back(text);
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -431,7 +432,10 @@ char* Deck::write_new_value(char* out, float value) {
   if (size <= slot.text.size()) {
     slot.bits = bits;
     slot.size = static_cast<std::uint8_t>(size);
-    std::copy(out, out + size, slot.text.begin());
+    // One fixed-width copy: `out` has room for kGTextSize characters, and the slot's
+    // bytes past the text are never read as text.
+    static_assert(sizeof slot.text <= kGTextSize);
+    std::memcpy(slot.text.data(), out, slot.text.size());
   }
   return out + size;
 }

@@ -223,7 +223,8 @@ class Deck {
     std::array<char, 15> text{};
   };
   static constexpr std::size_t kValueSlots = 4096;
-  static std::size_t value_slot(std::uint32_t bits) { return (bits ^ (bits >> 12) ^ (bits >> 24)) % kValueSlots; }
+  // The high bits of the bits times an odd constant, which every bit moves.
+  static std::size_t value_slot(std::uint32_t bits) { return (bits * 0x9E3779B1u) >> 20; }
   // write_value of a value whose text is not in its slot: made there and kept.
   char* write_new_value(char* out, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =

@@ -248,7 +248,7 @@ std::string_view card_key(std::string& key, const void* parameters, const ModelT
 // The number of the card of the key among the cards kept, a new one when the key is
 // new.
 std::uint32_t card_number(ModelTable& models, std::string_view key, const void* parameters,
-                          const ModelTableEntry& entry) {
+                          const ModelTableEntry& entry, std::string_view type, std::uint32_t text_number) {
   const auto next = static_cast<std::uint32_t>(models.card_texts.size());
   const std::uint32_t number = models.card_index.find_or_add(key, next);
   if (number == next) {
@@ -256,9 +256,10 @@ std::uint32_t card_number(ModelTable& models, std::string_view key, const void* 
     card.key_parameters = parameters;
     card.kind_code = entry.kind_code;
     card.record = entry.record;
-    card.type_text = entry.type_text;
+    card.type_text = type;
     card.type_view = entry.type_text;
     card.model_name = entry.model_name;
+    card.text_number = text_number;
   }
   return number;
 }
@@ -283,7 +284,8 @@ std::uint32_t library_card_number(ModelTable& models, const ModelTableEntry& ent
     }
   }
   const std::uint32_t number =
-      card_number(models, card_key(models.card_key, parameters, entry, entry.type_text, {}), parameters, entry);
+      card_number(models, card_key(models.card_key, parameters, entry, entry.type_text, {}), parameters, entry,
+                  entry.type_text, UINT32_MAX);
   if (last != nullptr) *last = number;
   return number;
 }
@@ -355,6 +357,29 @@ std::string_view type_text(const ModelTableEntry& entry, const Dialect& dialect)
   if (entry.kind_code == kModelCodeVSwitch) return dialect.voltage_switch_type;
   if (entry.kind_code == kModelCodeISwitch) return dialect.current_switch_type;
   return entry.type_text;
+}
+
+// The number of a generated model's card: the card its model text had last when that
+// card's key is the entry's (the text's number stands for the text), else the card
+// found by key.
+std::uint32_t generated_card_number(ModelTable& models, const ModelTableEntry& entry, std::string_view type) {
+  const auto index = static_cast<std::size_t>(entry.record);
+  const std::uint32_t text_number =
+      index < models.generated.size() ? models.generated[index].text_number : UINT32_MAX;
+  std::uint32_t* last = nullptr;
+  if (text_number < models.generated_text_places.size()) {
+    last = &models.generated_text_places[text_number].card;
+    if (*last < models.card_texts.size()) {
+      const ModelCardText& card = models.card_texts[*last];
+      if (card.text_number == text_number && card.key_parameters == nullptr && card.kind_code == entry.kind_code &&
+          console::same_key(card.type_text, type) && console::same_key(card.model_name, entry.model_name))
+        return *last;
+    }
+  }
+  const std::string_view key = card_key(models.card_key, nullptr, entry, type, generated_text(models, entry));
+  const std::uint32_t number = card_number(models, key, nullptr, entry, type, text_number);
+  if (last != nullptr) *last = number;
+  return number;
 }
 
 // The card of a generated model, made from its model text.
@@ -437,9 +462,7 @@ void write_model_cards(Deck& deck, LibraryTables& library, ModelTable& models,
       write_lines();
       continue;
     }
-    const std::string_view key =
-        card_key(models.card_key, nullptr, entry, type_text(entry, dialect), generated_text(models, entry));
-    write_card(deck, models, card_number(models, key, nullptr, entry), nullptr, write_lines);
+    write_card(deck, models, generated_card_number(models, entry, type_text(entry, dialect)), nullptr, write_lines);
   }
 }
 

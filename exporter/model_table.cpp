@@ -28,7 +28,7 @@ std::string_view upper_in(ModelTableIndex& index, std::string_view text) {
 // words and library names.
 std::string_view kept_text(ModelTableIndex& index, std::string_view text) {
   for (const std::string& kept : index.texts)
-    if (kept == text) return kept;
+    if (same_key(kept, text)) return kept;
   return index.texts.emplace_back(text);
 }
 
@@ -143,15 +143,20 @@ LibraryModelName register_model(ModelTable& models, std::string_view library, st
     entry.model_name = given->name;
   } else {
     const std::string_view name = name_of();
+    // name_taken leaves the name's upper-case form in index.upper, which a name taken
+    // as it stands is found by.
+    std::string_view upper;
     if (name_taken(models, name)) {
       entry.model_name = kept_name(models, own_name(models, name));
       comment = own_name_comment(index.comment, name, library, entry.model_name);
+      upper = upper_in(index, entry.model_name);
     } else {
       entry.model_name = kept_name(models, name);
+      upper = index.upper;
     }
     positions.given_name = static_cast<std::uint32_t>(models.given_names.size());
     const std::uint32_t position = positions.given_name;
-    index.given_names.find_or_add(upper_in(index, entry.model_name), position) = position;
+    index.given_names.find_or_add(upper, position) = position;
     models.given_names.push_back({entry.model_name, model});
   }
   // A model keeps its type text from registration to registration; its library is
@@ -242,7 +247,10 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   // The index gives the position a text was put at last; the text is in the list only
   // there, and only while the list still holds it there (its owners empty it).
   const auto next = static_cast<std::uint32_t>(models.generated.size());
-  std::uint32_t& position = models.generated_texts.find_or_add(model_text, next);
+  const auto texts = static_cast<std::uint32_t>(models.generated_text_places.size());
+  const std::uint32_t text_number = models.generated_texts.find_or_add(model_text, texts);
+  if (text_number == texts) models.generated_text_places.emplace_back();
+  std::uint32_t& position = models.generated_text_places[text_number].position;
   if (position < next && same_key(models.generated[position].text, model_text))
     return models.entries.at(static_cast<std::size_t>(models.generated[position].model_table_entry)).model_name;
   position = next;
@@ -264,7 +272,7 @@ std::string_view generated_model_name(ModelTable& models, const NameCounters& co
   name += letter;
   append_int(name, number);
   entry.model_name = name;
-  models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1});
+  models.generated.push_back({std::string(model_text), static_cast<int>(models.entries.size()) - 1, text_number});
   return entry.model_name;
 }
 

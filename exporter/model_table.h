@@ -55,6 +55,15 @@ struct GivenModelName {
 struct GeneratedModel {
   std::string text;           // the model text, own copy
   int model_table_entry = 0;
+  std::uint32_t text_number = UINT32_MAX;  // of the text in ModelTable::generated_texts
+};
+
+// What the run knows of a model text, by its number in ModelTable::generated_texts:
+// its last position in the generated model list, and the card written for it last
+// (ModelTable::card_texts).
+struct GeneratedTextPlaces {
+  std::uint32_t position = UINT32_MAX;
+  std::uint32_t card = UINT32_MAX;
 };
 
 // Where register_library_model finds a library model and a given name without a scan:
@@ -110,6 +119,9 @@ struct ModelCardText {
   // has the same type without a comparison.
   std::string_view type_view;
   std::string model_name;
+  // A generated model's text, by its number in ModelTable::generated_texts; UINT32_MAX
+  // for a library model's card.
+  std::uint32_t text_number = UINT32_MAX;
   const void* parameters = nullptr;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;  // 0: not written yet
@@ -139,7 +151,8 @@ struct ModelTable {
 
   std::vector<ModelTableEntry> entries;  // one .MODEL card each, in this order
   std::vector<GeneratedModel> generated;  // the generated model list
-  KeyIndex generated_texts;               // by model text: its last position in `generated`
+  KeyIndex generated_texts;               // by model text: its number in generated_text_places
+  std::vector<GeneratedTextPlaces> generated_text_places;
   std::vector<long> given_numbers;        // where generated_model_name collects the numbers in use
   // Every library model name the deck has given; kept while the entries of one
   // definition after another are written and emptied.

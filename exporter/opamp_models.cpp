@@ -48,12 +48,12 @@ std::vector<std::string> OpampMacros::lines(std::string_view name, const std::ar
   return opamp_macro_lines(name, p, dialect);
 }
 
-void OpampMacros::write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p,
-                        const Dialect& dialect) {
+std::uint32_t OpampMacros::write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p,
+                                 const Dialect& dialect) {
   DeckMacroLines out(deck);
   if (!deck.past_title()) {
     make_opamp_macro(name, p, dialect, out);
-    return;
+    return UINT32_MAX;
   }
   key_.assign(reinterpret_cast<const char*>(&dialect.number), sizeof dialect.number);
   key_.append(reinterpret_cast<const char*>(p.data()), sizeof p);
@@ -65,7 +65,7 @@ void OpampMacros::write(Deck& deck, std::string_view name, const std::array<floa
   if (macro.size != 0 && macro.written_form == deck.line_form()) {
     deck.write_recorded(std::string_view(bytes_).substr(macro.offset, macro.size));
     deck.line_buffer.clear();
-    return;
+    return number;
   }
   const std::size_t offset = bytes_.size();
   macro.size = 0;
@@ -74,11 +74,39 @@ void OpampMacros::write(Deck& deck, std::string_view name, const std::array<floa
   deck.record_lines(nullptr);
   if (deck.write_failed()) {
     bytes_.resize(offset);
-    return;
+    return number;
   }
   macro.offset = static_cast<std::uint32_t>(offset);
   macro.size = static_cast<std::uint32_t>(bytes_.size() - offset);
   macro.written_form = deck.line_form();
+  return number;
+}
+
+void OpampMacros::write_record(Deck& deck, const LibraryTables& library, int record, std::string_view name,
+                               const Dialect& dialect) {
+  if (!deck.past_title() || record < 0 || record >= formats::kRecordsPerKind) {
+    write(deck, name, record_parameters(library, record), dialect);
+    return;
+  }
+  // The file the values come from, as RecordValues reads them: none when no file is
+  // current. A file's values stay as they were loaded for the run.
+  const void* file = library.cached_kind == kNoCachedKind ? nullptr : library.parameters;
+  const auto next = static_cast<std::uint32_t>(by_record_.size());
+  const std::uint32_t file_number = files_.find_or_add(reinterpret_cast<std::uintptr_t>(file), next);
+  if (file_number == next) by_record_.emplace_back();
+  RecordMacro& known = by_record_[file_number][static_cast<std::size_t>(record)];
+  if (known.made < made_.size() && known.dialect == dialect.number && console::same_key(known.name, name)) {
+    const Made& macro = made_[known.made];
+    if (macro.size != 0 && macro.written_form == deck.line_form()) {
+      deck.write_recorded(std::string_view(bytes_).substr(macro.offset, macro.size));
+      deck.line_buffer.clear();
+      return;
+    }
+  }
+  const std::uint32_t made = write(deck, name, record_parameters(library, record), dialect);
+  known.dialect = dialect.number;
+  known.name.assign(name);
+  known.made = made;
 }
 
 void opamp_element(RunContext& ctx, int component) {
@@ -115,7 +143,7 @@ Status write_opamp_subcircuit(Deck& deck, LibraryTables& library, OpampMacros& m
     deck.write_whole_line();
     return Status::ok();
   }
-  macros.write(deck, name, record_parameters(library, lookup.record), dialect);
+  macros.write_record(deck, library, lookup.record, name, dialect);
   return Status::ok();
 }
 

@@ -34,8 +34,15 @@ class OpampMacros {
   std::vector<std::string> lines(std::string_view name, const std::array<float, kOpaParameters>& p,
                                  const Dialect& dialect) const;
   // Writes those lines. The bytes they come to are kept, and the same macro model
-  // written again in the same line form writes them as they are.
-  void write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p, const Dialect& dialect);
+  // written again in the same line form writes them as they are. Gives the macro's
+  // place among those kept; UINT32_MAX before the deck's title, when nothing is kept.
+  std::uint32_t write(Deck& deck, std::string_view name, const std::array<float, kOpaParameters>& p,
+                      const Dialect& dialect);
+  // write() of the values of an op-amp record of the library's current parameter file.
+  // The macro a record was written as last is taken again, without its values read or
+  // its key made, when the file, the dialect and the name are those of then.
+  void write_record(Deck& deck, const LibraryTables& library, int record, std::string_view name,
+                    const Dialect& dialect);
 
  private:
   // Where the bytes of a macro model written past the title stand in bytes_.
@@ -47,6 +54,16 @@ class OpampMacros {
 
   KeyIndex index_;  // by dialect, values and name: the place in made_
   std::vector<Made> made_;
+  // The macro each op-amp record of each parameter file was written as last: the
+  // dialect and name of then, and the place in made_ (never emptied). The files are
+  // found by their address (files_), which stays the same for the run.
+  struct RecordMacro {
+    int dialect = 0;
+    std::string name;
+    std::uint32_t made = UINT32_MAX;
+  };
+  NumberIndex files_;  // by the file's address: its records in by_record_
+  std::vector<std::array<RecordMacro, formats::kRecordsPerKind>> by_record_;
   std::string bytes_;
   std::string key_;
 };

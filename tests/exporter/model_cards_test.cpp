@@ -288,6 +288,28 @@ TEST(ModelCards, ACardWrittenAgainIsTheSameCard) {
   }
 }
 
+// A generated model's card is kept by its model text, its name and its type: from
+// definition to definition the same text under another name, or another text under the
+// same name, is a card of its own.
+TEST(ModelCards, GeneratedCardsFollowTheirTextAndName) {
+  ElementFixture f(kPspice);
+  f.run(false);
+  ModelTable& models = f.ctx.models;
+  NameCounters counters{};
+  auto cards = [&](std::initializer_list<std::string_view> texts) {
+    models.entries.clear();
+    models.generated.clear();
+    for (std::string_view text : texts) generated_model_name(models, counters, kLetterR, text);
+    return f.cards_only();
+  };
+  EXPECT_EQ(cards({"R/100", "R/200"}), ".MODEL  MODR9 RES(TC1=0.0001)\n.MODEL  MODR10 RES(TC1=0.0002)\n");
+  EXPECT_EQ(cards({"R/200", "R/100"}), ".MODEL  MODR9 RES(TC1=0.0002)\n.MODEL  MODR10 RES(TC1=0.0001)\n");
+  EXPECT_EQ(cards({"R/100", "R/200"}), ".MODEL  MODR9 RES(TC1=0.0001)\n.MODEL  MODR10 RES(TC1=0.0002)\n");
+  counters[static_cast<std::size_t>(kLetterR)] = 1;
+  EXPECT_EQ(cards({"R/100"}), ".MODEL  MODR10 RES(TC1=0.0001)\n");
+  EXPECT_EQ(cards({"R/300", "R/100"}), ".MODEL  MODR10 RES(TC1=0.0003)\n.MODEL  MODR11 RES(TC1=0.0001)\n");
+}
+
 TEST(ModelCards, AlternatingKindsTakeTheirFiles) {
   ElementFixture f(kBerkeley);
   diode_record(f, 0, "1N4148");

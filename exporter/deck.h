@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "exporter/data/status.h"
+#include "exporter/line_piece.h"
 #include "platform/files.h"
 
 namespace qlx::exporter {
@@ -103,6 +104,35 @@ class Deck {
   }
   // Puts the text in the line buffer and writes it whole.
   void write_text_line(std::string_view text);
+
+  // Writes the line put together in `line`, a LineText of the line buffer, whole, as
+  // write_whole_line writes it. A line that fits goes from the LineText to the output
+  // with its line end at once, without a copy in the line buffer.
+  void write_line_text(LineText& line) {
+    element_line_written_ = true;
+    const std::size_t size = line.size();
+    static_assert(LineText::kCapacity >= kDeckLineWidth);
+    if (line.in_buffer() && size <= kDeckLineWidth && !line_form_.utf8_text &&
+        kDeckLineWidth + 2 <= output_capacity_ - output_size_) {
+      title_written_ = true;
+      // One fixed-width store of a whole line's width, as write_fitting_line makes.
+      char* const out = output_.get() + output_size_;
+      std::memcpy(out, line.data(), kDeckLineWidth);
+      out[size] = '\r';
+      out[size + 1] = '\n';
+      output_size_ += size + 2;
+      return;
+    }
+    line.finish();
+    write_whole_line();
+  }
+  // An element's line: the line buffer emptied for it, and whether its handler wrote
+  // its line itself (with write_line_text) or left it, or a comment, in the buffer.
+  void start_element_line() {
+    line_buffer.clear();
+    element_line_written_ = false;
+  }
+  bool element_line_written() const { return element_line_written_; }
   // Appends "%s%G" of the label and the value to the line buffer.
   void append_value(std::string_view label, float value) {
     // Values make the long lines (a card's parameters): room for a folded line and
@@ -210,6 +240,7 @@ class Deck {
   std::string path_;
   DeckLineForm line_form_;
   bool title_written_ = false;
+  bool element_line_written_ = false;
   std::string* record_ = nullptr;
   std::size_t record_from_ = 0;  // where the output buffer's bytes not yet in the record start
   Failure failure_ = Failure::kNone;

@@ -162,7 +162,7 @@ void resistor_line(RunContext& ctx, const Component& c) {
     line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterR, temperature_model_text('R', parts)));
     line.add(' ').add(parts.part1);
   }
-  line.finish();
+  ctx.deck.write_line_text(line);
 }
 
 void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const formats::ElementClassRow& row) {
@@ -182,7 +182,7 @@ void inductor_or_capacitor_line(RunContext& ctx, const Component& c, const forma
   } else {
     line.add(' ').add(parts.part1);
   }
-  line.finish();
+  ctx.deck.write_line_text(line);
 }
 
 namespace {
@@ -212,7 +212,7 @@ Status semiconductor_line(RunContext& ctx, const Component& c, const formats::El
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, row.node_list);
   line.add(model);
-  line.finish();
+  ctx.deck.write_line_text(line);
   return Status::ok();
 }
 
@@ -240,11 +240,10 @@ Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClass
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, row.node_list);
   line.add(' ').add(model).add(geometry.text);
-  line.finish();
+  ctx.deck.write_line_text(line);
 
   if (ctx.settings.options.mos_model_level == 0) {
     // Level 0 models the gate and drain capacitances as separate capacitors.
-    ctx.deck.write_whole_line();
     const std::string& name = c.element_name;
     const int s0 = c.pin_nodes[0], s1 = c.pin_nodes[1];
     const int s2 = c.pin_nodes[2], s3 = c.pin_nodes[3];
@@ -252,6 +251,8 @@ Status mos_line(RunContext& ctx, const Component& c, const formats::ElementClass
     ctx.deck.write_text_line(fmt::format("CGS{}  {}  {} {}", name, s1, s2, format_g(value(44))));
     ctx.deck.write_text_line(fmt::format("CGB{}  {}  {} {}", name, s1, s3, format_g(value(45))));
     ctx.deck.write_text_line(fmt::format("CDB{}  {}  {} {}", name, s0, s3, format_g(value(46))));
+    // An empty line ends the transistor and its capacitors.
+    ctx.deck.write_text_line({});
   }
   return Status::ok();
 }
@@ -271,9 +272,8 @@ void transformer_line(RunContext& ctx, const Component& c) {
     LinePiece names;
     names.add(" L").add_number(primary).add(" L").add_number(secondary).add(' ');
     line.add(names.view()).add(parts.part3);
-    line.finish();
+    ctx.deck.write_line_text(line);
   }
-  ctx.deck.write_whole_line();
   // "Ln  a  b  value" for each winding: the nodes' texts end in one blank.
   auto winding = [&](int number, std::size_t first_node, std::string_view value) {
     LineText line(ctx.deck.line_buffer);
@@ -282,10 +282,9 @@ void transformer_line(RunContext& ctx, const Component& c) {
     line.add(name.view());
     add_nodes(line, ctx.walk.node_texts, c.pin_nodes.data() + first_node, 2);
     line.add(' ').add(value);
-    line.finish();
+    ctx.deck.write_line_text(line);
   };
   winding(primary, 0, parts.part1);
-  ctx.deck.write_whole_line();
   winding(secondary, 2, parts.part2);
 }
 
@@ -325,8 +324,7 @@ void write_mutual_inductance_lines(RunContext& ctx, int slot) {
     line.add(' ');
     add_name(line, ctx.circuit.component(n->component).element_name);
     line.add(' ').add(parts.part3);
-    line.finish();
-    ctx.deck.write_whole_line();
+    ctx.deck.write_line_text(line);
   }
 }
 

@@ -1,6 +1,7 @@
 // The element lines of the element pass: the element prefix that starts every line and
-// the handlers of the element classes. A handler leaves its element line (or a comment
-// line) in the line buffer, or leaves the buffer empty; the pass writes it.
+// the handlers of the element classes. A handler writes the element line it puts
+// together, or leaves its line (or a comment line) in the line buffer, or leaves the
+// buffer empty; the pass writes what is left.
 #pragma once
 
 #include "exporter/data/library.h"

@@ -17,8 +17,8 @@ namespace qlx::exporter {
 
 namespace {
 
-// Runs the handler of the component's element class; it leaves the element line (or a
-// comment) in the line buffer.
+// Runs the handler of the component's element class; it writes the element line, or
+// leaves it (or a comment) in the line buffer.
 Status translate_component(RunContext& ctx, const Component& c, int i, int kind, const formats::ElementClassRow& row,
                            int cell, int slot, bool& linear_form) {
   using formats::Handler;
@@ -57,7 +57,7 @@ Status element_pass(RunContext& ctx, int cell, int slot) {
   const Component* const components = ctx.circuit.components.data();
   for (int i = 1; i <= count; ++i) {
     bool linear_form = true;
-    ctx.deck.line_buffer.clear();
+    ctx.deck.start_element_line();
     // The kind's class row: the plan the walk just made.
     const Component& c = components[i];
     const int kind = c.kind;
@@ -65,7 +65,7 @@ Status element_pass(RunContext& ctx, int cell, int slot) {
     if (Status s = translate_component(ctx, c, i, kind, row, cell, slot, linear_form); s.is_failed()) return s;
     // A subcircuit placement writes no line of its own here.
     if (row.number == formats::kClassSubcircuit) continue;
-    ctx.deck.write_whole_line();
+    if (!ctx.deck.element_line_written()) ctx.deck.write_whole_line();
     if (ctx.deck.write_failed()) return Status::failed(ctx.deck.path());
   }
   write_mutual_inductance_lines(ctx, slot);

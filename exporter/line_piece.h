@@ -108,6 +108,11 @@ class LineText {
     return text_ + size_;
   }
   void end_at(const char* end) { size_ = static_cast<std::size_t>(end - text_); }
+  // Whether the whole text is still in the buffer (none of it was put in the line), and
+  // the buffer: kCapacity bytes may be read from data(), those past size() unset.
+  bool in_buffer() const { return line_.empty(); }
+  const char* data() const { return text_; }
+  std::size_t size() const { return size_; }
   // Puts the text in the line.
   void finish() {
     line_.append(text_, size_);

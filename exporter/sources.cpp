@@ -372,7 +372,7 @@ void plain_source_line(RunContext& ctx, const Component& c, const formats::Eleme
   const bool ac_input = add_element_prefix(ctx, line, c, row.node_list);
   line.add(parts.part1);
   if (ac_input) line.add(" AC 1 ");
-  line.finish();
+  ctx.deck.write_line_text(line);
 }
 
 namespace {
@@ -414,7 +414,7 @@ Status pulse_source_line(RunContext& ctx, const Component& c) {
   add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassPulseSource).node_list);
   const Brackets& brackets = ctx.dialect().pulse;
   line.add(" PULSE ").add(brackets.open).add(values.text).add(brackets.close);
-  line.finish();
+  ctx.deck.write_line_text(line);
   return Status::ok();
 }
 
@@ -448,7 +448,7 @@ Status sine_source_line(RunContext& ctx, const Component& c) {
   add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassSineSource).node_list);
   const Brackets& brackets = ctx.dialect().sine;
   line.add("SIN ").add(brackets.open).add(values.text).add(' ').add(brackets.close);
-  line.finish();
+  ctx.deck.write_line_text(line);
   return Status::ok();
 }
 
@@ -508,7 +508,7 @@ Status polynomial_source_line(RunContext& ctx, const Component& c, int component
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, formats::element_class_row(source_class).node_list, linear_form);
   line.add(values.text);
-  line.finish();
+  ctx.deck.write_line_text(line);
   return Status::ok();
 }
 
@@ -530,7 +530,7 @@ void switch_line(RunContext& ctx, const Component& c) {
       add_element_prefix(ctx, line, c, formats::NodeList::kControlled);
       line.add(generated_model_name(ctx.models, ctx.walk.name_counters, kLetterW, text));
     }
-    line.finish();
+    ctx.deck.write_line_text(line);
   } else {
     ctx.deck.line_buffer = "* No model for Time Dependent Switches exists.";
   }
@@ -560,7 +560,7 @@ void transmission_line(RunContext& ctx, const Component& c) {
   LineText line(ctx.deck.line_buffer);
   add_element_prefix(ctx, line, c, formats::element_class_row(formats::kClassTransmissionLine).node_list);
   line.add(*end);
-  line.finish();
+  ctx.deck.write_line_text(line);
 }
 
 }  // namespace qlx::exporter

@@ -226,6 +226,50 @@ TEST(WriteLine, LinesAndRecordedBytesKeepTheirOrderAcrossBufferEnds) {
   EXPECT_TRUE(record == recorded_lines);
 }
 
+// A line put together in a LineText and written by the deck: a line that fits goes
+// straight to the output, any other the way the line buffer's lines go (folded, kept
+// whole past the LineText's own buffer, made UTF-8), in order across the ends of the
+// output buffer and into the record. The pass learns that the line was written.
+TEST(WriteLineText, WritesEveryLineAsTheLineBufferWould) {
+  TempDir dir;
+  Deck deck;
+  ASSERT_TRUE(deck.open((dir.path() / "OUT.TR").string()).is_ok());
+  std::string expected;
+  std::string record;
+  auto write = [&](std::string_view text) {
+    deck.start_element_line();
+    EXPECT_FALSE(deck.element_line_written());
+    LineText line(deck.line_buffer);
+    line.add(text);
+    deck.write_line_text(line);
+    EXPECT_TRUE(deck.element_line_written());
+    EXPECT_TRUE(deck.line_buffer.empty());
+  };
+  const std::string a = repeat('a', 50), b = repeat('b', 40);
+  const std::string cases[][2] = {
+      {"", "\r\n"},
+      {repeat('r', 80), repeat('r', 80) + "\r\n"},
+      {a + " " + b, a + "\r\n+  " + b + "\r\n"},
+      {repeat('s', LineText::kCapacity + 4), repeat('s', LineText::kCapacity + 4) + "\r\n"},
+  };
+  deck.record_lines(&record);
+  // Enough lines that some meet the end of the 64 KB output buffer.
+  for (int k = 0; k < 500; ++k) {
+    for (const auto& [text, bytes] : cases) {
+      write(text);
+      expected += bytes;
+    }
+  }
+  deck.record_lines(nullptr);
+  EXPECT_TRUE(record == expected);
+  deck.set_line_form({.utf8_text = true});
+  write("R\x81 1 0 5");
+  expected += "R\xC3\xBC 1 0 5\r\n";
+  deck.close();
+  EXPECT_FALSE(deck.failed_file());
+  EXPECT_TRUE(read_file(dir.path() / "OUT.TR") == expected);
+}
+
 // The deck's failure state: a failed write names the deck and wins over a library
 // file that failed before it; of several library files the first is named.
 TEST(DeckFailure, FirstLibraryFileUnlessAWriteFailed) {

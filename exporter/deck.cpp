@@ -420,6 +420,11 @@ void Deck::write_folded_line() {
   line_buffer.clear();
 }
 
+void Deck::write_line_text_through(LineText& line) {
+  line.finish();
+  write_whole_line();
+}
+
 void Deck::write_text_line(std::string_view text) {
   line_buffer.assign(text);
   write_whole_line();

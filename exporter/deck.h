@@ -108,7 +108,7 @@ class Deck {
   // Writes the line put together in `line`, a LineText of the line buffer, whole, as
   // write_whole_line writes it. A line that fits goes from the LineText to the output
   // with its line end at once, without a copy in the line buffer.
-  void write_line_text(LineText& line) {
+  [[gnu::always_inline]] void write_line_text(LineText& line) {
     element_line_written_ = true;
     const std::size_t size = line.size();
     static_assert(LineText::kCapacity >= kDeckLineWidth);
@@ -123,8 +123,7 @@ class Deck {
       output_size_ += size + 2;
       return;
     }
-    line.finish();
-    write_whole_line();
+    write_line_text_through(line);
   }
   // An element's line: the line buffer emptied for it, and whether its handler wrote
   // its line itself (with write_line_text) or left it, or a comment, in the buffer.
@@ -202,6 +201,9 @@ class Deck {
   }
   // write_whole_line of a line that does not fit.
   void write_folded_line();
+  // write_line_text of a line that does not go straight to the output: put in the line
+  // buffer and written from there.
+  void write_line_text_through(LineText& line);
   // Writes bytes to the deck (and so to the record); a failed write makes a failed deck.
   void write_bytes(std::string_view bytes) { put(bytes); }
   void write_recorded_while_recording(std::string_view bytes);

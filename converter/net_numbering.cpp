@@ -1,6 +1,7 @@
 #include "converter/net_numbering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -173,7 +174,10 @@ namespace {
 // Every component's orientation is a code 0..7: the records' rotation and mirror
 // digits give no other (an unplaced record is never an entry), and the short wires and
 // ties take their codes from those. The placed pin offsets are indexed by it.
-std::size_t orientation_code(const Component& c) { return static_cast<std::size_t>(c.orientation); }
+std::size_t orientation_code(const Component& c) {
+  assert(c.orientation >= 0 && c.orientation < kOrientationCodes);
+  return static_cast<std::size_t>(c.orientation);
+}
 
 // The vector from a wire's first pin to its second, placed.
 Point wire_vector(const KindFacts& kind, const Component& c) {

@@ -257,7 +257,11 @@ class Deck {
   };
   static constexpr std::size_t kValueSlots = 4096;
   // The high bits of the bits times an odd constant, which every bit moves.
-  static std::size_t value_slot(std::uint32_t bits) { return (bits * 0x9E3779B1u) >> 20; }
+  static std::size_t value_slot(std::uint32_t bits) {
+    // The product's top 12 bits: one of the 4096 slots.
+    static_assert(kValueSlots == std::size_t{1} << 12);
+    return (bits * 0x9E3779B1u) >> 20;
+  }
   // write_value of a value whose text is not in its slot: made there and kept.
   char* write_new_value(char* out, float value);
   std::unique_ptr<std::array<ValueText, kValueSlots>> value_texts_ =

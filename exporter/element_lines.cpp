@@ -40,10 +40,6 @@ RecordTexts::Text& record_text(RunContext& ctx, RecordTexts::Table table, int re
   return ctx.walk.record_texts.of(table, file, record);
 }
 
-int spice_node(const RunContext& ctx, int component, int position) {
-  return ctx.circuit.component(component).pin_nodes[static_cast<std::size_t>(position)];
-}
-
 namespace {
 
 // Records which analysis inputs a source of the main circuit is, from the AC input

@@ -22,9 +22,6 @@ struct RunContext;
 // noted in the deck's failure state and returned.
 Status missing_model(Deck& deck, const AliasLookup& lookup);
 
-// Nodes s0..s3 of component i: its pin node rows 0..3 in SPICE order.
-int spice_node(const RunContext& ctx, int component, int position);
-
 // Replaces the line buffer by the element name of component i and its node list:
 // "  %d  %d " for two-pole elements, three or four nodes for transistors, transmission
 // lines and voltage-controlled sources ("  POLY(1) " before the control pair when the

@@ -28,7 +28,7 @@ int letter_index(char letter) { return static_cast<int>(kLetterTable.find(letter
 // The derived name of a text whose second and last characters are not both digits:
 // the text with the letter in front (unless `prefixed` is false) and as many "A"s as
 // make it a name not taken, which it then joins.
-bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefixed, std::string_view text,
+void untaken_name(TakenNames& taken, std::string& name, char letter, bool prefixed, std::string_view text,
                   std::size_t size) {
   // The smallest number of "A"s that makes the name one no earlier element has; adding
   // it is what tells it is new. Put together packed in two words while it fits them
@@ -54,17 +54,16 @@ bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefix
     std::memcpy(bytes, &packed.low, 8);
     std::memcpy(bytes + 8, &packed.high, 8);
     name.assign(bytes, end);
-    if (added) return true;
+    if (added) return;
     // Taken up to 16 bytes: the name grows on.
     do name += 'A';
     while (!taken.add(name));
-    return true;
+    return;
   }
   name.clear();
   if (prefixed) name += letter;
   name += text;
   while (!taken.add(name)) name += 'A';
-  return true;
 }
 
 // derived_name stored in `name`. Inlined where the walk names a component: a generated
@@ -81,7 +80,8 @@ bool untaken_name(TakenNames& taken, std::string& name, char letter, bool prefix
     name.append(walk.generated_names.next(walk.name_counters, letter_index));
     return false;
   }
-  return untaken_name(walk.taken_names, name, letter, prefixed, text, size);
+  untaken_name(walk.taken_names, name, letter, prefixed, text, size);
+  return true;
 }
 
 // Names component i by the RLC check: a text that names an RLC entry takes the entry's

@@ -236,8 +236,8 @@ class TakenNames {
 };
 
 // What the walk and the element pass take from a kind, worked out the first time the
-// kind is met in the run (the kind table stays as it is for the run; a plan is made
-// again after a clear or for another table): its element class row, the index of its
+// kind is met in the run (the kind table stays as it is for the run, whose start
+// clears the plans): its element class row, the index of its
 // class's letter in the letter table, and for each SPICE node position 0..3 where its
 // node comes from:
 // the pin row 0..7 whose node it takes (the kind's SPICE pin order applied to the
@@ -256,10 +256,6 @@ class KindPlans {
 
   void clear() { known_.fill(false); }
   const Plan& of(const KindTable& kinds, int kind) {
-    if (&kinds != table_) {
-      clear();
-      table_ = &kinds;
-    }
     if (kind < 0 || kind > formats::kMaxKinds) {
       other_ = make(kinds, kind);
       return other_;
@@ -277,7 +273,6 @@ class KindPlans {
 
   std::array<Plan, formats::kMaxKinds + 1> plans_{};
   std::array<bool, formats::kMaxKinds + 1> known_{};
-  const KindTable* table_ = nullptr;  // the table the known plans are of
   Plan other_;
 };
 

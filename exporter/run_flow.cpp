@@ -36,9 +36,10 @@ Status load_definitions(RunContext& ctx) {
 }
 
 // Marks the exported kinds, zeroes the name counters and empties the run-wide tables
-// of the translation phases.
+// of the translation phases, the kinds' plans among them.
 void reset_run(RunContext& ctx) {
   ctx.kinds.mark_exported();
+  ctx.walk.kind_plans.clear();
   ctx.walk.name_counters.fill(0);
   ctx.subcircuits.clear();
   ctx.opamp_models.clear();

@@ -48,8 +48,10 @@ std::pair<int, int> numbered_pair(std::string_view specification) {
   return {first, second};
 }
 
-// The node number as append_int writes it, at `out`, which has room for 8 bytes;
-// returns the end.
+// The node number as append_int writes it, at `out`, which has room for 9 bytes (a
+// minus sign, then one 8-byte store); returns the end. The digits are moved to the
+// front of a little-endian word (console/name_table.h asserts the byte order).
+constexpr std::size_t kNodeRoom = 9;
 char* write_node(char* out, std::int16_t node) {
   if (node < 0) *out++ = '-';
   // The digits (at most five) are made at the end of a word and stored in one go.
@@ -228,6 +230,8 @@ std::string_view BranchTable::name(int entry) const {
 std::string_view BranchTable::node_text(int entry, NodeTextBuffer& buffer) const {
   const Entry& e = entries_[static_cast<std::size_t>(entry)];
   if (!e.by_nodes) return stored_node_text(e);
+  // "-32768/" takes 7 bytes before the second node's room.
+  static_assert(std::tuple_size_v<NodeTextBuffer> >= 7 + kNodeRoom);
   char* end = write_node(buffer.data(), e.node1);
   *end++ = '/';
   end = write_node(end, e.node2);

@@ -66,11 +66,13 @@ CircuitKinds kinds_of(const KindTable& kinds, const formats::CircuitRead& read) 
   const std::uint8_t* const use = uses.data();
   std::size_t stored_count = 0;
   int left_out = 0;
+  // The parse counted the records with pins past kModelLimits.pins, every parse here
+  // being made with those limits.
   int pins_left_out = read.components_with_pins_left_out;
   // A record that is not stored: its pins are not counted, and one of an undefined
   // kind is listed.
   const auto not_stored = [&](std::size_t r, std::uint8_t record_use) {
-    pins_left_out -= records[r].last_pin >= kPinRows;
+    pins_left_out -= records[r].last_pin >= kModelLimits.pins;
     if (record_use == kUndefined) found.undefined.push_back(static_cast<std::uint32_t>(r));
   };
   // The first `room` records cannot fill the room before the last of them: a record of
